@@ -1,0 +1,14 @@
+#include "platform/Progress.h"
+
+#include <cmath>
+
+namespace platform {
+
+int progressPercent(long long position, long long maximum) {
+    if (maximum <= 0)
+        return 100;
+    const double p = std::nearbyint(100.0 * double(position) / double(maximum)); // halves to even
+    return p < 0 ? 0 : p > 100 ? 100 : int(p);
+}
+
+} // namespace platform
