@@ -26,3 +26,9 @@ using TVertexArray = std::vector<TModelVertex>;
 using TIndexArray = std::vector<std::uint32_t>;
 // Indexed [first][second].
 using THeightMap = std::vector<std::vector<float>>;
+
+// Four singles in this order; the model class fills RGBA colours with it.
+struct TRectF {
+    float x = 0, y = 0, width = 0, height = 0;
+    friend bool operator==(const TRectF&, const TRectF&) = default;
+};
