@@ -1,0 +1,39 @@
+#include "landscape_checking/core/PathKey.h"
+
+#include <QString>
+
+namespace checking {
+
+std::string pathKey(std::string_view path) {
+    std::string folded;
+    folded.reserve(path.size());
+    for (char c : path) {
+        const char s = c == '\\' ? '/' : c;
+        if (s == '/' && !folded.empty() && folded.back() == '/')
+            continue;
+        folded += s;
+    }
+    if (folded.size() > 1 && folded.back() == '/')
+        folded.pop_back();
+    return QString::fromUtf8(folded.data(), static_cast<qsizetype>(folded.size()))
+        .toCaseFolded()
+        .toStdString();
+}
+
+bool samePath(std::string_view a, std::string_view b) {
+    return pathKey(a) == pathKey(b);
+}
+
+std::string joinPath(std::string_view folder, std::string_view name) {
+    while (!folder.empty() && (folder.back() == '/' || folder.back() == '\\') && folder.size() > 1)
+        folder.remove_suffix(1);
+    while (!name.empty() && (name.front() == '/' || name.front() == '\\'))
+        name.remove_prefix(1);
+    if (folder.empty())
+        return std::string(name);
+    if (folder == "/" || folder == "\\")
+        return "/" + std::string(name);
+    return std::string(folder) + "/" + std::string(name);
+}
+
+} // namespace checking

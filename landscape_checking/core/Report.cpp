@@ -1,0 +1,192 @@
+#include "landscape_checking/core/Report.h"
+
+#include <QSaveFile>
+
+namespace checking {
+
+TReport::TReport() : lines_(1) {}
+
+void TReport::write(std::string_view line) {
+    size_t start = 0;
+    while (true) {
+        const size_t lf = line.find('\n', start);
+        std::string_view part =
+            line.substr(start, lf == std::string_view::npos ? line.npos : lf - start);
+        if (lf != std::string_view::npos && !part.empty() && part.back() == '\r')
+            part.remove_suffix(1);
+        lines_.emplace_back(part);
+        if (view_)
+            view_->lineAppended(lines_.back());
+        if (lf == std::string_view::npos)
+            break;
+        start = lf + 1;
+    }
+}
+
+void TReport::write(TextId id, std::initializer_list<std::string_view> args) {
+    write(tr(id, args));
+}
+
+void TReport::writeRule() {
+    write(std::string(44, '_'));
+}
+
+void TReport::clearLines() {
+    lines_.clear();
+    if (view_)
+        view_->linesCleared();
+}
+
+std::string TReport::savedBytes() const {
+    std::string out;
+    for (const auto& line : lines_) {
+        out += line;
+        out += "\r\n";
+    }
+    return out;
+}
+
+bool TReport::save(const std::string& path, std::string* error) const {
+    QSaveFile file(QString::fromStdString(path));
+    const std::string bytes = savedBytes();
+    if (!file.open(QIODevice::WriteOnly) ||
+        file.write(bytes.data(), static_cast<qint64>(bytes.size())) !=
+            static_cast<qint64>(bytes.size()) ||
+        !file.commit()) {
+        if (error)
+            *error = file.errorString().toStdString();
+        return false;
+    }
+    return true;
+}
+
+NodeHandle TReport::addRoot(std::string caption) {
+    nodes_.push_back({-1, std::move(caption), 0, false});
+    const int index = static_cast<int>(nodes_.size()) - 1;
+    if (view_)
+        view_->nodeAdded(index, -1, nodes_.back().caption);
+    return {index, generation_};
+}
+
+NodeHandle TReport::addChild(NodeHandle parent, std::string caption) {
+    if (!alive(parent))
+        return {};
+    nodes_.push_back({parent.index, std::move(caption), 0, false});
+    const int index = static_cast<int>(nodes_.size()) - 1;
+    if (view_)
+        view_->nodeAdded(index, parent.index, nodes_.back().caption);
+    return {index, generation_};
+}
+
+bool TReport::alive(NodeHandle node) const {
+    return node.generation == generation_ && node.index >= 0 &&
+           node.index < static_cast<int>(nodes_.size());
+}
+
+void TReport::setImage(NodeHandle node, int image) {
+    if (!alive(node))
+        return;
+    nodes_[node.index].image = image;
+    if (view_)
+        view_->nodeImageChanged(node.index, image);
+}
+
+void TReport::hide(NodeHandle node) {
+    if (!alive(node))
+        return;
+    nodes_[node.index].hidden = true;
+    if (view_)
+        view_->nodeHidden(node.index);
+}
+
+void TReport::clearTree() {
+    nodes_.clear();
+    ++generation_;
+    slots_ = {};
+    if (view_)
+        view_->treeCleared();
+}
+
+int TReport::counter(Counter c, Tab tab) const {
+    if (tab == Tab::Tree && twinned(c))
+        return twins_[static_cast<int>(c)];
+    return counters_[static_cast<int>(c)];
+}
+
+int TReport::label(Counter c, Tab tab) const {
+    return labels_[tab == Tab::Tree][static_cast<int>(c)];
+}
+
+void TReport::show(Counter c, Tab tab, int value) {
+    labels_[tab == Tab::Tree][static_cast<int>(c)] = value;
+    if (view_)
+        view_->labelChanged(c, tab, value);
+}
+
+void TReport::setLabel(Counter c, Tab tab, int value) {
+    show(c, tab, value);
+}
+
+void TReport::setCounter(Counter c, int value) {
+    counters_[static_cast<int>(c)] = value;
+}
+
+void TReport::raise(Counter c, bool treeOption) {
+    const int i = static_cast<int>(c);
+    ++counters_[i];
+    if (!twinned(c)) {
+        show(c, Tab::Text, counters_[i]);
+        show(c, Tab::Tree, counters_[i]);
+        return;
+    }
+    show(c, Tab::Text, counters_[i]);
+    if (treeOption) {
+        ++twins_[i];
+        show(c, Tab::Tree, twins_[i]);
+    }
+}
+
+void TReport::zeroTwins() {
+    twins_.fill(0);
+    for (int i = 0; i < twinnedCount; ++i)
+        show(static_cast<Counter>(i), Tab::Tree, 0);
+}
+
+void TReport::resetAll() {
+    resetTextCounters();
+    zeroTwins();
+}
+
+void TReport::resetTextCounters() {
+    counters_.fill(0);
+    for (int i = 0; i < counterCount; ++i)
+        show(static_cast<Counter>(i), Tab::Text, 0);
+    show(Counter::Used, Tab::Tree, 0);
+    show(Counter::Unused, Tab::Tree, 0);
+}
+
+void TReport::clean() {
+    resetTextCounters();
+    for (int i = 0; i < twinnedCount; ++i)
+        show(static_cast<Counter>(i), Tab::Tree, twins_[i]);
+    clearLines();
+}
+
+void TReport::resetTreeCounters(bool treeOption) {
+    zeroTwins();
+    counters_[static_cast<int>(Counter::Used)] = 0;
+    counters_[static_cast<int>(Counter::Unused)] = 0;
+    for (Counter c : {Counter::Used, Counter::Unused}) {
+        show(c, Tab::Text, 0);
+        show(c, Tab::Tree, 0);
+    }
+    if (treeOption)
+        clearTree();
+}
+
+void TReport::startTree() {
+    clearTree();
+    zeroTwins();
+}
+
+} // namespace checking

@@ -1,0 +1,132 @@
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "landscape_checking/core/Texts.h"
+
+namespace checking {
+
+// The eight counters, in the order of their labels. The first six have a twin on the tree tab
+// that counts only while the Tree option is checked; Used and Unused are shared by both tabs.
+enum class Counter { Processed, Present, NoTexture, Missing, Extraneous, Errors, Used, Unused };
+constexpr int counterCount = 8;
+constexpr int twinnedCount = 6;
+enum class Tab { Text, Tree };
+
+// Images of tree nodes that more than one check uses.
+namespace NodeImage {
+constexpr int Unused = 15;
+constexpr int Used = 16;
+} // namespace NodeImage
+
+// A node of the report tree. Handles of a cleared tree are stale: nothing can be added to them.
+struct NodeHandle {
+    int index = -1;
+    unsigned generation = 0;
+    bool operator==(const NodeHandle&) const = default;
+};
+
+struct TreeNode {
+    int parent = -1; // -1: a root node
+    std::string caption;
+    int image = 0;
+    bool hidden = false;
+};
+
+// What the window shows of the report; each call mirrors one change of the model.
+class IReportView {
+public:
+    virtual ~IReportView() = default;
+    virtual void lineAppended(const std::string& /*line*/) {}
+    virtual void linesCleared() {}
+    virtual void nodeAdded(int /*index*/, int /*parent*/, const std::string& /*caption*/) {}
+    virtual void nodeImageChanged(int /*index*/, int /*image*/) {}
+    virtual void nodeHidden(int /*index*/) {}
+    virtual void treeCleared() {}
+    virtual void labelChanged(Counter, Tab, int /*value*/) {}
+};
+
+// The text report, the tree with the nodes the checks add to, and the counters with their
+// labels. Every check writes through here; the window only mirrors it.
+class TReport {
+public:
+    TReport();
+
+    void setView(IReportView* view) { view_ = view; }
+
+    // The language of the lines written from now on.
+    Lang lang() const { return lang_; }
+    void setLang(Lang lang) { lang_ = lang; }
+    bool french() const { return lang_ == Lang::French; }
+    std::string tr(TextId id, std::initializer_list<std::string_view> args = {}) const {
+        return text(id, lang_, args);
+    }
+
+    // Appends one line; a "\r\n" inside it starts a further line, as in the memo.
+    void write(std::string_view line);
+    void write(TextId id, std::initializer_list<std::string_view> args = {});
+    void writeRule();
+    const std::vector<std::string>& lines() const { return lines_; }
+    void clearLines();
+    // The saved form: every line as UTF-8 followed by CR LF.
+    std::string savedBytes() const;
+    // Writes the saved form to path through a temporary file beside it; false with a reason.
+    bool save(const std::string& path, std::string* error) const;
+
+    // Tree. A root when parent is not given; a stale or unknown parent adds nothing and gives
+    // an empty handle.
+    NodeHandle addRoot(std::string caption);
+    NodeHandle addChild(NodeHandle parent, std::string caption);
+    bool alive(NodeHandle node) const;
+    void setImage(NodeHandle node, int image);
+    void hide(NodeHandle node);
+    void clearTree();
+    const std::vector<TreeNode>& nodes() const { return nodes_; }
+
+    // The nodes the checks add to; all empty again whenever the tree is cleared.
+    struct Slots {
+        NodeHandle scene, scope, file, mesh;
+    };
+    Slots& current() { return slots_; }
+    const Slots& current() const { return slots_; }
+
+    // Counters.
+    int counter(Counter c, Tab tab = Tab::Text) const;
+    int label(Counter c, Tab tab) const;
+    // Adds one; with the Tree option the twin as well. Used and Unused show on both tabs.
+    void raise(Counter c, bool treeOption);
+    // Shows a value in a label without touching the counter.
+    void setLabel(Counter c, Tab tab, int value);
+    void setCounter(Counter c, int value);
+    // Every counter and label to 0.
+    void resetAll();
+    // The "Clean" button: text-tab counters and the shared ones to 0, the tree-tab labels show
+    // their twins, the report is emptied.
+    void clean();
+    // The text tab's reset button.
+    void resetTextCounters();
+    // The tree tab's reset button; with the Tree option it also empties the tree.
+    void resetTreeCounters(bool treeOption);
+    // Start of a run with the Tree option: empty tree, twins at 0.
+    void startTree();
+
+private:
+    void zeroTwins();
+    void show(Counter c, Tab tab, int value);
+    static bool twinned(Counter c) { return static_cast<int>(c) < twinnedCount; }
+
+    Lang lang_ = Lang::English;
+    std::vector<std::string> lines_;
+    std::vector<TreeNode> nodes_;
+    unsigned generation_ = 1;
+    Slots slots_;
+    std::array<int, counterCount> counters_{};
+    std::array<int, twinnedCount> twins_{};
+    std::array<std::array<int, counterCount>, 2> labels_{};
+    IReportView* view_ = nullptr;
+};
+
+} // namespace checking

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+namespace checking {
+
+// The two languages of the checker; anything but the code "FR" counts as English.
+enum class Lang { French, English };
+
+Lang langFromCode(std::string_view code);
+const char* langCode(Lang lang);
+
+enum class TextId {
+#define TEXT(id, fr, en) id,
+#include "landscape_checking/core/Texts.def"
+#undef TEXT
+    Count_
+};
+
+constexpr int textCount = static_cast<int>(TextId::Count_);
+
+// The fixed text in the given language (UTF-8).
+const char* text(TextId id, Lang lang);
+// Both forms, for checks of the catalogue itself.
+const char* frenchText(TextId id);
+const char* englishText(TextId id);
+const char* textName(TextId id);
+
+// Replaces "%1".."%9" in order of the arguments; other text is kept as it is, so an argument
+// holding "%2" is never expanded again.
+std::string fill(std::string_view pattern, std::initializer_list<std::string_view> args);
+// The text of id in lang with its placeholders filled.
+std::string text(TextId id, Lang lang, std::initializer_list<std::string_view> args);
+
+} // namespace checking

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace checking {
+
+// A private folder for the working copies of one run: made fresh (mode 0700) under TEMP, TMP
+// or the system's temporary folder, removed with everything in it when the object goes.
+// Working copies live only here, so no other user or second instance can plant or swap them.
+class TWorkFolder {
+public:
+    TWorkFolder();
+    ~TWorkFolder();
+    TWorkFolder(const TWorkFolder&) = delete;
+    TWorkFolder& operator=(const TWorkFolder&) = delete;
+
+    bool valid() const { return !path_.empty(); }
+    // The folder with a trailing "/"; empty when it could not be made.
+    const std::string& path() const { return path_; }
+    // Why the folder could not be made.
+    const std::string& error() const { return error_; }
+
+    // Copies source in as name (a plain file name); the copy's path, or nothing when the
+    // source is missing, unreadable or not a regular file. A failed copy leaves no file.
+    std::optional<std::string> copyIn(const std::string& source, const std::string& name) const;
+
+private:
+    std::string path_;
+    std::string error_;
+};
+
+// The folder under which working folders are made: TEMP, else TMP, else the system's.
+std::string temporaryRoot();
+
+} // namespace checking

@@ -1,0 +1,74 @@
+#include "landscape_checking/core/PathKey.h"
+#include "landscape_checking/core/WorkFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sys/stat.h>
+
+using namespace checking;
+
+TEST(PathKey, OneKeyForEverySpelling) {
+    const char* same[] = {"/base/Landscapes/Sample/World/Objects/Hangar.c3d",
+                          "/base//Landscapes\\Sample\\World\\objects/HANGAR.C3D",
+                          "\\base\\\\landscapes/sample/world/objects/hangar.c3d/"};
+    for (const char* p : same)
+        EXPECT_EQ(pathKey(p), pathKey(same[0])) << p;
+    EXPECT_TRUE(samePath("/Base/Écran", "/base/écran/"));
+    EXPECT_FALSE(samePath("/base/a", "/base/b"));
+    EXPECT_EQ(pathKey("/"), "/");
+}
+
+TEST(PathKey, JoinLeavesOneSeparator) {
+    struct Case {
+        const char *folder, *name, *joined;
+    } cases[] = {{"/base/", "Landscapes", "/base/Landscapes"},
+                 {"/base", "/Landscapes", "/base/Landscapes"},
+                 {"C:\\base\\", "\\x", "C:\\base/x"},
+                 {"/", "Landscapes", "/Landscapes"},
+                 {"", "x", "x"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(joinPath(c.folder, c.name), c.joined) << c.folder << " + " << c.name;
+}
+
+TEST(WorkFolder, PrivateFreshFolderPerRun) {
+    QTemporaryDir root;
+    const std::string rootPath = root.path().toStdString();
+    setenv("TEMP", rootPath.c_str(), 1);
+    std::string first;
+    {
+        TWorkFolder a, b;
+        ASSERT_TRUE(a.valid()) << a.error();
+        ASSERT_TRUE(b.valid());
+        EXPECT_NE(a.path(), b.path()); // a second instance never shares copies
+        EXPECT_EQ(a.path().rfind(rootPath, 0), 0u);
+        EXPECT_EQ(a.path().back(), '/');
+        struct stat info {};
+        ASSERT_EQ(stat(a.path().c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0700u);
+
+        std::ofstream(rootPath + "/input.apt") << "records";
+        const auto copy = a.copyIn(rootPath + "/input.apt", "airportemp.apt");
+        ASSERT_TRUE(copy);
+        EXPECT_TRUE(std::filesystem::exists(*copy));
+        EXPECT_FALSE(a.copyIn(rootPath + "/missing.apt", "airportemp.apt"));
+        EXPECT_FALSE(std::filesystem::exists(*copy)); // no stale copy left behind
+        EXPECT_FALSE(a.copyIn(rootPath + "/input.apt", "../escape.apt"));
+        EXPECT_FALSE(std::filesystem::exists(rootPath + "/escape.apt"));
+        first = a.path();
+    }
+    EXPECT_FALSE(std::filesystem::exists(first)); // removed with the run
+    unsetenv("TEMP");
+}
+
+TEST(WorkFolder, UnusableTemporaryFolderIsReported) {
+    setenv("TEMP", "/nonexistent-folder-for-tests", 1);
+    TWorkFolder w;
+    EXPECT_FALSE(w.valid());
+    EXPECT_FALSE(w.error().empty());
+    EXPECT_FALSE(w.copyIn("/etc/hostname", "x"));
+    unsetenv("TEMP");
+}

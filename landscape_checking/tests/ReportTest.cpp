@@ -1,0 +1,143 @@
+#include "landscape_checking/core/Report.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+#include <fstream>
+
+using namespace checking;
+
+namespace {
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::array<int, counterCount> labels(const TReport& r, Tab tab) {
+    std::array<int, counterCount> out{};
+    for (int i = 0; i < counterCount; ++i)
+        out[i] = r.label(static_cast<Counter>(i), tab);
+    return out;
+}
+
+// Raises every counter once, the twins too.
+void raiseAll(TReport& r) {
+    for (int i = 0; i < counterCount; ++i)
+        r.raise(static_cast<Counter>(i), true);
+}
+
+} // namespace
+
+TEST(Report, LinesSplitOnLineBreaksAndSaveWithCrLf) {
+    TReport r;
+    EXPECT_EQ(r.lines(), std::vector<std::string>{""}); // the memo starts with one empty line
+    r.write(TextId::FileLine, {"3", "/L/é.c3d"});
+    r.write("a\nb");
+    EXPECT_EQ(r.lines(), (std::vector<std::string>{"", "", "File #3 : /L/é.c3d", "a", "b"}));
+    EXPECT_EQ(r.savedBytes(), "\r\n\r\nFile #3 : /L/\xC3\xA9.c3d\r\na\r\nb\r\n");
+
+    QTemporaryDir dir;
+    const std::string path = dir.path().toStdString() + "/report.txt";
+    std::ofstream(path) << "an older, longer report that is replaced without asking";
+    std::string error;
+    ASSERT_TRUE(r.save(path, &error)) << error;
+    EXPECT_EQ(readFile(path), r.savedBytes());
+    EXPECT_FALSE(r.save(dir.path().toStdString() + "/no/such/folder.txt", &error));
+    EXPECT_FALSE(error.empty());
+
+    r.clearLines();
+    EXPECT_EQ(r.savedBytes(), "");
+}
+
+TEST(Report, LinesFollowTheLanguageWhenWritten) {
+    TReport r;
+    r.setLang(Lang::French);
+    r.write(TextId::SelectedCount, {"2"});
+    r.setLang(Lang::English);
+    r.write(TextId::SelectedCount, {"2"});
+    EXPECT_EQ(r.lines()[1], "Nombre de scènes sélectionnées: 2");
+    EXPECT_EQ(r.lines()[2], "Number of selected sceneries: 2");
+}
+
+TEST(Report, ClearedTreeLeavesNoHandleToAddTo) {
+    TReport r;
+    r.current().scene = r.addRoot("Sample");
+    r.current().scope = r.addChild(r.current().scene, "Sample.apt");
+    const NodeHandle oldScope = r.current().scope;
+    ASSERT_EQ(r.nodes().size(), 2u);
+    EXPECT_EQ(r.nodes()[1].parent, 0);
+
+    r.clearTree();
+    EXPECT_EQ(r.current().scene, NodeHandle{});
+    EXPECT_EQ(r.current().scope, NodeHandle{});
+    EXPECT_FALSE(r.alive(oldScope));
+    EXPECT_EQ(r.addChild(oldScope, "lost"), NodeHandle{});
+    r.setImage(oldScope, 5);
+    r.hide(oldScope);
+    EXPECT_TRUE(r.nodes().empty());
+
+    // A new node reusing the old index is not reachable through the old handle.
+    const NodeHandle a = r.addRoot("A");
+    const NodeHandle b = r.addChild(a, "B");
+    EXPECT_EQ(b.index, oldScope.index);
+    EXPECT_FALSE(r.alive(oldScope));
+    r.setImage(b, NodeImage::Used);
+    r.hide(b);
+    EXPECT_EQ(r.nodes()[1].image, NodeImage::Used);
+    EXPECT_TRUE(r.nodes()[1].hidden);
+}
+
+TEST(Report, CountersAndTheirTwins) {
+    TReport r;
+    r.raise(Counter::Present, false);
+    r.raise(Counter::Present, true);
+    r.raise(Counter::Used, false);
+    EXPECT_EQ(r.counter(Counter::Present), 2);
+    EXPECT_EQ(r.counter(Counter::Present, Tab::Tree), 1);
+    EXPECT_EQ(r.label(Counter::Present, Tab::Text), 2);
+    EXPECT_EQ(r.label(Counter::Present, Tab::Tree), 1);
+    EXPECT_EQ(r.label(Counter::Used, Tab::Text), 1);
+    EXPECT_EQ(r.label(Counter::Used, Tab::Tree), 1);
+
+    r.resetAll();
+    EXPECT_EQ(labels(r, Tab::Text), (std::array<int, counterCount>{}));
+    EXPECT_EQ(labels(r, Tab::Tree), (std::array<int, counterCount>{}));
+    EXPECT_EQ(r.counter(Counter::Present, Tab::Tree), 0);
+}
+
+TEST(Report, ResetButtonsClearTheirLabelSets) {
+    const std::array<int, counterCount> zero{};
+    const std::array<int, counterCount> treeAfterTextReset{1, 1, 1, 1, 1, 1, 0, 0};
+    const std::array<int, counterCount> textAfterTreeReset{1, 1, 1, 1, 1, 1, 0, 0};
+
+    {
+        TReport r; // "Clean": text counters and shared ones, twins shown, lines gone, tree kept
+        raiseAll(r);
+        r.addRoot("kept");
+        r.clean();
+        EXPECT_EQ(labels(r, Tab::Text), zero);
+        EXPECT_EQ(labels(r, Tab::Tree), treeAfterTextReset);
+        EXPECT_TRUE(r.lines().empty());
+        EXPECT_EQ(r.nodes().size(), 1u);
+    }
+    {
+        TReport r; // text-tab reset
+        raiseAll(r);
+        r.resetTextCounters();
+        EXPECT_EQ(labels(r, Tab::Text), zero);
+        EXPECT_EQ(labels(r, Tab::Tree), treeAfterTextReset);
+        EXPECT_EQ(r.counter(Counter::Missing, Tab::Tree), 1);
+        EXPECT_EQ(r.lines().size(), 1u);
+    }
+    for (bool treeOption : {false, true}) {
+        TReport r; // tree-tab reset; the tree goes only with the Tree option
+        raiseAll(r);
+        r.addRoot("scene");
+        r.resetTreeCounters(treeOption);
+        EXPECT_EQ(labels(r, Tab::Tree), zero);
+        EXPECT_EQ(labels(r, Tab::Text), textAfterTreeReset);
+        EXPECT_EQ(r.counter(Counter::Used), 0);
+        EXPECT_EQ(r.nodes().empty(), treeOption);
+    }
+}
