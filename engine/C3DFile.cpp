@@ -1,0 +1,363 @@
+#include "engine/C3DFile.h"
+
+#include <QSaveFile>
+#include <QString>
+
+#include <bit>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <memory>
+
+static_assert(std::endian::native == std::endian::little, "the .c3d layout is read by memcpy");
+
+namespace {
+
+constexpr char Magic[3] = {'C', '3', 'D'};
+// Smallest object entry: two empty names, four int32, seven singles.
+constexpr std::size_t MinObjectEntrySize = 1 + 16 + 1 + 28;
+constexpr std::size_t VertexSize = sizeof(TModelVertex);
+constexpr std::size_t IndexSize = sizeof(std::uint32_t);
+constexpr std::int64_t MaxCount = std::numeric_limits<std::int32_t>::max();
+
+// Reads the fixed fields of the file; a field cut off by the end raises.
+class TByteCursor {
+public:
+    explicit TByteCursor(std::span<const std::uint8_t> Bytes) : Bytes(Bytes) {}
+
+    std::size_t Left() const { return Bytes.size() - Pos; }
+
+    const std::uint8_t* Take(std::size_t Count, const char* What) {
+        if (Left() < Count)
+            throw TModelFileError("the file ends at byte " + std::to_string(Bytes.size()) +
+                                  ", inside " + What);
+        const std::uint8_t* At = Bytes.data() + Pos;
+        Pos += Count;
+        return At;
+    }
+    template <typename T> T Value(const char* What) {
+        T Result;
+        std::memcpy(&Result, Take(sizeof(T), What), sizeof(T));
+        return Result;
+    }
+    std::string Text(std::size_t Count, const char* What) {
+        const auto* At = reinterpret_cast<const char*>(Take(Count, What));
+        return std::string(At, Count);
+    }
+
+private:
+    std::span<const std::uint8_t> Bytes;
+    std::size_t Pos = 0;
+};
+
+// Appends the raw little-endian image of the fields.
+class TByteWriter {
+public:
+    explicit TByteWriter(std::size_t Capacity) { Bytes.reserve(Capacity); }
+
+    void Raw(const void* Data, std::size_t Count) {
+        const auto* At = static_cast<const std::uint8_t*>(Data);
+        Bytes.insert(Bytes.end(), At, At + Count);
+    }
+    template <typename T> void Value(T Field) { Raw(&Field, sizeof(T)); }
+    void ShortString(const std::string& Text) {
+        Value(static_cast<std::uint8_t>(Text.size()));
+        Raw(Text.data(), Text.size());
+    }
+
+    std::vector<std::uint8_t> Bytes;
+};
+
+TC3DParseResult Refuse(std::string Why) {
+    TC3DParseResult Result;
+    Result.Refusal = std::move(Why);
+    return Result;
+}
+
+bool RangeWithin(std::int64_t First, std::int64_t Count, std::int64_t Size) {
+    return First >= 0 && Count >= 0 && First + Count <= Size;
+}
+
+// Checks the count just read against what the rest of the file can hold.
+bool CountFits(std::int32_t Count, std::size_t ItemSize, std::size_t Left) {
+    return Count >= 0 && static_cast<std::size_t>(Count) <= Left / ItemSize;
+}
+
+// A 32-bit generator seeded by the block length, which the file stores just before the block.
+class TIndexKeys {
+public:
+    explicit TIndexKeys(std::size_t Count)
+        : State(0x6D2B79F5u ^ (static_cast<std::uint32_t>(Count) * 0x9E3779B9u)) {}
+    std::uint32_t Next() {
+        State = State * 1664525u + 1013904223u;
+        return State ^ (State >> 15);
+    }
+
+private:
+    std::uint32_t State;
+};
+
+constexpr std::uint32_t TopBit = 0x80000000u;
+
+} // namespace
+
+void ScrambleC3DIndices(std::span<std::uint32_t> Indices) {
+    TIndexKeys Keys(Indices.size());
+    for (std::size_t K = 0; K < Indices.size(); ++K) {
+        const std::uint32_t Key = Keys.Next();
+        Indices[K] = K == 0 ? ((Indices[0] ^ Key) & ~TopBit) | TopBit : Indices[K] ^ Key;
+    }
+}
+
+void UnscrambleC3DIndices(std::span<std::uint32_t> Indices) {
+    TIndexKeys Keys(Indices.size());
+    for (std::size_t K = 0; K < Indices.size(); ++K) {
+        const std::uint32_t Key = Keys.Next();
+        Indices[K] = K == 0 ? (Indices[0] ^ Key) & ~TopBit : Indices[K] ^ Key;
+    }
+}
+
+TC3DParseResult ParseC3D(std::span<const std::uint8_t> Bytes, int IndexMode) {
+    TByteCursor In(Bytes);
+    TC3DParseResult Result;
+    TC3DContent& C = Result.Content;
+
+    if (std::memcmp(In.Take(3, "the file type"), Magic, 3) != 0)
+        return Refuse("not a C3D model file");
+
+    const auto GroupCount = In.Value<std::int32_t>("the LOD group count");
+    if (!CountFits(GroupCount, 8, In.Left()))
+        return Refuse("LOD group count " + std::to_string(GroupCount) + " does not fit the file");
+    C.LODGroups.resize(GroupCount);
+    for (TLODGroup& Group : C.LODGroups) {
+        Group.First = In.Value<std::int32_t>("a LOD group");
+        Group.Count = In.Value<std::int32_t>("a LOD group");
+    }
+
+    const auto ObjectCount = In.Value<std::int32_t>("the object count");
+    if (!CountFits(ObjectCount, MinObjectEntrySize, In.Left()))
+        return Refuse("object count " + std::to_string(ObjectCount) + " does not fit the file");
+    C.Objects.resize(ObjectCount);
+    for (TDX11Object& Object : C.Objects) {
+        const std::size_t NameLength = In.Value<std::uint8_t>("an object name");
+        if (NameLength > MaxModelNameLength)
+            return Refuse("object name of " + std::to_string(NameLength) + " characters");
+        Object.Name = In.Text(NameLength, "an object name");
+        Object.FirstVertex = In.Value<std::int32_t>("an object entry");
+        Object.VertexCount = In.Value<std::int32_t>("an object entry");
+        Object.FirstIndex = In.Value<std::int32_t>("an object entry");
+        Object.IndexCount = In.Value<std::int32_t>("an object entry");
+        TModelMaterial& M = Object.Material;
+        const std::size_t TextureLength = In.Value<std::uint8_t>("a texture name");
+        if (TextureLength > MaxModelNameLength)
+            return Refuse("texture name of " + std::to_string(TextureLength) + " characters");
+        M.TextureName = In.Text(TextureLength, "a texture name");
+        M.Color.R = In.Value<float>("a material");
+        M.Color.G = In.Value<float>("a material");
+        M.Color.B = In.Value<float>("a material");
+        M.Color.A = In.Value<float>("a material");
+        M.SpecularStrength = In.Value<float>("a material");
+        M.SpecularShininess = In.Value<float>("a material");
+        M.EnvironmentalStrength = In.Value<float>("a material");
+        if (M.Color.A < 1) {
+            Object.Transparent = true;
+            C.HasTransparent = true;
+        }
+    }
+
+    const auto VertexCount = In.Value<std::int32_t>("the vertex count");
+    if (!CountFits(VertexCount, VertexSize, In.Left()))
+        return Refuse("vertex count " + std::to_string(VertexCount) + " does not fit the file");
+    if (VertexCount == 0)
+        return Refuse("no vertices");
+    C.Vertices.resize(VertexCount);
+    std::memcpy(C.Vertices.data(), In.Take(VertexCount * VertexSize, "the vertices"),
+                VertexCount * VertexSize);
+
+    const auto IndexCount = In.Value<std::int32_t>("the index count");
+    if (!CountFits(IndexCount, IndexSize, In.Left()))
+        return Refuse("index count " + std::to_string(IndexCount) + " does not fit the file");
+    if (IndexCount == 0)
+        return Refuse("no indices");
+    C.Indices.resize(IndexCount);
+    std::memcpy(C.Indices.data(), In.Take(IndexCount * IndexSize, "the indices"),
+                IndexCount * IndexSize);
+
+    for (const TLODGroup& Group : C.LODGroups)
+        if (!RangeWithin(Group.First, Group.Count, ObjectCount))
+            return Refuse("a LOD group lies outside the object list");
+    for (const TDX11Object& Object : C.Objects) {
+        if (!RangeWithin(Object.FirstVertex, Object.VertexCount, VertexCount))
+            return Refuse("object \"" + Object.Name + "\" lies outside the vertex block");
+        if (!RangeWithin(Object.FirstIndex, Object.IndexCount, IndexCount))
+            return Refuse("object \"" + Object.Name + "\" lies outside the index block");
+    }
+
+    const auto V = static_cast<std::uint32_t>(VertexCount);
+    if (C.Indices[0] >= V) {
+        if (IndexMode != 2)
+            return Refuse("the index block is scrambled");
+        UnscrambleC3DIndices(C.Indices);
+    }
+    // One pass with no early exit keeps the common, valid case fast.
+    std::uint32_t Highest = 0;
+    for (const std::uint32_t Index : C.Indices)
+        Highest = Index > Highest ? Index : Highest;
+    if (Highest >= V)
+        return Refuse("index " + std::to_string(Highest) + " is not below the vertex count " +
+                      std::to_string(V));
+
+    Result.Ok = true;
+    return Result;
+}
+
+TC3DBuildResult BuildC3D(const std::vector<TLODGroup>& LODGroups,
+                         const std::vector<TDX11Object>& Objects, const TVertexArray& Vertices,
+                         const TIndexArray& Indices, bool Scramble) {
+    TC3DBuildResult Result;
+    const auto Refused = [&Result](std::string Why) {
+        Result.Refusal = std::move(Why);
+        return Result;
+    };
+    const auto V = static_cast<std::int64_t>(Vertices.size());
+    const auto I = static_cast<std::int64_t>(Indices.size());
+    const auto N = static_cast<std::int64_t>(Objects.size());
+    if (V > MaxCount || I > MaxCount || N > MaxCount ||
+        static_cast<std::int64_t>(LODGroups.size()) > MaxCount)
+        return Refused("the model is too large for the file format");
+    for (const TLODGroup& Group : LODGroups)
+        if (!RangeWithin(Group.First, Group.Count, N))
+            return Refused("a LOD group lies outside the object list");
+    std::size_t Size = 3 + 4 + LODGroups.size() * 8 + 4 + 4 + V * VertexSize + 4 + I * IndexSize;
+    for (const TDX11Object& Object : Objects) {
+        if (Object.Name.size() > MaxModelNameLength)
+            return Refused("object name \"" + Object.Name + "\" is longer than 128 characters");
+        if (Object.Material.TextureName.size() > MaxModelNameLength)
+            return Refused("texture name \"" + Object.Material.TextureName +
+                           "\" is longer than 128 characters");
+        if (!RangeWithin(Object.FirstVertex, Object.VertexCount, V) ||
+            !RangeWithin(Object.FirstIndex, Object.IndexCount, I))
+            return Refused("object \"" + Object.Name + "\" lies outside the model's arrays");
+        Size += MinObjectEntrySize + Object.Name.size() + Object.Material.TextureName.size();
+    }
+    for (const std::uint32_t Index : Indices)
+        if (Index >= V)
+            return Refused("index " + std::to_string(Index) + " is not below the vertex count");
+
+    TByteWriter Out(Size);
+    Out.Raw(Magic, 3);
+    Out.Value(static_cast<std::int32_t>(LODGroups.size()));
+    for (const TLODGroup& Group : LODGroups) {
+        Out.Value<std::int32_t>(Group.First);
+        Out.Value<std::int32_t>(Group.Count);
+    }
+    Out.Value(static_cast<std::int32_t>(N));
+    for (const TDX11Object& Object : Objects) {
+        const TModelMaterial& M = Object.Material;
+        Out.ShortString(Object.Name);
+        Out.Value<std::int32_t>(Object.FirstVertex);
+        Out.Value<std::int32_t>(Object.VertexCount);
+        Out.Value<std::int32_t>(Object.FirstIndex);
+        Out.Value<std::int32_t>(Object.IndexCount);
+        Out.ShortString(M.TextureName);
+        for (const float Field : {M.Color.R, M.Color.G, M.Color.B, M.Color.A, M.SpecularStrength,
+                                  M.SpecularShininess, M.EnvironmentalStrength})
+            Out.Value(Field);
+    }
+    Out.Value(static_cast<std::int32_t>(V));
+    Out.Raw(Vertices.data(), V * VertexSize);
+    Out.Value(static_cast<std::int32_t>(I));
+    if (Scramble) {
+        TIndexArray Stored = Indices;
+        ScrambleC3DIndices(Stored);
+        Out.Raw(Stored.data(), I * IndexSize);
+    } else {
+        Out.Raw(Indices.data(), I * IndexSize);
+    }
+    Result.Ok = true;
+    Result.Bytes = std::move(Out.Bytes);
+    return Result;
+}
+
+namespace {
+
+std::vector<std::uint8_t> ReadWholeFile(const std::string& FileName) {
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> File(std::fopen(FileName.c_str(), "rb"),
+                                                               &std::fclose);
+    if (!File)
+        throw TModelFileError("Cannot open file \"" + FileName + "\". " + std::strerror(errno));
+    std::vector<std::uint8_t> Bytes;
+    if (std::fseek(File.get(), 0, SEEK_END) == 0) {
+        const long Size = std::ftell(File.get());
+        std::rewind(File.get());
+        if (Size > 0)
+            Bytes.resize(static_cast<std::size_t>(Size));
+    }
+    std::size_t Got = std::fread(Bytes.data(), 1, Bytes.size(), File.get());
+    if (std::ferror(File.get()))
+        throw TModelFileError("Read error in \"" + FileName + "\"");
+    Bytes.resize(Got);
+    return Bytes;
+}
+
+// A second file read into a model adds to what is there; its ranges and indices are moved past
+// the existing ones so every object still points at its own geometry.
+void AppendContent(TDX11File& Model, TC3DContent&& C) {
+    const auto ObjectBase = static_cast<int>(Model.Objects.size());
+    const auto VertexBase = static_cast<int>(Model.Vertices.size());
+    const auto IndexBase = static_cast<int>(Model.Indices.size());
+    for (TLODGroup& Group : C.LODGroups)
+        Group.First += ObjectBase;
+    for (TDX11Object& Object : C.Objects) {
+        Object.FirstVertex += VertexBase;
+        Object.FirstIndex += IndexBase;
+    }
+    for (std::uint32_t& Index : C.Indices)
+        Index += static_cast<std::uint32_t>(VertexBase);
+    const auto Append = [](auto& To, auto&& From) {
+        if (To.empty())
+            To = std::move(From);
+        else
+            To.insert(To.end(), std::make_move_iterator(From.begin()),
+                      std::make_move_iterator(From.end()));
+    };
+    Append(Model.LODGroups, std::move(C.LODGroups));
+    Append(Model.Objects, std::move(C.Objects));
+    Append(Model.Vertices, std::move(C.Vertices));
+    Append(Model.Indices, std::move(C.Indices));
+    Model.HasTransparent = Model.HasTransparent || C.HasTransparent;
+}
+
+} // namespace
+
+bool TDX11File::ReadC3DFile(const std::string& FileName, int IndexMode) {
+    const std::vector<std::uint8_t> Bytes = ReadWholeFile(FileName);
+    TC3DParseResult Parsed;
+    try {
+        Parsed = ParseC3D(Bytes, IndexMode);
+    } catch (const TModelFileError& Error) {
+        throw TModelFileError("Read error in \"" + FileName + "\": " + Error.what());
+    }
+    if (!Parsed.Ok)
+        return false;
+    if (Vertices.size() + Parsed.Content.Vertices.size() > static_cast<std::size_t>(MaxCount) ||
+        Indices.size() + Parsed.Content.Indices.size() > static_cast<std::size_t>(MaxCount))
+        return false;
+    AppendContent(*this, std::move(Parsed.Content));
+    return true;
+}
+
+bool TDX11File::WriteC3DFile(const std::string& FileName, bool Scramble) const {
+    const TC3DBuildResult Built = BuildC3D(LODGroups, Objects, Vertices, Indices, Scramble);
+    if (!Built.Ok)
+        return false;
+    QSaveFile File(QString::fromStdString(FileName));
+    const auto Size = static_cast<qint64>(Built.Bytes.size());
+    if (!File.open(QIODevice::WriteOnly) ||
+        File.write(reinterpret_cast<const char*>(Built.Bytes.data()), Size) != Size ||
+        !File.commit())
+        throw TModelFileError("Cannot create file \"" + FileName + "\". " +
+                              File.errorString().toStdString());
+    return true;
+}

@@ -1,0 +1,369 @@
+#include "engine/C3DFile.h"
+#include "engine/DX11File.h"
+#include "engine/tests/C3DFixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <limits>
+
+namespace {
+
+class C3DFileTest : public ::testing::Test {
+protected:
+    QTemporaryDir Dir;
+
+    std::string PathOf(const char* Name) const { return Dir.filePath(Name).toStdString(); }
+
+    std::string Put(const char* Name, const std::vector<std::uint8_t>& Bytes) const {
+        WriteBytes(Dir.filePath(Name), Bytes);
+        return PathOf(Name);
+    }
+};
+
+// What a file contributes to a model, as comparable values.
+struct Snapshot {
+    std::vector<TLODGroup> Groups;
+    std::vector<std::string> Names;
+    std::vector<TModelMaterial> Materials;
+    std::vector<std::array<int, 4>> Ranges;
+    std::vector<bool> Transparent;
+    TVertexArray Vertices;
+    TIndexArray Indices;
+    bool HasTransparent = false;
+    friend bool operator==(const Snapshot&, const Snapshot&) = default;
+};
+
+Snapshot Take(const TDX11File& Model) {
+    Snapshot S{Model.LODGroups,     {}, {}, {}, {}, Model.Vertices, Model.Indices,
+               Model.HasTransparent};
+    for (const TDX11Object& O : Model.Objects) {
+        S.Names.push_back(O.Name);
+        S.Materials.push_back(O.Material);
+        S.Ranges.push_back({O.FirstVertex, O.VertexCount, O.FirstIndex, O.IndexCount});
+        S.Transparent.push_back(O.Transparent);
+    }
+    return S;
+}
+
+// Two objects in two groups, one of them half transparent.
+C3DFixture TwoObjects() {
+    C3DFixture F;
+    F.Groups = {{0, 1}, {1, 1}};
+    C3DFixture::Object Glass;
+    Glass.Name = "Canopy_zb";
+    Glass.Texture = "";
+    Glass.FirstVertex = 1;
+    Glass.VertexCount = 3;
+    Glass.FirstIndex = 3;
+    Glass.IndexCount = 3;
+    Glass.Color[3] = 0.5f;
+    F.Objects.push_back(Glass);
+    F.Vertices.push_back({0, 0, 10, 0, 0, 1, 1, 1});
+    F.Indices.insert(F.Indices.end(), {1, 2, 3});
+    return F;
+}
+
+TEST_F(C3DFileTest, ReadsEveryFieldOfTheLayout) {
+    TDX11File Model(true);
+    ASSERT_TRUE(Model.ReadC3DFile(Put("m.c3d", TwoObjects().Bytes()), 0));
+
+    EXPECT_EQ(Model.LODGroups, (std::vector<TLODGroup>{{0, 1}, {1, 1}}));
+    ASSERT_EQ(Model.Objects.size(), 2u);
+    const TDX11Object& Wing = Model.Objects[0];
+    EXPECT_EQ(Wing.Name, "Wing");
+    EXPECT_EQ(Wing.Material.TextureName, "Textures\\wing.dds");
+    EXPECT_EQ(Wing.Material.Color, (TColorRGBA{0.8f, 0.6f, 0.4f, 1.0f}));
+    EXPECT_EQ(Wing.Material.SpecularStrength, 0.5f);
+    EXPECT_EQ(Wing.Material.SpecularShininess, 8.0f);
+    EXPECT_EQ(Wing.Material.EnvironmentalStrength, 0.25f);
+    EXPECT_FALSE(Wing.Transparent);
+    const TDX11Object& Canopy = Model.Objects[1];
+    EXPECT_EQ(
+        (std::array{Canopy.FirstVertex, Canopy.VertexCount, Canopy.FirstIndex, Canopy.IndexCount}),
+        (std::array{1, 3, 3, 3}));
+    EXPECT_TRUE(Canopy.Transparent);
+    EXPECT_TRUE(Model.HasTransparent);
+    ASSERT_EQ(Model.Vertices.size(), 4u);
+    EXPECT_EQ(Model.Vertices[2], (TModelVertex{7, -8, 9, 1, 0, 0, 0.5f, 1}));
+    EXPECT_EQ(Model.Indices, (TIndexArray{0, 2, 1, 1, 2, 3}));
+}
+
+TEST_F(C3DFileTest, OneGroupOneObjectComesBackByteForByte) {
+    const std::vector<std::uint8_t> Original = C3DFixture().Bytes();
+    TDX11File Model(true);
+    ASSERT_TRUE(Model.ReadC3DFile(Put("in.c3d", Original), 0));
+    ASSERT_TRUE(Model.WriteC3DFile(PathOf("out.c3d"), false));
+    const std::vector<std::uint8_t> Written = ReadBytes(Dir.filePath("out.c3d"));
+    EXPECT_EQ(Written, Original);
+
+    // The offsets other readers patch at: N at 15, first name length at 19, the texture name
+    // length 17 bytes after the name, the next name 29 bytes after the texture name.
+    ASSERT_GT(Written.size(), 19u);
+    std::int32_t N = 0;
+    std::memcpy(&N, &Written[15], 4);
+    EXPECT_EQ(N, 1);
+    EXPECT_EQ(Written[19], 4); // "Wing"
+    const std::size_t LastNameChar = 19 + 4;
+    EXPECT_EQ(Written[LastNameChar + 17], std::string("Textures\\wing.dds").size());
+}
+
+TEST_F(C3DFileTest, NextObjectEntryFollowsTheTextureNameAt29Bytes) {
+    C3DFixture F = TwoObjects();
+    F.Groups = {{0, 2}}; // the offsets hold for a file with one group
+    const std::vector<std::uint8_t> Bytes = F.Bytes();
+    const std::size_t TextureLength = 19 + 4 + 17;
+    const std::size_t LastTextureChar = TextureLength + Bytes[TextureLength];
+    EXPECT_EQ(Bytes[LastTextureChar + 29], std::string("Canopy_zb").size());
+    TDX11File Model(true);
+    ASSERT_TRUE(Model.ReadC3DFile(Put("m.c3d", Bytes), 0));
+    ASSERT_TRUE(Model.WriteC3DFile(PathOf("out.c3d"), false));
+    EXPECT_EQ(ReadBytes(Dir.filePath("out.c3d")), Bytes);
+}
+
+TEST_F(C3DFileTest, ScrambledTwinLoadsOnlyInIndexMode2AndGivesTheSameModel) {
+    TDX11File Plain(true);
+    ASSERT_TRUE(Plain.ReadC3DFile(Put("plain.c3d", TwoObjects().Bytes()), 0));
+    ASSERT_TRUE(Plain.WriteC3DFile(PathOf("twin.c3d"), true));
+    EXPECT_EQ(Plain.Indices, (TIndexArray{0, 2, 1, 1, 2, 3})) << "writing must not scramble";
+
+    const std::vector<std::uint8_t> Twin = ReadBytes(Dir.filePath("twin.c3d"));
+    const std::vector<std::uint8_t> PlainBytes = TwoObjects().Bytes();
+    ASSERT_EQ(Twin.size(), PlainBytes.size());
+    const std::size_t IndexBlock = Twin.size() - 6 * 4;
+    EXPECT_TRUE(std::equal(PlainBytes.begin(), PlainBytes.begin() + IndexBlock, Twin.begin()));
+    EXPECT_FALSE(
+        std::equal(PlainBytes.begin() + IndexBlock, PlainBytes.end(), Twin.begin() + IndexBlock));
+
+    TDX11File Scrambled(true);
+    ASSERT_TRUE(Scrambled.ReadC3DFile(PathOf("twin.c3d"), 2));
+    EXPECT_EQ(Take(Scrambled), Take(Plain));
+
+    TDX11File Strict(true);
+    EXPECT_FALSE(Strict.ReadC3DFile(PathOf("twin.c3d"), 0));
+    EXPECT_TRUE(Strict.Objects.empty());
+    EXPECT_TRUE(Strict.Indices.empty());
+}
+
+TEST(C3DScrambleTest, FirstStoredValueIsNeverAValidIndexAndTheTransformReverses) {
+    const std::uint32_t MaxV = std::numeric_limits<std::int32_t>::max();
+    struct Case {
+        std::uint32_t V;
+        TIndexArray Indices;
+    };
+    const Case Cases[] = {
+        {1, {0}},
+        {3, {0, 0, 0}},
+        {3, {2, 1, 0, 2, 2, 2}},
+        {1000, {999, 0, 500, 1, 2, 3, 998, 997, 996}},
+        {MaxV, {MaxV - 1, 0, MaxV - 1}},
+        {MaxV, {0, 1, 2}},
+    };
+    for (const Case& C : Cases) {
+        TIndexArray Stored = C.Indices;
+        ScrambleC3DIndices(Stored);
+        EXPECT_GE(Stored[0], C.V) << "V " << C.V;
+        EXPECT_NE(Stored, C.Indices);
+        UnscrambleC3DIndices(Stored);
+        EXPECT_EQ(Stored, C.Indices) << "V " << C.V;
+    }
+}
+
+TEST(C3DScrambleTest, EveryFirstIndexOfALongBlockIsHidden) {
+    // The first stored value depends on the first index and the block length only.
+    for (std::size_t Length : {1u, 2u, 3u, 6u, 300u, 100000u})
+        for (std::uint32_t First : {0u, 1u, 65535u, 65536u, 0x7FFFFFFEu}) {
+            TIndexArray Block(Length, 0);
+            Block[0] = First;
+            ScrambleC3DIndices(Block);
+            EXPECT_GE(Block[0], 0x80000000u) << Length << " " << First;
+            UnscrambleC3DIndices(Block);
+            EXPECT_EQ(Block[0], First);
+        }
+}
+
+// Each broken file is refused with False, and the model it was read into keeps what it held.
+TEST_F(C3DFileTest, BrokenFilesAreRefusedAndLeaveTheModelAsItWas) {
+    const auto Broken = [](auto Change) {
+        C3DFixture F = TwoObjects();
+        Change(F);
+        return F.Bytes();
+    };
+    struct Case {
+        const char* What;
+        std::vector<std::uint8_t> Bytes;
+        int IndexMode = 0;
+    };
+    const Case Cases[] = {
+        {"wrong magic", Broken([](C3DFixture& F) { F.Magic = "C3E"; })},
+        {"no vertices", Broken([](C3DFixture& F) {
+             F.Vertices.clear();
+             F.Objects.resize(0);
+             F.Groups.clear();
+         })},
+        {"no indices", Broken([](C3DFixture& F) {
+             F.Indices.clear();
+             for (auto& O : F.Objects)
+                 O.FirstIndex = O.IndexCount = 0;
+         })},
+        {"name of 129 characters",
+         Broken([](C3DFixture& F) { F.Objects[0].Name.assign(129, 'n'); })},
+        {"texture name of 200 characters",
+         Broken([](C3DFixture& F) { F.Objects[1].Texture.assign(200, 't'); })},
+        {"negative group count", Broken([](C3DFixture& F) { F.GroupCount = -1; })},
+        {"group count beyond the file", Broken([](C3DFixture& F) { F.GroupCount = 1 << 30; })},
+        {"negative object count", Broken([](C3DFixture& F) { F.ObjectCount = -2; })},
+        {"object count beyond the file", Broken([](C3DFixture& F) { F.ObjectCount = 1000000; })},
+        {"negative vertex count", Broken([](C3DFixture& F) { F.VertexCount = -1; })},
+        {"vertex count beyond the file",
+         Broken([](C3DFixture& F) { F.VertexCount = std::numeric_limits<std::int32_t>::max(); })},
+        {"negative index count", Broken([](C3DFixture& F) { F.IndexCount = -3; })},
+        {"index count beyond the file", Broken([](C3DFixture& F) { F.IndexCount = 7; })},
+        {"group past the object list", Broken([](C3DFixture& F) {
+             F.Groups[1] = {1, 2};
+         })},
+        {"negative group start", Broken([](C3DFixture& F) {
+             F.Groups[0] = {-1, 1};
+         })},
+        {"object past the vertices", Broken([](C3DFixture& F) { F.Objects[1].VertexCount = 4; })},
+        {"object before the vertices",
+         Broken([](C3DFixture& F) { F.Objects[0].FirstVertex = -1; })},
+        {"object past the indices", Broken([](C3DFixture& F) { F.Objects[1].FirstIndex = 4; })},
+        {"huge index range", Broken([](C3DFixture& F) {
+             F.Objects[0].FirstIndex = std::numeric_limits<std::int32_t>::max();
+         })},
+        {"later index not below V", Broken([](C3DFixture& F) { F.Indices[4] = 4; })},
+        {"scrambled block in index mode 0", Broken([](C3DFixture& F) { F.Indices[0] = 4; })},
+        {"scrambled block whose indices undo out of range",
+         Broken([](C3DFixture& F) { F.Indices[0] = 0xFFFFFFFFu; }), 2},
+    };
+    TDX11File Model(true);
+    ASSERT_TRUE(Model.ReadC3DFile(Put("good.c3d", C3DFixture().Bytes()), 0));
+    const Snapshot Before = Take(Model);
+    for (const Case& C : Cases) {
+        EXPECT_FALSE(Model.ReadC3DFile(Put("bad.c3d", C.Bytes), C.IndexMode)) << C.What;
+        EXPECT_EQ(Take(Model), Before) << C.What;
+    }
+}
+
+// A file cut at any byte is refused or raises the read error; nothing is half read into the
+// model, and the sanitizer build sees no read past the buffer.
+TEST_F(C3DFileTest, FileCutAtEveryByteIsRefusedOrRaisesCleanly) {
+    const std::vector<std::uint8_t> Whole = TwoObjects().Bytes();
+    TDX11File Model(true);
+    for (std::size_t Length = 0; Length < Whole.size(); ++Length) {
+        const std::string File =
+            Put("cut.c3d", std::vector<std::uint8_t>(Whole.begin(), Whole.begin() + Length));
+        try {
+            EXPECT_FALSE(Model.ReadC3DFile(File, 2)) << "cut at " << Length;
+        } catch (const TModelFileError& Error) {
+            EXPECT_NE(std::string(Error.what()).find("cut.c3d"), std::string::npos);
+        }
+        EXPECT_TRUE(Model.Objects.empty() && Model.LODGroups.empty() && Model.Vertices.empty())
+            << "cut at " << Length;
+    }
+    EXPECT_TRUE(Model.ReadC3DFile(Put("whole.c3d", Whole), 2));
+}
+
+TEST_F(C3DFileTest, FieldCutOffByTheEndRaisesAReadErrorNamingTheFile) {
+    std::vector<std::uint8_t> Bytes = C3DFixture().Bytes();
+    Bytes.resize(19 + 50); // inside the first object's material
+    TDX11File Model(true);
+    try {
+        Model.ReadC3DFile(Put("short.c3d", Bytes), 0);
+        FAIL() << "no read error";
+    } catch (const TModelFileError& Error) {
+        EXPECT_NE(std::string(Error.what()).find("short.c3d"), std::string::npos);
+        EXPECT_NE(std::string(Error.what()).find("material"), std::string::npos);
+    }
+}
+
+TEST_F(C3DFileTest, MissingFileRaisesTheOpenError) {
+    TDX11File Model(true);
+    EXPECT_THROW(Model.ReadC3DFile(PathOf("none.c3d"), 0), TModelFileError);
+}
+
+TEST_F(C3DFileTest, RetryAfterARefusedFileHoldsOnlyTheGoodFile) {
+    C3DFixture Bad = TwoObjects();
+    Bad.Indices[5] = 9;
+    TDX11File Model(true);
+    EXPECT_FALSE(Model.ReadC3DFile(Put("bad.c3d", Bad.Bytes()), 0));
+    ASSERT_TRUE(Model.ReadC3DFile(Put("good.c3d", TwoObjects().Bytes()), 0));
+    TDX11File Fresh(true);
+    ASSERT_TRUE(Fresh.ReadC3DFile(PathOf("good.c3d"), 0));
+    EXPECT_EQ(Take(Model), Take(Fresh));
+}
+
+TEST_F(C3DFileTest, SecondFileIsAddedWithItsOwnGeometry) {
+    TDX11File Model(true);
+    ASSERT_TRUE(Model.ReadC3DFile(Put("a.c3d", C3DFixture().Bytes()), 0));
+    ASSERT_TRUE(Model.ReadC3DFile(Put("b.c3d", TwoObjects().Bytes()), 0));
+    EXPECT_EQ(Model.LODGroups, (std::vector<TLODGroup>{{0, 1}, {1, 1}, {2, 1}}));
+    ASSERT_EQ(Model.Objects.size(), 3u);
+    EXPECT_EQ(Model.Objects[2].FirstVertex, 3 + 1);
+    EXPECT_EQ(Model.Objects[2].FirstIndex, 3 + 3);
+    EXPECT_EQ(Model.Indices, (TIndexArray{0, 2, 1, 3, 5, 4, 4, 5, 6}));
+    EXPECT_TRUE(Model.HasTransparent);
+    // Still a valid model: it writes and reads back.
+    ASSERT_TRUE(Model.WriteC3DFile(PathOf("ab.c3d"), false));
+    TDX11File Again(true);
+    ASSERT_TRUE(Again.ReadC3DFile(PathOf("ab.c3d"), 0));
+    EXPECT_EQ(Take(Again), Take(Model));
+}
+
+TEST_F(C3DFileTest, WriterRefusesAModelBreakingItsLimits) {
+    struct Case {
+        const char* What;
+        void (*Change)(TDX11File&);
+    };
+    const Case Cases[] = {
+        {"name over 128", [](TDX11File& M) { M.Objects[0].Name.assign(129, 'n'); }},
+        {"texture over 128",
+         [](TDX11File& M) { M.Objects[0].Material.TextureName.assign(300, 't'); }},
+        {"index not below V", [](TDX11File& M) { M.Indices[1] = 3; }},
+        {"object past the vertices", [](TDX11File& M) { M.Objects[0].VertexCount = 4; }},
+        {"object past the indices", [](TDX11File& M) { M.Objects[0].FirstIndex = 1; }},
+        {"group past the objects",
+         [](TDX11File& M) {
+             M.LODGroups.push_back({1, 1});
+         }},
+    };
+    for (const Case& C : Cases) {
+        TDX11File Model(true);
+        ASSERT_TRUE(Model.ReadC3DFile(Put("m.c3d", C3DFixture().Bytes()), 0));
+        C.Change(Model);
+        EXPECT_FALSE(Model.WriteC3DFile(PathOf("out.c3d"), false)) << C.What;
+        EXPECT_FALSE(Model.WriteC3DFile(PathOf("out.c3d"), true)) << C.What;
+        EXPECT_FALSE(QFile::exists(Dir.filePath("out.c3d"))) << C.What;
+    }
+    TDX11File Fits(true);
+    ASSERT_TRUE(Fits.ReadC3DFile(Put("m.c3d", C3DFixture().Bytes()), 0));
+    Fits.Objects[0].Name.assign(128, 'n');
+    Fits.Objects[0].Material.TextureName.assign(128, 't');
+    EXPECT_TRUE(Fits.WriteC3DFile(PathOf("out.c3d"), false));
+}
+
+TEST_F(C3DFileTest, WriteReplacesAnExistingFileAndRaisesWhenItCannotCreate) {
+    TDX11File Model(true);
+    ASSERT_TRUE(Model.ReadC3DFile(Put("m.c3d", C3DFixture().Bytes()), 0));
+    Put("out.c3d", std::vector<std::uint8_t>(5000, 0xAB));
+    ASSERT_TRUE(Model.WriteC3DFile(PathOf("out.c3d"), false));
+    EXPECT_EQ(ReadBytes(Dir.filePath("out.c3d")), C3DFixture().Bytes());
+    EXPECT_EQ(QDir(Dir.path()).entryList(QDir::Files).size(), 2) << "no temporary file left";
+
+    EXPECT_THROW(Model.WriteC3DFile(PathOf("no/such/folder/out.c3d"), false), TModelFileError);
+}
+
+TEST(C3DParseTest, RefusalSaysWhy) {
+    C3DFixture F;
+    F.Indices[2] = 3;
+    const TC3DParseResult Result = ParseC3D(F.Bytes(), 0);
+    EXPECT_FALSE(Result.Ok);
+    EXPECT_NE(Result.Refusal.find("index 3"), std::string::npos) << Result.Refusal;
+}
+
+} // namespace
