@@ -11,12 +11,12 @@ namespace platform {
 class IFileChoice {
 public:
     virtual ~IFileChoice() = default;
-    virtual std::optional<std::string> openFile(const std::string& caption, const std::string& folder,
-                                                const std::string& filter) = 0;
-    virtual std::vector<std::string> openFiles(const std::string& caption, const std::string& folder,
-                                               const std::string& filter) = 0;
-    virtual std::optional<std::string> saveFile(const std::string& caption, const std::string& folder,
-                                                const std::string& filter) = 0;
+    virtual std::optional<std::string>
+    openFile(const std::string& caption, const std::string& folder, const std::string& filter) = 0;
+    virtual std::vector<std::string>
+    openFiles(const std::string& caption, const std::string& folder, const std::string& filter) = 0;
+    virtual std::optional<std::string>
+    saveFile(const std::string& caption, const std::string& folder, const std::string& filter) = 0;
     virtual std::optional<std::string> chooseFolder(const std::string& caption,
                                                     const std::string& folder) = 0;
 };

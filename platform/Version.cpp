@@ -4,7 +4,9 @@
 
 namespace platform {
 
-std::string programVersion() { return TARVIK_VERSION; }
+std::string programVersion() {
+    return TARVIK_VERSION;
+}
 
 std::string programVersionFourPart() {
     std::string v = TARVIK_VERSION;

@@ -6,7 +6,7 @@ TARVIK_PACKAGES=(
     qt6-base-dev libqt6opengl6-dev qt6-image-formats-plugins libgl-dev libgl1-mesa-dri
     libgtest-dev libgmock-dev libbenchmark-dev
     zlib1g-dev libsquish-dev libsimpleini-dev libtinyobjloader-dev
-    xvfb xauth fonts-dejavu-core
+    xvfb xauth fonts-dejavu-core locales
     imagemagick assimp-testmodels
 )
 

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// Names inside the programs' binary files are Windows-1252 bytes; they are kept as bytes and
+// converted only for paths and display.
+namespace platform::codepage {
+
+// Every byte maps to one character; the five bytes the code page leaves undefined (0x81, 0x8D,
+// 0x8F, 0x90, 0x9D) map to the control characters of the same number, so the mapping is
+// reversible for all 256 bytes.
+std::string cp1252ToUtf8(std::string_view bytes);
+
+// The reverse; a character the code page lacks, and each byte of malformed UTF-8, becomes "?".
+std::string utf8ToCp1252(std::string_view utf8);
+
+} // namespace platform::codepage
