@@ -2,6 +2,9 @@
 
 #include "engine/KxTypes.h"
 
+// Siblings of the same helper set: engine/KxTextUtils.h (paths, CSV fields, latitude and
+// longitude texts), engine/KxBitmapUtils.h, engine/KxChecksum.h, engine/KxProjections.h.
+
 #include <span>
 
 // Small numeric helpers of the engine core. Angles are radians; a heading is measured from

@@ -1,0 +1,78 @@
+#include "engine/KxBitmapUtils.h"
+
+#include <string>
+
+using platform::image::Bitmap1;
+using platform::image::Bitmap24;
+
+namespace {
+
+void require24Bit(const Bitmap24& b, const char* helper) {
+    const bool ok = b.width >= 0 && b.height >= 0 &&
+                    b.bgr.size() == std::size_t(b.width) * std::size_t(b.height) * 3;
+    if (!ok)
+        throw TBitmapFormatError(std::string(helper) + " -> Bitmap format must 24 bit");
+}
+
+std::uint32_t toRgb(std::uint32_t color) {
+    return (color & 0xFF) << 16 | (color & 0xFF00) | (color >> 16 & 0xFF);
+}
+
+} // namespace
+
+Bitmap24 MakeMipMap24(const Bitmap24& Bitmap) {
+    require24Bit(Bitmap, "MakeMipMap24");
+    Bitmap24 out(Bitmap.width / 2, Bitmap.height / 2);
+    for (int y = 0; y < out.height; ++y)
+        for (int x = 0; x < out.width; ++x) {
+            const std::uint8_t* a = Bitmap.pixel(2 * x, 2 * y);
+            const std::uint8_t* b = Bitmap.pixel(2 * x + 1, 2 * y);
+            const std::uint8_t* c = Bitmap.pixel(2 * x, 2 * y + 1);
+            const std::uint8_t* d = Bitmap.pixel(2 * x + 1, 2 * y + 1);
+            std::uint8_t* o = out.pixel(x, y);
+            for (int k = 0; k < 3; ++k)
+                o[k] = std::uint8_t((a[k] + b[k] + c[k] + d[k]) >> 2);
+        }
+    return out;
+}
+
+Bitmap24 MakeMipMap(const Bitmap24& Bitmap) {
+    require24Bit(Bitmap, "MakeMipMap");
+    Bitmap24 out(Bitmap.width / 2, Bitmap.height / 2);
+    for (int y = 0; y < out.height; ++y)
+        for (int x = 0; x < out.width; ++x) {
+            const std::uint8_t* s = Bitmap.pixel(2 * x, 2 * y);
+            std::uint8_t* o = out.pixel(x, y);
+            o[0] = s[0];
+            o[1] = s[1];
+            o[2] = s[2];
+        }
+    return out;
+}
+
+std::uint32_t ScanLineColor24Bit(const Bitmap24& Bitmap, int X, int Y) {
+    require24Bit(Bitmap, "ScanLineColor24Bit");
+    if (X < 0 || Y < 0 || X >= Bitmap.width || Y >= Bitmap.height)
+        throw std::out_of_range("ScanLineColor24Bit -> pixel " + std::to_string(X) + ", " +
+                                std::to_string(Y) + " lies outside the bitmap");
+    const std::uint8_t* p = Bitmap.pixel(X, Y);
+    return p[0] + p[1] * 256u + p[2] * 65536u;
+}
+
+TTwoColorPalette CreateTwoColorPalette(std::uint32_t Color0, std::uint32_t Color1) {
+    return {toRgb(Color0), toRgb(Color1)};
+}
+
+Bitmap1 ConvertToMonochrome(const Bitmap24& Bitmap, const TTwoColorPalette& Palette) {
+    require24Bit(Bitmap, "ConvertToMonochrome");
+    Bitmap1 out(Bitmap.width, Bitmap.height);
+    out.palette[0] = Palette[0];
+    out.palette[1] = Palette[1];
+    for (int y = 0; y < out.height; ++y) {
+        // ceil(width / 8) <= 3 * width: the bytes always lie inside the source row.
+        const std::uint8_t* row = Bitmap.pixel(0, y);
+        for (int x = 0; x < out.width; ++x)
+            out.at(x, y) = std::uint8_t(row[x / 8] >> (7 - x % 8) & 1);
+    }
+    return out;
+}
