@@ -1,7 +1,11 @@
 #include "engine/C3DFile.h"
 
+#include "platform/Paths.h"
+
 #include <QSaveFile>
 #include <QString>
+
+#include <sys/stat.h>
 
 #include <bit>
 #include <cerrno>
@@ -283,17 +287,15 @@ TC3DBuildResult BuildC3D(const std::vector<TLODGroup>& LODGroups,
 namespace {
 
 std::vector<std::uint8_t> ReadWholeFile(const std::string& FileName) {
-    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> File(std::fopen(FileName.c_str(), "rb"),
+    const std::string Found = platform::paths::resolveExisting(FileName).value_or(FileName);
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> File(std::fopen(Found.c_str(), "rb"),
                                                                &std::fclose);
     if (!File)
         throw TModelFileError("Cannot open file \"" + FileName + "\". " + std::strerror(errno));
-    std::vector<std::uint8_t> Bytes;
-    if (std::fseek(File.get(), 0, SEEK_END) == 0) {
-        const long Size = std::ftell(File.get());
-        std::rewind(File.get());
-        if (Size > 0)
-            Bytes.resize(static_cast<std::size_t>(Size));
-    }
+    struct stat Status {};
+    if (::fstat(::fileno(File.get()), &Status) != 0 || !S_ISREG(Status.st_mode))
+        throw TModelFileError("Cannot open file \"" + FileName + "\". Not a file");
+    std::vector<std::uint8_t> Bytes(static_cast<std::size_t>(Status.st_size));
     std::size_t Got = std::fread(Bytes.data(), 1, Bytes.size(), File.get());
     if (std::ferror(File.get()))
         throw TModelFileError("Read error in \"" + FileName + "\"");
@@ -352,7 +354,7 @@ bool TDX11File::WriteC3DFile(const std::string& FileName, bool Scramble) const {
     const TC3DBuildResult Built = BuildC3D(LODGroups, Objects, Vertices, Indices, Scramble);
     if (!Built.Ok)
         return false;
-    QSaveFile File(QString::fromStdString(FileName));
+    QSaveFile File(QString::fromStdString(platform::paths::resolveForWrite(FileName)));
     const auto Size = static_cast<qint64>(Built.Bytes.size());
     if (!File.open(QIODevice::WriteOnly) ||
         File.write(reinterpret_cast<const char*>(Built.Bytes.data()), Size) != Size ||

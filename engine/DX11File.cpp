@@ -1,8 +1,9 @@
 #include "engine/DX11File.h"
 
+#include "platform/Paths.h"
+
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 
 TDX11File::TDX11File(bool NoDevice) : NoDevice(NoDevice) {
     if (!NoDevice)
@@ -15,8 +16,7 @@ bool TDX11File::LoadModel(const std::string& Name, bool ForceConvert, bool FreeA
                           int IndexMode) {
     ModelName = Name;
     const std::string ModelFile = Name + ".c3d";
-    std::error_code Ignored;
-    if (!ForceConvert && std::filesystem::is_regular_file(ModelFile, Ignored)) {
+    if (!ForceConvert && platform::paths::fileExists(ModelFile)) {
         if (!ReadC3DFile(ModelFile, IndexMode))
             return false;
     } else {

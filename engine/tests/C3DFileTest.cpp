@@ -285,6 +285,8 @@ TEST_F(C3DFileTest, FieldCutOffByTheEndRaisesAReadErrorNamingTheFile) {
 TEST_F(C3DFileTest, MissingFileRaisesTheOpenError) {
     TDX11File Model(true);
     EXPECT_THROW(Model.ReadC3DFile(PathOf("none.c3d"), 0), TModelFileError);
+    QDir(Dir.path()).mkdir("folder.c3d");
+    EXPECT_THROW(Model.ReadC3DFile(PathOf("folder.c3d"), 0), TModelFileError);
 }
 
 TEST_F(C3DFileTest, RetryAfterARefusedFileHoldsOnlyTheGoodFile) {

@@ -104,6 +104,15 @@ TEST_F(LoadModelTest, LoadsTheC3DBesideTheNameAndPreparesIt) {
     }
 }
 
+TEST_F(LoadModelTest, FindsTheModelWhateverItsCaseAndSeparators) {
+    QDir(Dir.path()).mkpath("World/Objects");
+    WriteBytes(Dir.filePath("World/Objects/Hangar.C3D"), C3DFixture().Bytes());
+    TDX11File Model(true);
+    EXPECT_TRUE(
+        Model.LoadModel(Dir.path().toStdString() + "\\world\\OBJECTS/hangar", false, false, 0));
+    EXPECT_EQ(Model.Objects.size(), 1u);
+}
+
 TEST_F(LoadModelTest, FailsWithoutAModelAndOnARefusedFile) {
     TDX11File Missing(true);
     EXPECT_FALSE(Missing.LoadModel(Base("nothing"), false, false, 0));

@@ -1,0 +1,102 @@
+// Reading a .c3d of about one million vertices, against a plain read of the same bytes into
+// memory in the same run. Goal: the ratio stays at or below 2.
+#include "engine/DX11File.h"
+
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string ModelFile;
+
+// A grid of quads split into 32 objects in two LOD groups: 1024 x 1024 vertices.
+void WriteLargeModel(const std::string& FileName) {
+    constexpr int Side = 1024;
+    TDX11File Model(true);
+    Model.Vertices.reserve(Side * Side);
+    for (int Y = 0; Y < Side; ++Y)
+        for (int X = 0; X < Side; ++X)
+            Model.Vertices.push_back({float(X), float(Y), float((X * Y) % 17), 0, 0, 1,
+                                      X / float(Side), Y / float(Side)});
+    constexpr int Rows = Side / 32;
+    for (int O = 0; O < 32; ++O) {
+        TDX11Object Object;
+        Object.Name = "Part" + std::to_string(O);
+        Object.Material.TextureName = "Textures\\part.dds";
+        Object.Material.Color = {1, 1, 1, 1};
+        Object.FirstVertex = O * Rows * Side;
+        Object.VertexCount = Rows * Side;
+        Object.FirstIndex = static_cast<int>(Model.Indices.size());
+        for (int Y = O * Rows; Y < (O + 1) * Rows && Y + 1 < Side; ++Y)
+            for (int X = 0; X + 1 < Side; ++X) {
+                const std::uint32_t A = Y * Side + X, B = A + 1, C = A + Side, D = C + 1;
+                Model.Indices.insert(Model.Indices.end(), {A, C, B, B, C, D});
+            }
+        Object.IndexCount = static_cast<int>(Model.Indices.size()) - Object.FirstIndex;
+        Model.Objects.push_back(Object);
+    }
+    Model.LODGroups = {{0, 16}, {16, 16}};
+    if (!Model.WriteC3DFile(FileName, false))
+        throw std::runtime_error("cannot build the benchmark model");
+}
+
+void PlainRead(benchmark::State& State) {
+    for (auto _ : State) {
+        const std::unique_ptr<std::FILE, int (*)(std::FILE*)> File(
+            std::fopen(ModelFile.c_str(), "rb"), &std::fclose);
+        std::fseek(File.get(), 0, SEEK_END);
+        std::vector<std::uint8_t> Bytes(static_cast<std::size_t>(std::ftell(File.get())));
+        std::rewind(File.get());
+        benchmark::DoNotOptimize(std::fread(Bytes.data(), 1, Bytes.size(), File.get()));
+        benchmark::DoNotOptimize(Bytes.data());
+    }
+}
+
+void ReadC3DFile(benchmark::State& State) {
+    for (auto _ : State) {
+        TDX11File Model(true);
+        if (!Model.ReadC3DFile(ModelFile, 0))
+            State.SkipWithError("the model was refused");
+        benchmark::DoNotOptimize(Model.Vertices.data());
+    }
+}
+
+BENCHMARK(PlainRead)->Unit(benchmark::kMillisecond);
+BENCHMARK(ReadC3DFile)->Unit(benchmark::kMillisecond);
+
+// Keeps each benchmark's time per iteration for the ratio.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    std::map<std::string, double> Seconds;
+    void ReportRuns(const std::vector<Run>& Runs) override {
+        for (const Run& R : Runs)
+            if (R.iterations > 0)
+                Seconds[R.benchmark_name()] = R.real_accumulated_time / R.iterations;
+        ConsoleReporter::ReportRuns(Runs);
+    }
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QTemporaryDir Dir;
+    ModelFile = Dir.filePath("large.c3d").toStdString();
+    WriteLargeModel(ModelFile);
+    benchmark::Initialize(&argc, argv);
+    RatioReporter Reporter;
+    benchmark::RunSpecifiedBenchmarks(&Reporter);
+    const double Plain = Reporter.Seconds["PlainRead"];
+    const double Read = Reporter.Seconds["ReadC3DFile"];
+    if (Plain > 0 && Read > 0)
+        std::printf("ReadC3DFile / plain read of the same bytes: %.2f (goal: at most 2)\n",
+                    Read / Plain);
+    benchmark::Shutdown();
+    return 0;
+}
