@@ -10,7 +10,7 @@ tarvik_build "$top" "$top/build"
 
 # The file readers' suites once more under AddressSanitizer and UBSan: a read past a buffer
 # must fail here, not pass by luck.
-asan_suites=(platform_tests engine_tests landscape_checking_tests)
+asan_suites=(platform_tests engine_tests landscape_checking_tests landscape_editing_tests)
 cmake -S "$top" -B "$top/build-asan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DTARVIK_SANITIZE=ON >/dev/null
 targets=$(ninja -C "$top/build-asan" -t targets all)

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "engine/TRNHeader.h"
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+// The terrain grid of a .trn file: the 36-byte header, then Width columns of Height heights.
+struct TTrnGrid {
+    TTRNHeader Header;
+    std::vector<std::uint16_t> Heights; // [i * Height + j]
+    int MaxHeight = 100;                // the largest height, at least 100
+    std::string Error;                  // set when the file is refused; names the file
+};
+
+// The most grid points the editor takes along one side.
+inline constexpr std::int32_t kMaxTrnSide = 65536;
+
+// Checks the header (sizes above 0 and at most kMaxTrnSide, resolution finite and above 0)
+// and that the file holds the whole grid; fileName is only used in the error text.
+TTrnGrid ParseTrn(std::span<const std::uint8_t> bytes, const std::string& fileName);
