@@ -18,6 +18,15 @@ double length(double x, double y, double z) {
     return std::sqrt(x * x + y * y + z * z);
 }
 
+template <typename T> bool clampInPlace(T& v, T lo, T hi) {
+    const T bound = v < lo ? lo : hi;
+    if (v < lo || v > hi) {
+        v = bound;
+        return true;
+    }
+    return false;
+}
+
 // The unit's initialisation: before any window exists.
 const bool fpMasked = [] {
     MaskFloatingPointExceptions();
@@ -108,27 +117,11 @@ bool SameValueEps(double A, double B, double Eps) {
 }
 
 bool ClampSingle(float& V, float Min, float Max) {
-    if (V < Min) {
-        V = Min;
-        return true;
-    }
-    if (V > Max) {
-        V = Max;
-        return true;
-    }
-    return false;
+    return clampInPlace(V, Min, Max);
 }
 
 bool ClampInteger(int& V, int Min, int Max) {
-    if (V < Min) {
-        V = Min;
-        return true;
-    }
-    if (V > Max) {
-        V = Max;
-        return true;
-    }
-    return false;
+    return clampInPlace(V, Min, Max);
 }
 
 float KnotsToKmh(float x) {

@@ -1,20 +1,14 @@
 #include "engine/KxTextUtils.h"
 
-#include <filesystem>
-#include <system_error>
+#include "platform/Paths.h"
 
 std::string ExtractPathPart(std::string_view FileName) {
-    const std::size_t sep = FileName.find_last_of("/\\");
-    return sep == std::string_view::npos ? std::string() : std::string(FileName.substr(0, sep + 1));
+    return platform::paths::extractFilePath(FileName);
 }
 
 std::int64_t GetFileSize64(const std::string& FileName) {
-    std::error_code ec;
-    const std::filesystem::path path(FileName);
-    if (!std::filesystem::is_regular_file(path, ec))
-        return 0;
-    const std::uintmax_t size = std::filesystem::file_size(path, ec);
-    return ec ? 0 : std::int64_t(size);
+    // Names come from files written on Windows: found in any letter case.
+    return std::int64_t(platform::paths::fileSize(FileName).value_or(0));
 }
 
 namespace {

@@ -9,7 +9,8 @@
 // The text up to and including the last "/" or "\"; empty when there is none.
 std::string ExtractPathPart(std::string_view FileName);
 
-// Size of the file in bytes; 0 when there is no such file or it is not a regular file.
+// Size of the file in bytes, found in any letter case and with either separator; 0 when
+// there is no such file or it is not a regular file.
 std::int64_t GetFileSize64(const std::string& FileName);
 
 // The N-th field (1-based) of a comma-separated line, trimmed of surrounding blanks and

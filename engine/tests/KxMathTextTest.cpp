@@ -83,6 +83,7 @@ TEST(KxMathText, FileSizes) {
     std::ofstream(empty, std::ios::binary).flush();
 
     EXPECT_EQ(GetFileSize64(file.string()), 5);
+    EXPECT_EQ(GetFileSize64((dir / "FIVE.BIN").string()), 5);
     EXPECT_EQ(GetFileSize64(empty.string()), 0);
     EXPECT_EQ(GetFileSize64((dir / "missing.bin").string()), 0);
     EXPECT_EQ(GetFileSize64(dir.string()), 0);

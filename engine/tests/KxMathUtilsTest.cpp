@@ -149,6 +149,9 @@ TEST(KxMathClamp, ClampReportsChange) {
         EXPECT_EQ(ClampInteger(i, 0, 10), c.changed) << c.v;
         EXPECT_EQ(i, int(c.out));
     }
+    // A NaN compares with nothing: left as it is.
+    float nan = std::numeric_limits<float>::quiet_NaN();
+    EXPECT_FALSE(ClampSingle(nan, 0, 10));
 }
 
 TEST(KxMathPolygon, Orientation) {

@@ -1,0 +1,325 @@
+#include "platform/image/Bmp.h"
+
+#include "platform/tests/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+using namespace platform::image;
+
+// Cases name only the fields they set; GCC 12 warns about the others even when designated.
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+void put16(Bytes& b, std::uint32_t v) {
+    b.push_back(std::uint8_t(v));
+    b.push_back(std::uint8_t(v >> 8));
+}
+void put32(Bytes& b, std::uint32_t v) {
+    put16(b, v & 0xFFFF);
+    put16(b, v >> 16);
+}
+
+// A BMP file built field by field. Rows are given in file order, without padding.
+struct BmpSpec {
+    std::uint32_t headerSize = 40; // 12, 40, 108 or 124
+    std::int32_t width = 1;
+    std::int32_t height = 1;
+    int bits = 24;
+    std::uint32_t compression = 0;
+    std::uint32_t coloursUsed = 0;
+    std::vector<std::uint32_t> palette;   // 0x00RRGGBB
+    std::array<std::uint32_t, 3> masks{}; // red, green, blue
+    std::vector<Bytes> rows;
+};
+
+Bytes build(const BmpSpec& s) {
+    Bytes b{'B', 'M'};
+    put32(b, 0); // file size: readers do not rely on it
+    put32(b, 0);
+    put32(b, 0); // data offset, patched below
+    put32(b, s.headerSize);
+    if (s.headerSize == 12) {
+        put16(b, std::uint32_t(s.width));
+        put16(b, std::uint32_t(s.height));
+        put16(b, 1);
+        put16(b, std::uint32_t(s.bits));
+    } else {
+        put32(b, std::uint32_t(s.width));
+        put32(b, std::uint32_t(s.height));
+        put16(b, 1);
+        put16(b, std::uint32_t(s.bits));
+        put32(b, s.compression);
+        put32(b, 0);
+        put32(b, 2835);
+        put32(b, 2835);
+        put32(b, s.coloursUsed);
+        put32(b, 0);
+        if (s.headerSize > 40) {
+            for (std::uint32_t m : s.masks)
+                put32(b, m);
+            b.resize(14 + s.headerSize, 0);
+        } else if (s.compression == 3) {
+            for (std::uint32_t m : s.masks)
+                put32(b, m);
+        }
+    }
+    for (std::uint32_t c : s.palette) {
+        b.push_back(std::uint8_t(c));
+        b.push_back(std::uint8_t(c >> 8));
+        b.push_back(std::uint8_t(c >> 16));
+        if (s.headerSize != 12)
+            b.push_back(0);
+    }
+    const std::uint32_t offset = std::uint32_t(b.size());
+    b[10] = std::uint8_t(offset);
+    b[11] = std::uint8_t(offset >> 8);
+    for (const Bytes& row : s.rows) {
+        b.insert(b.end(), row.begin(), row.end());
+        b.resize(b.size() + (4 - row.size() % 4) % 4, 0);
+    }
+    return b;
+}
+
+std::uint32_t colour(const Bitmap24& b, int x, int y) {
+    const std::uint8_t* p = b.pixel(x, y);
+    return std::uint32_t(p[2]) << 16 | std::uint32_t(p[1]) << 8 | p[0];
+}
+
+// Pixels of the image, top row first, as 0x00RRGGBB.
+std::vector<std::uint32_t> colours(const Bitmap24& b) {
+    std::vector<std::uint32_t> out;
+    for (int y = 0; y < b.height; ++y)
+        for (int x = 0; x < b.width; ++x)
+            out.push_back(colour(b, x, y));
+    return out;
+}
+
+TEST(Bmp, ReadsEveryTakenFormat) {
+    struct Case {
+        const char* name;
+        BmpSpec spec;
+        std::vector<std::uint32_t> pixels;
+    } cases[] = {
+        {"1-bit, bottom-up, 9 wide",
+         {.width = 9,
+          .height = 2,
+          .bits = 1,
+          .palette = {0x102030, 0xA0B0C0},
+          .rows = {{0x80, 0x80}, {0x01, 0x00}}},
+         {0x102030, 0x102030, 0x102030, 0x102030, 0x102030, 0x102030, 0x102030, 0xA0B0C0,
+          0x102030, //
+          0xA0B0C0, 0x102030, 0x102030, 0x102030, 0x102030, 0x102030, 0x102030, 0x102030,
+          0xA0B0C0}},
+        {"4-bit, three colours used, index past them is black",
+         {.width = 3,
+          .height = 1,
+          .bits = 4,
+          .coloursUsed = 3,
+          .palette = {0x000001, 0x000002, 0x000003},
+          .rows = {{0x21, 0xF0}}},
+         {0x000003, 0x000002, 0x000000}},
+        {"8-bit, top-down",
+         {.width = 2,
+          .height = -2,
+          .bits = 8,
+          .coloursUsed = 4,
+          .palette = {0x111111, 0x222222, 0x333333, 0x444444},
+          .rows = {{0, 1}, {2, 3}}},
+         {0x111111, 0x222222, 0x333333, 0x444444}},
+        {"8-bit with the old 12-byte header",
+         {.headerSize = 12,
+          .width = 2,
+          .height = 1,
+          .bits = 8,
+          .palette = std::vector<std::uint32_t>(256, 0x123456),
+          .rows = {{0, 255}}},
+         {0x123456, 0x123456}},
+        {"24-bit, bottom-up, padded rows",
+         {.width = 1, .height = 2, .bits = 24, .rows = {{1, 2, 3}, {4, 5, 6}}},
+         {0x060504, 0x030201}},
+        {"32-bit plain: the fourth byte is not a colour",
+         {.width = 2, .height = 1, .bits = 32, .rows = {{1, 2, 3, 0xFF, 4, 5, 6, 0}}},
+         {0x030201, 0x060504}},
+        {"32-bit with masks after the header",
+         {.width = 1,
+          .height = 1,
+          .bits = 32,
+          .compression = 3,
+          .masks = {0x000000FF, 0x0000FF00, 0x00FF0000},
+          .rows = {{0x11, 0x22, 0x33, 0x44}}},
+         {0x112233}},
+        {"32-bit with masks inside a version 5 header",
+         {.headerSize = 124,
+          .width = 1,
+          .height = 1,
+          .bits = 32,
+          .compression = 3,
+          .masks = {0xFF000000, 0x00FF0000, 0x0000FF00},
+          .rows = {{0x11, 0x22, 0x33, 0x44}}},
+         {0x443322}},
+        {"24-bit with a version 4 header",
+         {.headerSize = 108, .width = 1, .height = 1, .bits = 24, .rows = {{9, 8, 7}}},
+         {0x070809}},
+    };
+    for (const Case& c : cases) {
+        const BmpReadResult r = readBmp(build(c.spec));
+        ASSERT_TRUE(r) << c.name << ": " << r.error;
+        EXPECT_EQ(r.image->bitsPerPixel, c.spec.bits) << c.name;
+        EXPECT_EQ(r.image->pixels.width, c.spec.width) << c.name;
+        EXPECT_EQ(r.image->pixels.height, std::abs(c.spec.height)) << c.name;
+        EXPECT_EQ(colours(r.image->pixels), c.pixels) << c.name;
+    }
+}
+
+TEST(Bmp, RefusesWhatItCannotRead) {
+    const BmpSpec good{.width = 3,
+                       .height = 2,
+                       .bits = 24,
+                       .rows = {{1, 2, 3, 4, 5, 6, 7, 8, 9}, {1, 2, 3, 4, 5, 6, 7, 8, 9}}};
+    ASSERT_TRUE(readBmp(build(good)));
+    const Bytes goodBytes = build(good);
+    auto with = [&](auto change) {
+        BmpSpec s = good;
+        change(s);
+        return build(s);
+    };
+    auto cut = [&](std::size_t size) { return Bytes(goodBytes.begin(), goodBytes.begin() + size); };
+    auto patched = [&](std::size_t at, std::uint8_t v) {
+        Bytes b = goodBytes;
+        b[at] = v;
+        return b;
+    };
+    struct Case {
+        const char* name;
+        Bytes bytes;
+    } cases[] = {
+        {"empty", {}},
+        {"wrong magic", patched(1, 'A')},
+        {"header size between core and info", patched(14, 20)},
+        {"header longer than the file", patched(14, 200)},
+        {"cut inside the header", cut(30)},
+        {"16 bits", with([](BmpSpec& s) { s.bits = 16; })},
+        {"2 bits", with([](BmpSpec& s) { s.bits = 2; })},
+        {"run-length compressed", with([](BmpSpec& s) { s.compression = 1; })},
+        {"bit fields on 24 bits", with([](BmpSpec& s) { s.compression = 3; })},
+        {"zero width", with([](BmpSpec& s) { s.width = 0; })},
+        {"zero height", with([](BmpSpec& s) { s.height = 0; })},
+        {"negative width", with([](BmpSpec& s) { s.width = -3; })},
+        {"last pixel missing", cut(goodBytes.size() - 4)},
+        {"data offset past the end", patched(11, 0xFF)},
+        {"huge size in a small file", with([](BmpSpec& s) { s.width = s.height = 0x7FFFFFFF; })},
+        {"height that cannot be negated", with([](BmpSpec& s) { s.height = INT32_MIN; })},
+        {"palette cut short", with([](BmpSpec& s) {
+             s.bits = 8;
+             s.rows.clear();
+             s.palette = {1, 2, 3};
+         })},
+    };
+    for (const Case& c : cases) {
+        const BmpReadResult r = readBmp(c.bytes);
+        EXPECT_FALSE(r) << c.name;
+        EXPECT_FALSE(r.error.empty()) << c.name;
+    }
+}
+
+TEST(Bmp, Writes24BitFilesBottomUpWithPaddedRows) {
+    Bitmap24 b(3, 2);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x) {
+            std::uint8_t* p = b.pixel(x, y);
+            p[0] = std::uint8_t(10 * y + x);
+            p[1] = 100;
+            p[2] = 200;
+        }
+    const Bytes file = writeBmp24(b);
+    const std::size_t stride = 12; // 9 bytes of pixels, 3 of padding
+    ASSERT_EQ(file.size(), 54 + 2 * stride);
+    EXPECT_EQ(file[0], 'B');
+    EXPECT_EQ(file[2], 54 + 2 * stride); // file size
+    EXPECT_EQ(file[10], 54);             // data offset
+    EXPECT_EQ(file[28], 24);             // bit count
+    // The bottom row is stored first.
+    EXPECT_EQ(file[54], 10);
+    EXPECT_EQ(file[54 + stride], 0);
+    EXPECT_EQ(file[54 + 9], 0);
+
+    const BmpReadResult r = readBmp(file);
+    ASSERT_TRUE(r) << r.error;
+    EXPECT_EQ(r.image->bitsPerPixel, 24);
+    EXPECT_EQ(r.image->pixels.width, 3);
+    EXPECT_EQ(r.image->pixels.bgr, b.bgr);
+}
+
+TEST(Bmp, Writes1BitFilesWithTheirPalette) {
+    Bitmap1 b(10, 2);
+    b.palette[0] = 0x0000FF;
+    b.palette[1] = 0x00FF00;
+    b.at(0, 0) = 1;
+    b.at(9, 0) = 1;
+    b.at(1, 1) = 1;
+    const Bytes file = writeBmp1(b);
+    ASSERT_EQ(file.size(), 62u + 2 * 4);
+    EXPECT_EQ(file[10], 62);
+    EXPECT_EQ(file[28], 1);
+    EXPECT_EQ(file[46], 2); // colours used
+    EXPECT_EQ((Bytes{file.begin() + 54, file.begin() + 62}), (Bytes{0xFF, 0, 0, 0, 0, 0xFF, 0, 0}));
+    // Bottom row first, most significant bit leftmost.
+    EXPECT_EQ((Bytes{file.begin() + 62, file.begin() + 70}),
+              (Bytes{0x40, 0, 0, 0, 0x80, 0x40, 0, 0}));
+
+    const BmpReadResult r = readBmp(file);
+    ASSERT_TRUE(r) << r.error;
+    EXPECT_EQ(r.image->bitsPerPixel, 1);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 10; ++x)
+            EXPECT_EQ(colour(r.image->pixels, x, y), b.palette[b.at(x, y)]) << x << "," << y;
+}
+
+TEST(Bmp, WritersRefuseMismatchedPixelStores) {
+    Bitmap24 b24(4, 4);
+    b24.bgr.resize(10);
+    EXPECT_THROW(writeBmp24(b24), std::invalid_argument);
+    Bitmap1 b1(4, 4);
+    b1.bits.pop_back();
+    EXPECT_THROW(writeBmp1(b1), std::invalid_argument);
+}
+
+TEST(Bmp, FilesAreFoundInAnyCaseAndReplacedWhole) {
+    platform::testing::TempDir dir;
+    std::filesystem::create_directories(dir.path() / "Working" / "ForestMaps");
+    Bitmap24 b(2, 2);
+    b.pixel(1, 1)[2] = 0xFF;
+    const std::string path = dir.str() + "/working\\forestmaps/s000001.bmp";
+    ASSERT_TRUE(saveBmp24File(path, b));
+    EXPECT_TRUE(std::filesystem::exists(dir.path() / "Working/ForestMaps/s000001.bmp"));
+
+    BmpReadResult r = loadBmpFile(dir.str() + "/WORKING/ForestMaps/S000001.BMP");
+    ASSERT_TRUE(r) << r.error;
+    EXPECT_EQ(r.image->pixels.bgr, b.bgr);
+
+    Bitmap1 mono(3, 1);
+    mono.at(2, 0) = 1;
+    ASSERT_TRUE(saveBmp1File(path, mono));
+    r = loadBmpFile(path);
+    ASSERT_TRUE(r) << r.error;
+    EXPECT_EQ(r.image->bitsPerPixel, 1);
+    EXPECT_EQ(r.image->pixels.width, 3);
+
+    r = loadBmpFile(dir.str() + "/missing.bmp");
+    EXPECT_FALSE(r);
+    EXPECT_NE(r.error.find("missing.bmp"), std::string::npos);
+    dir.write("junk.bmp", "BMnot really");
+    r = loadBmpFile(dir.str() + "/junk.bmp");
+    EXPECT_FALSE(r);
+    EXPECT_NE(r.error.find("junk.bmp"), std::string::npos);
+    EXPECT_FALSE(saveBmp24File(dir.str() + "/no/such/folder/x.bmp", b));
+}
+
+} // namespace
