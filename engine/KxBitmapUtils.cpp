@@ -18,36 +18,33 @@ std::uint32_t toRgb(std::uint32_t color) {
     return (color & 0xFF) << 16 | (color & 0xFF00) | (color >> 16 & 0xFF);
 }
 
-} // namespace
-
-Bitmap24 MakeMipMap24(const Bitmap24& Bitmap) {
-    require24Bit(Bitmap, "MakeMipMap24");
-    Bitmap24 out(Bitmap.width / 2, Bitmap.height / 2);
+// Half the size, dropping an odd last row or column; channel(x, y, k) gives channel k of the
+// pixel whose 2 x 2 block starts at source pixel (x, y).
+template <typename Channel> Bitmap24 halved(const Bitmap24& source, Channel channel) {
+    Bitmap24 out(source.width / 2, source.height / 2);
     for (int y = 0; y < out.height; ++y)
         for (int x = 0; x < out.width; ++x) {
-            const std::uint8_t* a = Bitmap.pixel(2 * x, 2 * y);
-            const std::uint8_t* b = Bitmap.pixel(2 * x + 1, 2 * y);
-            const std::uint8_t* c = Bitmap.pixel(2 * x, 2 * y + 1);
-            const std::uint8_t* d = Bitmap.pixel(2 * x + 1, 2 * y + 1);
             std::uint8_t* o = out.pixel(x, y);
             for (int k = 0; k < 3; ++k)
-                o[k] = std::uint8_t((a[k] + b[k] + c[k] + d[k]) >> 2);
+                o[k] = std::uint8_t(channel(2 * x, 2 * y, k));
         }
     return out;
 }
 
+} // namespace
+
+Bitmap24 MakeMipMap24(const Bitmap24& Bitmap) {
+    require24Bit(Bitmap, "MakeMipMap24");
+    return halved(Bitmap, [&](int x, int y, int k) {
+        return (Bitmap.pixel(x, y)[k] + Bitmap.pixel(x + 1, y)[k] + Bitmap.pixel(x, y + 1)[k] +
+                Bitmap.pixel(x + 1, y + 1)[k]) >>
+               2;
+    });
+}
+
 Bitmap24 MakeMipMap(const Bitmap24& Bitmap) {
     require24Bit(Bitmap, "MakeMipMap");
-    Bitmap24 out(Bitmap.width / 2, Bitmap.height / 2);
-    for (int y = 0; y < out.height; ++y)
-        for (int x = 0; x < out.width; ++x) {
-            const std::uint8_t* s = Bitmap.pixel(2 * x, 2 * y);
-            std::uint8_t* o = out.pixel(x, y);
-            o[0] = s[0];
-            o[1] = s[1];
-            o[2] = s[2];
-        }
-    return out;
+    return halved(Bitmap, [&](int x, int y, int k) { return Bitmap.pixel(x, y)[k]; });
 }
 
 std::uint32_t ScanLineColor24Bit(const Bitmap24& Bitmap, int X, int Y) {
