@@ -47,15 +47,17 @@ void WriteLargeModel(const std::string& FileName) {
         throw std::runtime_error("cannot build the benchmark model");
 }
 
+// The reference: the file's bytes into one uninitialised buffer, as fast as stdio goes.
 void PlainRead(benchmark::State& State) {
     for (auto _ : State) {
         const std::unique_ptr<std::FILE, int (*)(std::FILE*)> File(
             std::fopen(ModelFile.c_str(), "rb"), &std::fclose);
         std::fseek(File.get(), 0, SEEK_END);
-        std::vector<std::uint8_t> Bytes(static_cast<std::size_t>(std::ftell(File.get())));
+        const auto Size = static_cast<std::size_t>(std::ftell(File.get()));
         std::rewind(File.get());
-        benchmark::DoNotOptimize(std::fread(Bytes.data(), 1, Bytes.size(), File.get()));
-        benchmark::DoNotOptimize(Bytes.data());
+        const std::unique_ptr<std::uint8_t[]> Bytes(new std::uint8_t[Size]);
+        benchmark::DoNotOptimize(std::fread(Bytes.get(), 1, Size, File.get()));
+        benchmark::DoNotOptimize(Bytes.get());
     }
 }
 
@@ -71,14 +73,23 @@ void ReadC3DFile(benchmark::State& State) {
 BENCHMARK(PlainRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(ReadC3DFile)->Unit(benchmark::kMillisecond);
 
-// Keeps each benchmark's time per iteration for the ratio.
+// Sums each benchmark's repetitions for the ratio.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
-    std::map<std::string, double> Seconds;
+    std::map<std::string, std::pair<double, double>> Totals; // seconds, iterations
+
+    double SecondsPerIteration(const std::string& Name) const {
+        const auto Found = Totals.find(Name);
+        return Found == Totals.end() || Found->second.second == 0
+                   ? 0
+                   : Found->second.first / Found->second.second;
+    }
     void ReportRuns(const std::vector<Run>& Runs) override {
         for (const Run& R : Runs)
-            if (R.iterations > 0)
-                Seconds[R.benchmark_name()] = R.real_accumulated_time / R.iterations;
+            if (R.run_type == Run::RT_Iteration && !R.error_occurred) {
+                Totals[R.benchmark_name()].first += R.real_accumulated_time;
+                Totals[R.benchmark_name()].second += static_cast<double>(R.iterations);
+            }
         ConsoleReporter::ReportRuns(Runs);
     }
 };
@@ -89,11 +100,13 @@ int main(int argc, char** argv) {
     QTemporaryDir Dir;
     ModelFile = Dir.filePath("large.c3d").toStdString();
     WriteLargeModel(ModelFile);
+    // Both contenders then read from a warm page cache.
+    TDX11File(true).ReadC3DFile(ModelFile, 0);
     benchmark::Initialize(&argc, argv);
     RatioReporter Reporter;
     benchmark::RunSpecifiedBenchmarks(&Reporter);
-    const double Plain = Reporter.Seconds["PlainRead"];
-    const double Read = Reporter.Seconds["ReadC3DFile"];
+    const double Plain = Reporter.SecondsPerIteration("PlainRead");
+    const double Read = Reporter.SecondsPerIteration("ReadC3DFile");
     if (Plain > 0 && Read > 0)
         std::printf("ReadC3DFile / plain read of the same bytes: %.2f (goal: at most 2)\n",
                     Read / Plain);

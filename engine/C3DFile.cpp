@@ -25,34 +25,71 @@ constexpr std::size_t VertexSize = sizeof(TModelVertex);
 constexpr std::size_t IndexSize = sizeof(std::uint32_t);
 constexpr std::int64_t MaxCount = std::numeric_limits<std::int32_t>::max();
 
-// Reads the fixed fields of the file; a field cut off by the end raises.
-class TByteCursor {
+// Bytes already in memory.
+class TMemorySource {
 public:
-    explicit TByteCursor(std::span<const std::uint8_t> Bytes) : Bytes(Bytes) {}
-
+    explicit TMemorySource(std::span<const std::uint8_t> Bytes) : Bytes(Bytes) {}
+    std::size_t Size() const { return Bytes.size(); }
     std::size_t Left() const { return Bytes.size() - Pos; }
-
-    const std::uint8_t* Take(std::size_t Count, const char* What) {
-        if (Left() < Count)
-            throw TModelFileError("the file ends at byte " + std::to_string(Bytes.size()) +
-                                  ", inside " + What);
-        const std::uint8_t* At = Bytes.data() + Pos;
+    void Read(void* To, std::size_t Count) {
+        std::memcpy(To, Bytes.data() + Pos, Count);
         Pos += Count;
-        return At;
-    }
-    template <typename T> T Value(const char* What) {
-        T Result;
-        std::memcpy(&Result, Take(sizeof(T), What), sizeof(T));
-        return Result;
-    }
-    std::string Text(std::size_t Count, const char* What) {
-        const auto* At = reinterpret_cast<const char*>(Take(Count, What));
-        return std::string(At, Count);
     }
 
 private:
     std::span<const std::uint8_t> Bytes;
     std::size_t Pos = 0;
+};
+
+// An open file of known size, read front to back: the vertex and index blocks go straight
+// into the model's arrays instead of through a copy of the whole file.
+class TFileSource {
+public:
+    TFileSource(std::FILE* File, std::size_t Size) : File(File), Bytes(Size) {}
+    std::size_t Size() const { return Bytes; }
+    std::size_t Left() const { return Bytes - Pos; }
+    void Read(void* To, std::size_t Count) {
+        if (std::fread(To, 1, Count, File) != Count)
+            throw TModelFileError("the file could not be read past byte " + std::to_string(Pos));
+        Pos += Count;
+    }
+
+private:
+    std::FILE* File;
+    std::size_t Bytes;
+    std::size_t Pos = 0;
+};
+
+// Reads the fields of the file; a field cut off by the end raises.
+template <typename Source> class TFieldReader {
+public:
+    explicit TFieldReader(Source& In) : In(In) {}
+
+    std::size_t Left() const { return In.Left(); }
+
+    void Read(void* To, std::size_t Count, const char* What) {
+        if (In.Left() < Count)
+            throw TModelFileError("the file ends at byte " + std::to_string(In.Size()) +
+                                  ", inside " + What);
+        In.Read(To, Count);
+    }
+    std::int32_t Int32(const char* What) { return Value<std::int32_t>(What); }
+    std::uint8_t Byte(const char* What) { return Value<std::uint8_t>(What); }
+    float Single(const char* What) { return Value<float>(What); }
+    std::string Text(std::size_t Count, const char* What) {
+        std::string Result(Count, '\0');
+        Read(Result.data(), Count, What);
+        return Result;
+    }
+
+private:
+    template <typename T> T Value(const char* What) {
+        T Result;
+        Read(&Result, sizeof(T), What);
+        return Result;
+    }
+
+    Source& In;
 };
 
 // Appends the raw little-endian image of the fields.
@@ -122,71 +159,73 @@ void UnscrambleC3DIndices(std::span<std::uint32_t> Indices) {
     }
 }
 
-TC3DParseResult ParseC3D(std::span<const std::uint8_t> Bytes, int IndexMode) {
-    TByteCursor In(Bytes);
+namespace {
+
+template <typename Source> TC3DParseResult ParseFrom(Source& Input, int IndexMode) {
+    TFieldReader<Source> In(Input);
     TC3DParseResult Result;
     TC3DContent& C = Result.Content;
 
-    if (std::memcmp(In.Take(3, "the file type"), Magic, 3) != 0)
+    char FileType[3];
+    In.Read(FileType, 3, "the file type");
+    if (std::memcmp(FileType, Magic, 3) != 0)
         return Refuse("not a C3D model file");
 
-    const auto GroupCount = In.Value<std::int32_t>("the LOD group count");
+    const auto GroupCount = In.Int32("the LOD group count");
     if (!CountFits(GroupCount, 8, In.Left()))
         return Refuse("LOD group count " + std::to_string(GroupCount) + " does not fit the file");
     C.LODGroups.resize(GroupCount);
     for (TLODGroup& Group : C.LODGroups) {
-        Group.First = In.Value<std::int32_t>("a LOD group");
-        Group.Count = In.Value<std::int32_t>("a LOD group");
+        Group.First = In.Int32("a LOD group");
+        Group.Count = In.Int32("a LOD group");
     }
 
-    const auto ObjectCount = In.Value<std::int32_t>("the object count");
+    const auto ObjectCount = In.Int32("the object count");
     if (!CountFits(ObjectCount, MinObjectEntrySize, In.Left()))
         return Refuse("object count " + std::to_string(ObjectCount) + " does not fit the file");
     C.Objects.resize(ObjectCount);
     for (TDX11Object& Object : C.Objects) {
-        const std::size_t NameLength = In.Value<std::uint8_t>("an object name");
+        const std::size_t NameLength = In.Byte("an object name");
         if (NameLength > MaxModelNameLength)
             return Refuse("object name of " + std::to_string(NameLength) + " characters");
         Object.Name = In.Text(NameLength, "an object name");
-        Object.FirstVertex = In.Value<std::int32_t>("an object entry");
-        Object.VertexCount = In.Value<std::int32_t>("an object entry");
-        Object.FirstIndex = In.Value<std::int32_t>("an object entry");
-        Object.IndexCount = In.Value<std::int32_t>("an object entry");
+        Object.FirstVertex = In.Int32("an object entry");
+        Object.VertexCount = In.Int32("an object entry");
+        Object.FirstIndex = In.Int32("an object entry");
+        Object.IndexCount = In.Int32("an object entry");
         TModelMaterial& M = Object.Material;
-        const std::size_t TextureLength = In.Value<std::uint8_t>("a texture name");
+        const std::size_t TextureLength = In.Byte("a texture name");
         if (TextureLength > MaxModelNameLength)
             return Refuse("texture name of " + std::to_string(TextureLength) + " characters");
         M.TextureName = In.Text(TextureLength, "a texture name");
-        M.Color.R = In.Value<float>("a material");
-        M.Color.G = In.Value<float>("a material");
-        M.Color.B = In.Value<float>("a material");
-        M.Color.A = In.Value<float>("a material");
-        M.SpecularStrength = In.Value<float>("a material");
-        M.SpecularShininess = In.Value<float>("a material");
-        M.EnvironmentalStrength = In.Value<float>("a material");
+        M.Color.R = In.Single("a material");
+        M.Color.G = In.Single("a material");
+        M.Color.B = In.Single("a material");
+        M.Color.A = In.Single("a material");
+        M.SpecularStrength = In.Single("a material");
+        M.SpecularShininess = In.Single("a material");
+        M.EnvironmentalStrength = In.Single("a material");
         if (M.Color.A < 1) {
             Object.Transparent = true;
             C.HasTransparent = true;
         }
     }
 
-    const auto VertexCount = In.Value<std::int32_t>("the vertex count");
+    const auto VertexCount = In.Int32("the vertex count");
     if (!CountFits(VertexCount, VertexSize, In.Left()))
         return Refuse("vertex count " + std::to_string(VertexCount) + " does not fit the file");
     if (VertexCount == 0)
         return Refuse("no vertices");
     C.Vertices.resize(VertexCount);
-    std::memcpy(C.Vertices.data(), In.Take(VertexCount * VertexSize, "the vertices"),
-                VertexCount * VertexSize);
+    In.Read(C.Vertices.data(), VertexCount * VertexSize, "the vertices");
 
-    const auto IndexCount = In.Value<std::int32_t>("the index count");
+    const auto IndexCount = In.Int32("the index count");
     if (!CountFits(IndexCount, IndexSize, In.Left()))
         return Refuse("index count " + std::to_string(IndexCount) + " does not fit the file");
     if (IndexCount == 0)
         return Refuse("no indices");
     C.Indices.resize(IndexCount);
-    std::memcpy(C.Indices.data(), In.Take(IndexCount * IndexSize, "the indices"),
-                IndexCount * IndexSize);
+    In.Read(C.Indices.data(), IndexCount * IndexSize, "the indices");
 
     for (const TLODGroup& Group : C.LODGroups)
         if (!RangeWithin(Group.First, Group.Count, ObjectCount))
@@ -214,6 +253,13 @@ TC3DParseResult ParseC3D(std::span<const std::uint8_t> Bytes, int IndexMode) {
 
     Result.Ok = true;
     return Result;
+}
+
+} // namespace
+
+TC3DParseResult ParseC3D(std::span<const std::uint8_t> Bytes, int IndexMode) {
+    TMemorySource In(Bytes);
+    return ParseFrom(In, IndexMode);
 }
 
 TC3DBuildResult BuildC3D(const std::vector<TLODGroup>& LODGroups,
@@ -286,21 +332,18 @@ TC3DBuildResult BuildC3D(const std::vector<TLODGroup>& LODGroups,
 
 namespace {
 
-std::vector<std::uint8_t> ReadWholeFile(const std::string& FileName) {
+using TFileHandle = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
+
+TFileHandle OpenModelFile(const std::string& FileName, std::size_t& Size) {
     const std::string Found = platform::paths::resolveExisting(FileName).value_or(FileName);
-    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> File(std::fopen(Found.c_str(), "rb"),
-                                                               &std::fclose);
+    TFileHandle File(std::fopen(Found.c_str(), "rb"), &std::fclose);
     if (!File)
         throw TModelFileError("Cannot open file \"" + FileName + "\". " + std::strerror(errno));
     struct stat Status {};
     if (::fstat(::fileno(File.get()), &Status) != 0 || !S_ISREG(Status.st_mode))
         throw TModelFileError("Cannot open file \"" + FileName + "\". Not a file");
-    std::vector<std::uint8_t> Bytes(static_cast<std::size_t>(Status.st_size));
-    std::size_t Got = std::fread(Bytes.data(), 1, Bytes.size(), File.get());
-    if (std::ferror(File.get()))
-        throw TModelFileError("Read error in \"" + FileName + "\"");
-    Bytes.resize(Got);
-    return Bytes;
+    Size = static_cast<std::size_t>(Status.st_size);
+    return File;
 }
 
 // A second file read into a model adds to what is there; its ranges and indices are moved past
@@ -334,10 +377,12 @@ void AppendContent(TDX11File& Model, TC3DContent&& C) {
 } // namespace
 
 bool TDX11File::ReadC3DFile(const std::string& FileName, int IndexMode) {
-    const std::vector<std::uint8_t> Bytes = ReadWholeFile(FileName);
+    std::size_t Size = 0;
+    const TFileHandle File = OpenModelFile(FileName, Size);
+    TFileSource Input(File.get(), Size);
     TC3DParseResult Parsed;
     try {
-        Parsed = ParseC3D(Bytes, IndexMode);
+        Parsed = ParseFrom(Input, IndexMode);
     } catch (const TModelFileError& Error) {
         throw TModelFileError("Read error in \"" + FileName + "\": " + Error.what());
     }

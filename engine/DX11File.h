@@ -12,9 +12,9 @@
 // Device-side objects live in the graphics layer; the model only holds them, so it builds and
 // runs geometry-only without any of it.
 namespace gfx {
-class IBuffer;
-class IInputLayout;
-class IShaderResourceView;
+class Buffer;
+class InputLayout;
+class ShaderResourceView;
 } // namespace gfx
 class TEffectDX11File;
 class TD3DFileObject;
@@ -61,8 +61,8 @@ struct TDX11Object {
     TModelMaterial Material;
     bool Transparent = false;
     float AlphaRef = 0.01f;
-    std::shared_ptr<gfx::IShaderResourceView> DiffuseView;
-    std::shared_ptr<gfx::IShaderResourceView> AOView;
+    std::shared_ptr<gfx::ShaderResourceView> DiffuseView;
+    std::shared_ptr<gfx::ShaderResourceView> AOView;
     int FirstIndex = 0;
     int IndexCount = 0;
     int FirstVertex = 0;
@@ -113,9 +113,9 @@ public:
 
     const bool NoDevice;
     TColorRGBA Color{1, 1, 1, 1};
-    std::shared_ptr<gfx::IBuffer> VertexBuffer;
-    std::shared_ptr<gfx::IBuffer> IndexBuffer;
-    std::shared_ptr<gfx::IInputLayout> InputLayout;
+    std::shared_ptr<gfx::Buffer> VertexBuffer;
+    std::shared_ptr<gfx::Buffer> IndexBuffer;
+    std::shared_ptr<gfx::InputLayout> InputLayout;
     TEffectDX11File* Effect = nullptr; // the shared effect, not owned; null without a device
     std::string ModelName;
     std::vector<TLODGroup> LODGroups;
