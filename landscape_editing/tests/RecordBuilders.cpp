@@ -64,3 +64,50 @@ Bytes ReadFile(const std::string& path) {
     std::ifstream f(path, std::ios::binary);
     return Bytes(std::istreambuf_iterator<char>(f), {});
 }
+
+Bytes DdsFile(int width, int height, std::uint32_t bgra) {
+    Bytes out;
+    Append(out, std::uint32_t(0x20534444)); // "DDS "
+    const std::uint32_t header[31] = {124, 0x100F, std::uint32_t(height), std::uint32_t(width),
+                                      std::uint32_t(width) * 4};
+    for (std::uint32_t v : header)
+        Append(out, v);
+    // The pixel format starts at byte 76: size, flags (RGB | ALPHAPIXELS), FourCC, bits, masks.
+    const std::uint32_t format[8] = {32,         0x41,       0,          32,
+                                     0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000};
+    for (int i = 0; i < 8; ++i)
+        std::memcpy(out.data() + 76 + 4 * i, &format[i], 4);
+    const std::uint32_t caps = 0x1000;
+    std::memcpy(out.data() + 108, &caps, 4);
+    for (long long n = 0; n < (long long)width * height; ++n)
+        Append(out, bgra);
+    return out;
+}
+
+Bytes BmpFile(int width, int height, const std::function<std::uint32_t(int, int)>& rgb) {
+    const int stride = (width * 3 + 3) & ~3;
+    Bytes out;
+    out.push_back('B');
+    out.push_back('M');
+    Append(out, std::uint32_t(54 + stride * height));
+    Append(out, std::uint32_t(0));
+    Append(out, std::uint32_t(54));
+    Append(out, std::uint32_t(40));
+    Append(out, std::int32_t(width));
+    Append(out, std::int32_t(height));
+    Append(out, std::uint16_t(1));
+    Append(out, std::uint16_t(24));
+    for (int i = 0; i < 6; ++i)
+        Append(out, std::uint32_t(0));
+    for (int y = height - 1; y >= 0; --y) {
+        for (int x = 0; x < width; ++x) {
+            const std::uint32_t c = rgb(x, y);
+            out.push_back(std::uint8_t(c));
+            out.push_back(std::uint8_t(c >> 8));
+            out.push_back(std::uint8_t(c >> 16));
+        }
+        for (int p = width * 3; p < stride; ++p)
+            out.push_back(0);
+    }
+    return out;
+}

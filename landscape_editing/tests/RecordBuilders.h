@@ -32,3 +32,8 @@ TTRNHeader TestHeader(int width, int height, float resolution);
 void WriteFile(const std::string& path, const Bytes& bytes);
 void WriteText(const std::string& path, const std::string& text);
 Bytes ReadFile(const std::string& path);
+
+// An uncompressed 32-bit DDS of width x height pixels, every pixel B, G, R, A = bgra.
+Bytes DdsFile(int width, int height, std::uint32_t bgra);
+// A 24-bit BMP whose pixel (x, y) (row 0 at the top) has colour rgb(x, y) = 0xRRGGBB.
+Bytes BmpFile(int width, int height, const std::function<std::uint32_t(int, int)>& rgb);
