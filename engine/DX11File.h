@@ -17,6 +17,7 @@ class InputLayout;
 class ShaderResourceView;
 } // namespace gfx
 class TEffectDX11File;
+class TShadowMap;
 class TD3DFileObject;
 // Scratch lists of a running Wavefront import (positions, texture coordinates, normals, MTL
 // materials); defined by the importer.
@@ -100,6 +101,10 @@ public:
 
     // Device path: texture views, input layout and buffers; provided by the graphics layer.
     void CreateDeviceResources();
+    // The model editor's draw passes (defined with its window framework): one LOD into the
+    // shadow map, and the opaque then the transparent objects into the bound window.
+    void RenderShadowMap(const TShadowMap& ShadowMap, int LOD);
+    void Render(const TShadowMap* ShadowMap, int LOD, bool KeepRasterizerState);
 
     // Conversion from DirectX .x / .cx (Name + ".cx", else Name + ".x").
     bool LoadXModel(const std::string& Name);

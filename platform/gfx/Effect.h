@@ -28,7 +28,8 @@ struct TechniqueDecl {
 
 // Our effect source: a first line "@effect 1", then sections opened by lines starting with "@":
 //   @variable <matrix|vector|scalar|texture2d|texturecube> <name> [clamp]
-//   @common                 GLSL shared by every stage
+//   @common                 GLSL shared by every stage (VERTEX_STAGE or FRAGMENT_STAGE is
+//                           defined; ClipFromD3D(p) maps 0..1 clip depth for GL)
 //   @vertex <name>          a vertex stage (GLSL without version or uniforms)
 //   @fragment <name>        a fragment stage
 //   @technique <name> <vertex stage> <fragment stage>

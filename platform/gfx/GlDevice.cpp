@@ -346,16 +346,18 @@ HResult GlDevice::CreateEffect(const std::string& text, std::shared_ptr<Effect>&
         shared->clipControl
             ? "vec4 ClipFromD3D(vec4 p) { return p; }\n"
             : "vec4 ClipFromD3D(vec4 p) { return vec4(p.xy, 2.0 * p.z - p.w, p.w); }\n";
-    const std::string head =
-        "#version 330 core\n" + uniformDeclarations(src) + clip + "#line 1\n" + src.common;
+    const std::string body = uniformDeclarations(src) + clip + "#line 1\n" + src.common;
+    const std::string vertexHead = "#version 330 core\n#define VERTEX_STAGE 1\n" + body;
+    const std::string fragmentHead = "#version 330 core\n#define FRAGMENT_STAGE 1\n" + body;
     std::map<std::pair<std::string, std::string>, std::shared_ptr<GlProgram>> programs;
     for (auto& t : effect->techniques) {
         const auto key = std::make_pair(t->decl.vertexStage, t->decl.fragmentStage);
         auto& program = programs[key];
         if (!program) {
             std::string log;
-            GLuint vs = compile(GL_VERTEX_SHADER, head + src.vertexStages.at(key.first), log);
-            GLuint fs = compile(GL_FRAGMENT_SHADER, head + src.fragmentStages.at(key.second), log);
+            GLuint vs = compile(GL_VERTEX_SHADER, vertexHead + src.vertexStages.at(key.first), log);
+            GLuint fs =
+                compile(GL_FRAGMENT_SHADER, fragmentHead + src.fragmentStages.at(key.second), log);
             if (!vs || !fs) {
                 if (vs)
                     gl->glDeleteShader(vs);
