@@ -1,0 +1,89 @@
+#include "platform/Process.h"
+
+#include "platform/Paths.h"
+#include "platform/tests/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <sys/wait.h>
+#include <thread>
+
+namespace process = platform::process;
+using platform::testing::TempDir;
+
+TEST(Process, ExitCodesAndStartFailures) {
+    struct Case {
+        std::string program;
+        std::vector<std::string> args;
+        bool started;
+        int exitCode;
+    } cases[] = {
+        {"/bin/true", {}, true, 0},
+        {"/bin/false", {}, true, 1},
+        {"sh", {"-c", "exit 7"}, true, 7}, // found through PATH
+        {"sh", {"-c", "kill -9 $$"}, true, -1},
+        {"/nonexistent/nvdxt", {}, false, -1},
+        {"no-such-program-anywhere", {}, false, -1},
+    };
+    for (const auto& c : cases) {
+        const auto r = process::runAndWait(c.program, c.args);
+        EXPECT_EQ(r.started, c.started) << c.program;
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.program;
+        EXPECT_EQ(r.error.empty(), c.started) << c.program;
+    }
+}
+
+TEST(Process, ArgumentsReachTheProgramUnchanged) {
+    TempDir dir;
+    // Blanks, quotes and shell syntax must arrive as they are, one argument each.
+    const std::vector<std::string> tricky = {"C:\\Tarvik\\Landscapes\\My Alps\\t.bmp",
+                                             "\"quoted\"",
+                                             "a;rm -rf x",
+                                             "$(echo no)",
+                                             "",
+                                             "/fullscreen"};
+    std::vector<std::string> args = {"-c", "printf '%s|' \"$@\" > out.txt", "sh"};
+    args.insert(args.end(), tricky.begin(), tricky.end());
+    const auto r = process::runAndWait("/bin/sh", args, dir.str());
+    ASSERT_TRUE(r.started) << r.error;
+    EXPECT_EQ(r.exitCode, 0);
+    std::string expected;
+    for (const auto& a : tricky)
+        expected += a + "|";
+    EXPECT_EQ(dir.read("out.txt"), expected); // written in workingDir
+}
+
+TEST(Process, DetachedProgramRunsOnAndLeavesNoChild) {
+    TempDir dir;
+    const std::string marker = dir.str() + "/started";
+    ASSERT_TRUE(process::startDetached("/bin/sh", {"-c", "sleep 0.2; echo done > \"$0\"", marker}));
+    // It returned before the program ended, and no child of ours is left to reap.
+    EXPECT_FALSE(std::filesystem::exists(marker));
+    int status = 0;
+    EXPECT_EQ(::waitpid(-1, &status, WNOHANG), -1);
+    for (int i = 0; i < 100 && !std::filesystem::exists(marker); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(dir.read("started"), "done\n");
+
+    EXPECT_FALSE(process::startDetached("/nonexistent/ystren", {"model.c3d", "/fullscreen"}));
+}
+
+TEST(Process, FindsProgramsBesideTheExecutable) {
+    const std::string self = platform::paths::executablePath();
+    const std::string name = platform::paths::extractFileName(self);
+    struct Case {
+        std::string query;
+        bool found;
+    } cases[] = {
+        {name, true}, {name + ".exe", true}, {name + ".EXE", true}, {"no-such-tool.exe", false},
+        {"", false},
+    };
+    for (const auto& c : cases) {
+        const auto found = process::findBesideExecutable(c.query);
+        EXPECT_EQ(found.has_value(), c.found) << c.query;
+        if (found && c.found) {
+            EXPECT_EQ(*found, self) << c.query;
+        }
+    }
+}
