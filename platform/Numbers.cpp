@@ -46,13 +46,15 @@ std::string_view trimBlanks(std::string_view t) {
     return t;
 }
 
+std::string nonFinite(double value) {
+    return std::isnan(value) ? "NAN" : value < 0 ? "-INF" : "INF";
+}
+
 } // namespace
 
 std::string formatGeneral(double value, int precision) {
-    if (std::isnan(value))
-        return "NAN";
-    if (std::isinf(value))
-        return value < 0 ? "-INF" : "INF";
+    if (!std::isfinite(value))
+        return nonFinite(value);
     if (precision < 1)
         precision = 1;
     if (precision > 17)
@@ -79,10 +81,8 @@ std::string formatGeneral(double value, int precision) {
 }
 
 std::string formatFixed(double value, int decimals) {
-    if (std::isnan(value))
-        return "NAN";
-    if (std::isinf(value))
-        return value < 0 ? "-INF" : "INF";
+    if (!std::isfinite(value))
+        return nonFinite(value);
     if (decimals < 0)
         decimals = 0;
     const Decimal d = toDecimal(value, 15);

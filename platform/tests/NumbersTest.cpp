@@ -59,7 +59,8 @@ TEST(Numbers, FixedFormTable) {
         {0.15, 1, "0.2"},         {2.5, 0, "3"},
         {9.99995, 4, "10.0000"},  {999.5, 0, "1000"},
         {0.0, 3, "0.000"},        {1234567.0, 1, "1234567.0"},
-        {1e-9, 2, "0.00"},        {0.006, 2, "0.01"},
+        {1e-9, 2, "0.00"},        {-std::numeric_limits<double>::infinity(), 2, "-INF"},
+        {0.006, 2, "0.01"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(numbers::formatFixed(c.value, c.decimals), c.text)

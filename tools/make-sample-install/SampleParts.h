@@ -1,0 +1,25 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+// The parts of the demo installation. Each writer puts its files under root, creating folders
+// as needed, and may run again over an earlier install: it rewrites its own files with the same
+// bytes and leaves everything else alone. A failure throws std::runtime_error with a message
+// naming the file. A new part declares its writer here, lives in its own .cpp file and is
+// added to the list in main.cpp.
+namespace sample {
+
+// The marker file "Tarvik.exe" by which the programs recognise an installation, and the
+// folders Landscapes/ and World/Objects/.
+void writeBaseInstall(const std::filesystem::path& root);
+
+// Helpers for the writers.
+// Writes bytes to root/relative (through a temporary file renamed over it), making folders.
+void writeFile(const std::filesystem::path& root, const std::string& relative,
+               std::string_view bytes);
+// Makes root/relative (root itself for "") and the folders above it.
+void makeFolder(const std::filesystem::path& root, const std::string& relative);
+
+} // namespace sample
