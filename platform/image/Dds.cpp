@@ -1,0 +1,413 @@
+#include "platform/image/Dds.h"
+
+#include <squish.h>
+
+#include <algorithm>
+#include <bit>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace platform::image {
+namespace {
+
+constexpr std::uint32_t kMagic = 0x20534444; // "DDS "
+constexpr std::size_t kHeaderSize = 124;
+constexpr std::size_t kDx10Size = 20;
+constexpr std::size_t kPixelFormatSize = 32;
+// Larger sides than any GPU takes; keeps every size computation far from overflow.
+constexpr std::uint32_t kMaxSide = 1u << 16;
+
+// Header flags.
+constexpr std::uint32_t kCaps = 0x1, kHeight = 0x2, kWidth = 0x4, kPitch = 0x8,
+                        kPixelFormat = 0x1000, kMipMapCount = 0x20000, kLinearSize = 0x80000,
+                        kDepth = 0x800000;
+// Pixel format flags.
+constexpr std::uint32_t kAlphaPixels = 0x1, kFourCC = 0x4, kRgb = 0x40;
+// Caps.
+constexpr std::uint32_t kComplex = 0x8, kTexture = 0x1000, kMipMap = 0x400000;
+constexpr std::uint32_t kCubeMap = 0x200, kAllFaces = 0xFC00, kVolume = 0x200000;
+// DX10 extension.
+constexpr std::uint32_t kDimensionTexture2D = 3, kMiscTextureCube = 0x4;
+
+constexpr std::uint32_t fourCC(const char (&s)[5]) {
+    return std::uint32_t(std::uint8_t(s[0])) | std::uint32_t(std::uint8_t(s[1])) << 8 |
+           std::uint32_t(std::uint8_t(s[2])) << 16 | std::uint32_t(std::uint8_t(s[3])) << 24;
+}
+
+constexpr DdsMasks kRgbaMasks{0x000000FF, 0x0000FF00, 0x00FF0000, 0xFF000000};
+constexpr DdsMasks kBgraMasks{0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000};
+constexpr DdsMasks kBgrMasks{0x00FF0000, 0x0000FF00, 0x000000FF, 0};
+
+bool isBc(DdsFormat f) {
+    return f == DdsFormat::Bc1 || f == DdsFormat::Bc2 || f == DdsFormat::Bc3;
+}
+
+int squishFlags(DdsFormat f) {
+    switch (f) {
+    case DdsFormat::Bc1:
+        return squish::kDxt1;
+    case DdsFormat::Bc2:
+        return squish::kDxt3;
+    default:
+        return squish::kDxt5;
+    }
+}
+
+std::uint32_t dxgiOf(DdsFormat f, const DdsMasks& m) {
+    switch (f) {
+    case DdsFormat::Bc1:
+        return 71;
+    case DdsFormat::Bc2:
+        return 74;
+    case DdsFormat::Bc3:
+        return 77;
+    case DdsFormat::Rgba32:
+        if (m == kRgbaMasks)
+            return 28;
+        if (m == kBgraMasks)
+            return 87;
+        if (m == kBgrMasks)
+            return 88;
+        return 0;
+    case DdsFormat::Rgb24:
+        return 0;
+    }
+    return 0;
+}
+
+int blockBytes(DdsFormat f) {
+    return f == DdsFormat::Bc1 ? 8 : 16;
+}
+
+int bitsPerPixel(DdsFormat f) {
+    return f == DdsFormat::Rgb24 ? 24 : 32;
+}
+
+int levelSide(int side, int level) {
+    return std::max(1, side >> level);
+}
+
+int fullChain(std::uint32_t width, std::uint32_t height) {
+    return std::bit_width(std::max(width, height));
+}
+
+std::size_t levelBytes(DdsFormat f, std::size_t w, std::size_t h) {
+    if (isBc(f))
+        return std::max<std::size_t>(1, (w + 3) / 4) * std::max<std::size_t>(1, (h + 3) / 4) *
+               blockBytes(f);
+    return (w * bitsPerPixel(f) + 7) / 8 * h;
+}
+
+class Reader {
+public:
+    explicit Reader(std::span<const std::uint8_t> b) : bytes(b) {}
+    std::uint32_t u32(std::size_t at) const {
+        return std::uint32_t(bytes[at]) | std::uint32_t(bytes[at + 1]) << 8 |
+               std::uint32_t(bytes[at + 2]) << 16 | std::uint32_t(bytes[at + 3]) << 24;
+    }
+    std::span<const std::uint8_t> bytes;
+};
+
+// One mask's place in a pixel and its largest value, to scale a field to 0..255.
+struct Field {
+    std::uint32_t mask = 0;
+    int shift = 0;
+    std::uint64_t max = 0;
+
+    explicit Field(std::uint32_t m) : mask(m) {
+        if (m) {
+            shift = std::countr_zero(m);
+            max = m >> shift;
+        }
+    }
+    std::uint8_t get(std::uint32_t pixel, std::uint8_t absent) const {
+        if (!mask)
+            return absent;
+        const std::uint64_t v = (pixel & mask) >> shift;
+        return std::uint8_t((v * 255 + max / 2) / max);
+    }
+};
+
+void decodeMasked(const std::uint8_t* src, const DdsMasks& masks, int bytesPerPixel,
+                  RgbaImage& out) {
+    const Field r(masks.r), g(masks.g), b(masks.b), a(masks.a);
+    std::uint8_t* dst = out.rgba.data();
+    const std::size_t count = std::size_t(out.width) * out.height;
+    for (std::size_t i = 0; i < count; ++i, src += bytesPerPixel, dst += 4) {
+        std::uint32_t pixel = 0;
+        for (int k = 0; k < bytesPerPixel; ++k)
+            pixel |= std::uint32_t(src[k]) << (8 * k);
+        dst[0] = r.get(pixel, 0);
+        dst[1] = g.get(pixel, 0);
+        dst[2] = b.get(pixel, 0);
+        dst[3] = a.get(pixel, 255);
+    }
+}
+
+struct Layout {
+    DdsFormat format;
+    DdsMasks masks;
+    std::uint32_t dxgi;
+};
+
+ImageResult<Layout> layoutFromDxgi(std::uint32_t dxgi) {
+    switch (dxgi) {
+    case 71:
+    case 72:
+        return ImageResult<Layout>::success({DdsFormat::Bc1, {}, dxgi});
+    case 74:
+    case 75:
+        return ImageResult<Layout>::success({DdsFormat::Bc2, {}, dxgi});
+    case 77:
+    case 78:
+        return ImageResult<Layout>::success({DdsFormat::Bc3, {}, dxgi});
+    case 28:
+    case 29:
+        return ImageResult<Layout>::success({DdsFormat::Rgba32, kRgbaMasks, dxgi});
+    case 87:
+    case 91:
+        return ImageResult<Layout>::success({DdsFormat::Rgba32, kBgraMasks, dxgi});
+    case 88:
+    case 93:
+        return ImageResult<Layout>::success({DdsFormat::Rgba32, kBgrMasks, dxgi});
+    }
+    return ImageResult<Layout>::failure("unsupported DXGI format " + std::to_string(dxgi));
+}
+
+ImageResult<Layout> layoutFromPixelFormat(const Reader& in) {
+    constexpr std::size_t pf = 76;
+    if (in.u32(pf) != kPixelFormatSize)
+        return ImageResult<Layout>::failure("pixel format size is not 32");
+    const std::uint32_t flags = in.u32(pf + 4);
+    if (flags & kFourCC) {
+        const std::uint32_t code = in.u32(pf + 8);
+        if (code == fourCC("DXT1"))
+            return ImageResult<Layout>::success({DdsFormat::Bc1, {}, 71});
+        if (code == fourCC("DXT3"))
+            return ImageResult<Layout>::success({DdsFormat::Bc2, {}, 74});
+        if (code == fourCC("DXT5"))
+            return ImageResult<Layout>::success({DdsFormat::Bc3, {}, 77});
+        return ImageResult<Layout>::failure("unsupported FourCC code 0x" + [&] {
+            char text[9];
+            std::snprintf(text, sizeof text, "%08X", code);
+            return std::string(text);
+        }());
+    }
+    if (!(flags & kRgb))
+        return ImageResult<Layout>::failure("pixel format is neither FourCC nor RGB");
+    const std::uint32_t bits = in.u32(pf + 12);
+    if (bits != 24 && bits != 32)
+        return ImageResult<Layout>::failure("unsupported bit count " + std::to_string(bits));
+    DdsMasks m{in.u32(pf + 16), in.u32(pf + 20), in.u32(pf + 24),
+               (flags & kAlphaPixels) ? in.u32(pf + 28) : 0u};
+    if (bits == 24) {
+        const std::uint32_t limit = 0xFFFFFF;
+        if ((m.r | m.g | m.b | m.a) & ~limit)
+            return ImageResult<Layout>::failure("a mask lies outside the 24-bit pixel");
+    }
+    const DdsFormat f = bits == 24 ? DdsFormat::Rgb24 : DdsFormat::Rgba32;
+    return ImageResult<Layout>::success({f, m, dxgiOf(f, m)});
+}
+
+// Block by block rather than through libsquish's whole-image calls, which fan out to OpenMP
+// threads: for small levels the thread start-up costs far more than the work.
+void decodeBlocks(const std::uint8_t* blocks, DdsFormat f, RgbaImage& out) {
+    std::uint8_t texels[16 * 4];
+    for (int by = 0; by < out.height; by += 4)
+        for (int bx = 0; bx < out.width; bx += 4, blocks += blockBytes(f)) {
+            squish::Decompress(texels, blocks, squishFlags(f));
+            for (int y = by; y < std::min(by + 4, out.height); ++y)
+                for (int x = bx; x < std::min(bx + 4, out.width); ++x)
+                    std::memcpy(out.pixel(x, y), &texels[((y - by) * 4 + (x - bx)) * 4], 4);
+        }
+}
+
+void encodeBlocks(const RgbaImage& level, DdsFormat f, std::uint8_t* blocks) {
+    std::uint8_t texels[16 * 4] = {};
+    for (int by = 0; by < level.height; by += 4)
+        for (int bx = 0; bx < level.width; bx += 4, blocks += blockBytes(f)) {
+            int mask = 0;
+            for (int y = by; y < std::min(by + 4, level.height); ++y)
+                for (int x = bx; x < std::min(bx + 4, level.width); ++x) {
+                    const int i = (y - by) * 4 + (x - bx);
+                    std::memcpy(&texels[i * 4], level.pixel(x, y), 4);
+                    mask |= 1 << i;
+                }
+            squish::CompressMasked(texels, mask, blocks, squishFlags(f));
+        }
+}
+
+void put32(std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t v) {
+    for (int k = 0; k < 4; ++k)
+        out[at + k] = std::uint8_t(v >> (8 * k));
+}
+
+void encodeLevel(const RgbaImage& level, DdsFormat f, std::vector<std::uint8_t>& out) {
+    const std::size_t at = out.size();
+    out.resize(at + levelBytes(f, level.width, level.height));
+    if (isBc(f)) {
+        encodeBlocks(level, f, out.data() + at);
+        return;
+    }
+    std::uint8_t* dst = out.data() + at;
+    const bool alpha = f == DdsFormat::Rgba32;
+    for (std::size_t i = 0; i < level.rgba.size(); i += 4) {
+        *dst++ = level.rgba[i + 2];
+        *dst++ = level.rgba[i + 1];
+        *dst++ = level.rgba[i];
+        if (alpha)
+            *dst++ = level.rgba[i + 3];
+    }
+}
+
+std::string checkShape(const DdsImage& image) {
+    const std::size_t faces = image.cubeMap ? kCubeFaces : 1;
+    if (image.faces.size() != faces)
+        return image.cubeMap ? "a cube map needs six faces" : "a flat texture needs one face";
+    const int w = image.width(), h = image.height();
+    if (w <= 0 || h <= 0 || std::uint32_t(w) > kMaxSide || std::uint32_t(h) > kMaxSide)
+        return "level 0 must be between 1 and 65536 pixels on each side";
+    if (image.cubeMap && w != h)
+        return "cube map faces must be square";
+    const int levels = image.levelCount();
+    if (levels > fullChain(w, h))
+        return "more levels than the sides can halve";
+    for (const auto& face : image.faces) {
+        if (int(face.size()) != levels)
+            return "every face needs the same number of levels";
+        for (int i = 0; i < levels; ++i) {
+            const RgbaImage& l = face[i];
+            if (l.width != levelSide(w, i) || l.height != levelSide(h, i) ||
+                l.rgba.size() != std::size_t(l.width) * l.height * 4)
+                return "level " + std::to_string(i) + " has the wrong size";
+        }
+    }
+    return {};
+}
+
+} // namespace
+
+ImageResult<DdsImage> readDds(std::span<const std::uint8_t> bytes) {
+    using Result = ImageResult<DdsImage>;
+    const Reader in(bytes);
+    if (bytes.size() < 4 + kHeaderSize)
+        return Result::failure("file is shorter than a DDS header");
+    if (in.u32(0) != kMagic)
+        return Result::failure("not a DDS file");
+    if (in.u32(4) != kHeaderSize)
+        return Result::failure("header size is not 124");
+    const std::uint32_t flags = in.u32(8);
+    const std::uint32_t height = in.u32(12), width = in.u32(16);
+    const std::uint32_t caps2 = in.u32(112);
+    if ((flags & kDepth) || (caps2 & kVolume))
+        return Result::failure("volume textures are not supported");
+    if (width == 0 || height == 0 || width > kMaxSide || height > kMaxSide)
+        return Result::failure("width and height must be between 1 and 65536");
+    const std::uint32_t mipCount = std::max<std::uint32_t>(1, in.u32(28));
+    if (mipCount > std::uint32_t(fullChain(width, height)))
+        return Result::failure("mip count " + std::to_string(mipCount) +
+                               " exceeds what the sides can halve");
+
+    std::size_t offset = 4 + kHeaderSize;
+    bool cube = false;
+    ImageResult<Layout> layout;
+    if ((in.u32(80) & kFourCC) && in.u32(84) == fourCC("DX10")) {
+        if (bytes.size() < offset + kDx10Size)
+            return Result::failure("file ends inside the DX10 header");
+        layout = layoutFromDxgi(in.u32(offset));
+        if (layout && in.u32(offset + 4) != kDimensionTexture2D)
+            return Result::failure("only 2-D textures are supported");
+        if (layout && in.u32(offset + 12) != 1)
+            return Result::failure("texture arrays are not supported");
+        cube = in.u32(offset + 8) & kMiscTextureCube;
+        offset += kDx10Size;
+    } else {
+        layout = layoutFromPixelFormat(in);
+        if (caps2 & kCubeMap) {
+            if ((caps2 & kAllFaces) != kAllFaces)
+                return Result::failure("cube maps without all six faces are not supported");
+            cube = true;
+        }
+    }
+    if (!layout)
+        return Result::failure(layout.error);
+    if (cube && width != height)
+        return Result::failure("cube map faces are not square");
+
+    DdsImage image;
+    image.format = layout.value->format;
+    image.masks = layout.value->masks;
+    image.dxgiFormat = layout.value->dxgi;
+    image.cubeMap = cube;
+    image.faces.resize(cube ? kCubeFaces : 1);
+    for (std::size_t face = 0; face < image.faces.size(); ++face) {
+        for (std::uint32_t i = 0; i < mipCount; ++i) {
+            const int w = levelSide(int(width), int(i)), h = levelSide(int(height), int(i));
+            const std::size_t size = levelBytes(image.format, w, h);
+            if (size > bytes.size() - offset)
+                return Result::failure("file ends inside level " + std::to_string(i) + " of face " +
+                                       std::to_string(face));
+            RgbaImage level(w, h);
+            const std::uint8_t* src = bytes.data() + offset;
+            if (isBc(image.format))
+                decodeBlocks(src, image.format, level);
+            else
+                decodeMasked(src, image.masks, bitsPerPixel(image.format) / 8, level);
+            image.faces[face].push_back(std::move(level));
+            offset += size;
+        }
+    }
+    return Result::success(std::move(image));
+}
+
+ImageResult<std::vector<std::uint8_t>> writeDds(const DdsImage& image) {
+    using Result = ImageResult<std::vector<std::uint8_t>>;
+    if (std::string why = checkShape(image); !why.empty())
+        return Result::failure(why);
+    const DdsFormat f = image.format;
+    const int w = image.width(), h = image.height(), levels = image.levelCount();
+
+    std::vector<std::uint8_t> out(4 + kHeaderSize, 0);
+    std::uint32_t flags = kCaps | kHeight | kWidth | kPixelFormat;
+    flags |= isBc(f) ? kLinearSize : kPitch;
+    if (levels > 1)
+        flags |= kMipMapCount;
+    put32(out, 0, kMagic);
+    put32(out, 4, kHeaderSize);
+    put32(out, 8, flags);
+    put32(out, 12, std::uint32_t(h));
+    put32(out, 16, std::uint32_t(w));
+    put32(out, 20, std::uint32_t(isBc(f) ? levelBytes(f, w, h) : levelBytes(f, w, 1)));
+    put32(out, 28, std::uint32_t(levels));
+    put32(out, 76, kPixelFormatSize);
+    if (isBc(f)) {
+        put32(out, 80, kFourCC);
+        put32(out, 84,
+              f == DdsFormat::Bc1   ? fourCC("DXT1")
+              : f == DdsFormat::Bc2 ? fourCC("DXT3")
+                                    : fourCC("DXT5"));
+    } else {
+        const DdsMasks& m = f == DdsFormat::Rgba32 ? kBgraMasks : kBgrMasks;
+        put32(out, 80, f == DdsFormat::Rgba32 ? kRgb | kAlphaPixels : kRgb);
+        put32(out, 88, std::uint32_t(bitsPerPixel(f)));
+        put32(out, 92, m.r);
+        put32(out, 96, m.g);
+        put32(out, 100, m.b);
+        put32(out, 104, m.a);
+    }
+    std::uint32_t caps = kTexture;
+    if (levels > 1)
+        caps |= kComplex | kMipMap;
+    if (image.cubeMap)
+        caps |= kComplex;
+    put32(out, 108, caps);
+    put32(out, 112, image.cubeMap ? kCubeMap | kAllFaces : 0);
+
+    for (const auto& face : image.faces)
+        for (const RgbaImage& level : face)
+            encodeLevel(level, f, out);
+    return Result::success(std::move(out));
+}
+
+} // namespace platform::image

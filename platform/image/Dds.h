@@ -1,0 +1,57 @@
+#pragma once
+
+#include "platform/image/RgbaImage.h"
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace platform::image {
+
+// How a DDS file stores its pixels. Rgb24 and Rgba32 are uncompressed with bit masks;
+// a 32-bit file without an alpha mask reads as Rgba32 with alpha 255.
+enum class DdsFormat { Bc1, Bc2, Bc3, Rgb24, Rgba32 };
+
+struct DdsMasks {
+    std::uint32_t r = 0, g = 0, b = 0, a = 0;
+    friend bool operator==(const DdsMasks&, const DdsMasks&) = default;
+};
+
+// Cube faces in file order: +X, -X, +Y, -Y, +Z, -Z.
+inline constexpr int kCubeFaces = 6;
+
+// A decoded DDS texture: every face and level as RGBA, the stored format kept.
+struct DdsImage {
+    DdsFormat format = DdsFormat::Rgba32;
+    DdsMasks masks;               // uncompressed files as read; zero for BC formats
+    std::uint32_t dxgiFormat = 0; // the DXGI format the data maps to; 0 when none does
+    bool cubeMap = false;
+    std::vector<std::vector<RgbaImage>> faces; // [face][level], level 0 the largest
+
+    int width() const { return faces.empty() || faces[0].empty() ? 0 : faces[0][0].width; }
+    int height() const { return faces.empty() || faces[0].empty() ? 0 : faces[0][0].height; }
+    int levelCount() const { return faces.empty() ? 0 : int(faces[0].size()); }
+};
+
+// A value or the reason there is none.
+template <class T> struct ImageResult {
+    std::optional<T> value;
+    std::string error;
+
+    static ImageResult success(T v) { return {std::move(v), {}}; }
+    static ImageResult failure(std::string why) { return {std::nullopt, std::move(why)}; }
+    explicit operator bool() const { return value.has_value(); }
+};
+
+// Reads the 124-byte header, the DX10 extension when present, every level of every face.
+// Formats: BC1, BC2, BC3 (by FourCC or DXGI), uncompressed 24 and 32 bits with any masks.
+ImageResult<DdsImage> readDds(std::span<const std::uint8_t> bytes);
+
+// Writes image.faces in image.format (masks and dxgiFormat are ignored: uncompressed files get
+// the usual B, G, R (, A) byte order). Levels must halve down from level 0 (each side at least 1),
+// and a cube map needs six square faces with the same levels.
+ImageResult<std::vector<std::uint8_t>> writeDds(const DdsImage& image);
+
+} // namespace platform::image
