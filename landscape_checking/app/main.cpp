@@ -1,0 +1,29 @@
+#include "landscape_checking/app/window/Form1.h"
+#include "landscape_checking/app/window/QtServices.h"
+#include "landscape_checking/core/Settings.h"
+#include "platform/Paths.h"
+
+#include <QApplication>
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName("pellora3");
+
+    checking::TSystemClock clock;
+    checking::TQtMessages messages;
+    checking::TQtFileChoice files;
+    checking::IChecks checks;
+    checking::TForm1Services services;
+    services.settingsPath = checking::TPelloraSettings::defaultPath();
+    services.executableDir = platform::paths::executableDir();
+    services.clock = &clock;
+    services.messages = &messages;
+    services.files = &files;
+    services.checks = &checks;
+
+    checking::TForm1 window(services);
+    messages.setParent(&window);
+    files.setParent(&window);
+    window.show();
+    return app.exec();
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace checking {
+
+// Files under folder (and its sub-folders when recursive) whose extension is one of exts
+// (".c3d"; letter case ignored, as the original file system did). Full paths, sorted by name
+// within each folder, sub-folders after the files of their parent. Links to folders are not
+// followed, so a loop of links cannot trap the search. An unreadable folder adds nothing.
+std::vector<std::string> findFiles(const std::string& folder,
+                                   std::initializer_list<std::string_view> exts, bool recursive);
+
+// Visible sub-folder names of folder, sorted ("." names are hidden on this system).
+std::vector<std::string> visibleSubfolders(const std::string& folder);
+
+// Sum of the sizes of all regular files under folder, at any depth; what cannot be read adds 0.
+std::uint64_t GetDirectorySize(const std::string& folder);
+
+} // namespace checking

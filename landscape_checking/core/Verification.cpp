@@ -1,0 +1,274 @@
+#include "landscape_checking/core/Verification.h"
+
+#include "landscape_checking/core/FileSearch.h"
+#include "landscape_checking/core/LandscapeList.h"
+#include "platform/FileChoice.h"
+#include "platform/Messages.h"
+#include "platform/Paths.h"
+
+#include <exception>
+
+namespace checking {
+
+namespace paths = platform::paths;
+
+namespace {
+
+// Hides the percentage bar however the scope ends.
+class BarShown {
+public:
+    explicit BarShown(ICheckUi& ui) : ui_(ui) {
+        ui_.showBar(true);
+        ui_.setBar(0);
+    }
+    ~BarShown() { ui_.showBar(false); }
+    BarShown(const BarShown&) = delete;
+    BarShown& operator=(const BarShown&) = delete;
+
+private:
+    ICheckUi& ui_;
+};
+
+std::string number(long long n) {
+    return std::to_string(n);
+}
+
+} // namespace
+
+std::string TCheckRun::landscapeFolder(const std::string& scene) const {
+    const std::string landscapes = landscapesFolder(options.baseDir);
+    return paths::join(landscapes.empty() ? paths::join(options.baseDir, "Landscapes") : landscapes,
+                       scene);
+}
+
+void TVerification::writeDateTime() {
+    report_.write(formatDateTime(clock_.now()));
+}
+
+void TVerification::run(const TRunOptions& options, const std::vector<std::string>& scenes) {
+    ui_.showPage(Page::Output);
+    report_.write(TextId::SelectedCount, {number(static_cast<long long>(scenes.size()))});
+    if (options.tree)
+        report_.startTree();
+
+    const TWorkFolder work;
+    if (!work.valid())
+        report_.write(TextId::WorkFolderMissing, {work.error()});
+    TCheckRun run{options, report_, state_, ui_, messages_, work, clock_};
+    for (const std::string& scene : scenes) {
+        ui_.setBusy(true);
+        landscape(run, scene);
+        ui_.setBusy(false);
+    }
+}
+
+void TVerification::landscape(TCheckRun& run, const std::string& scene) {
+    const TRunOptions& o = run.options;
+    ui_.showPage(Page::Output);
+    report_.writeRule();
+    writeDateTime();
+    ui_.startElapsed(clock_.now());
+    report_.write(TextId::SelectedScenery, {scene});
+    report_.write(TextId::SelectedBaseDir, {o.baseDir});
+    switch (o.detail) {
+    case DetailMinimum:
+        report_.write(TextId::DetailLineMinimum);
+        break;
+    case DetailStandard:
+        report_.write(TextId::DetailLineStandard);
+        break;
+    case DetailMaximum:
+        report_.write(TextId::DetailLineMaximum);
+        break;
+    default:
+        break;
+    }
+
+    // A failure inside one landscape is reported on its own line; the run goes on.
+    try {
+        switch (o.type) {
+        case TypeBasic:
+            state_.selectionMode = false;
+            report_.writeRule();
+            checks_.basicCheck(run, scene);
+            break;
+        case TypeDeveloper:
+            developer(run, scene);
+            break;
+        case TypeSelection:
+            selection(run, scene);
+            break;
+        default:
+            break;
+        }
+    } catch (const std::exception& e) {
+        report_.write(TextId::CheckStopped, {scene, e.what()});
+    }
+
+    writeDateTime();
+    report_.writeRule();
+    ui_.stopElapsed();
+}
+
+void TVerification::developer(TCheckRun& run, const std::string& scene) {
+    const TRunOptions& o = run.options;
+    auto& tree = report_.current();
+    ui_.enableGhostRepair(false);
+    state_.selectionMode = false;
+    report_.writeRule();
+    if (o.tree)
+        tree.scene = report_.addRoot(scene);
+
+    if (o.scopes[ScopeAirports]) {
+        report_.write(TextId::ScopeFile, {scene + ".apt"});
+        if (o.tree)
+            tree.scope = report_.addChild(tree.scene, scene + ".apt");
+        const std::string folder = run.landscapeFolder(scene);
+        if (paths::fileExists(paths::join(folder, scene + ".apt")))
+            checks_.ChkObjAirports(run, paths::extractFileDir(folder), scene);
+        else
+            report_.write(TextId::AptMissing, {scene});
+    }
+    if (o.scopes[ScopeSceneryObjects]) {
+        report_.write(TextId::ScopeFile, {scene + ".obj"});
+        if (o.tree)
+            tree.scope = report_.addChild(tree.scene, scene + ".obj");
+        checks_.ChercheObj(run, o.baseDir, scene);
+    }
+    if (o.scopes[ScopeAutogen])
+        autogenScope(run, scene);
+    if (o.scopes[ScopeAllObjects])
+        allObjectsScope(run, scene);
+    if (o.scopes[ScopeUsage])
+        checks_.usageScope(run, scene);
+
+    if (o.tree)
+        ui_.showPage(Page::Tree);
+    if (o.fixGhosts)
+        ui_.showPage(Page::Ghosts);
+}
+
+void TVerification::autogenScope(TCheckRun& run, const std::string& scene) {
+    const TRunOptions& o = run.options;
+    auto& tree = report_.current();
+    report_.resetAll();
+    if (o.fixGhosts) {
+        report_.write(TextId::GhostsRequested);
+        state_.listedGhosts.clear();
+        state_.ghosts.clear();
+        ui_.ghostListChanged();
+    }
+    report_.write(TextId::ScopeAutogen);
+    if (o.tree)
+        tree.scope = report_.addChild(tree.scene, "Autogen");
+
+    const std::string folder =
+        paths::resolveExisting(paths::join(run.landscapeFolder(scene), "Autogen"))
+            .value_or(paths::join(run.landscapeFolder(scene), "Autogen"));
+    const auto models = findFiles(folder, {".c3d"}, true);
+    report_.write(TextId::FoundC3d, {number(static_cast<long long>(models.size()))});
+    report_.write(TextId::FoundDds,
+                  {number(static_cast<long long>(findFiles(folder, {".dds"}, true).size()))});
+    report_.write(TextId::FoundTga,
+                  {number(static_cast<long long>(findFiles(folder, {".tga"}, true).size()))});
+
+    {
+        const BarShown bar(ui_);
+        int shown = 0;
+        const long long count = static_cast<long long>(models.size());
+        for (long long k = 0; k < count; ++k) {
+            const std::string& path = models[static_cast<size_t>(k)];
+            const int percent = static_cast<int>(k * 100 / count);
+            ui_.processEvents();
+            if (percent != shown) {
+                ui_.setBar(percent);
+                shown = percent;
+            }
+            if (o.detail > DetailMinimum)
+                report_.write(TextId::FileLine, {number(k), path});
+            if (o.tree)
+                tree.file = report_.addChild(
+                    tree.scope, report_.tr(TextId::AutogenFileNode, {number(k), path}));
+            checks_.Presence(run, scene, path);
+        }
+    }
+    if (o.fixGhosts)
+        listGhosts(run);
+}
+
+void TVerification::allObjectsScope(TCheckRun& run, const std::string& scene) {
+    const TRunOptions& o = run.options;
+    auto& tree = report_.current();
+    report_.write(TextId::ScopeAll);
+    const auto models = findFiles(run.landscapeFolder(scene), {".x", ".cx", ".c3d"}, true);
+    report_.write(TextId::FoundObjectFiles, {number(static_cast<long long>(models.size()))});
+    if (o.tree)
+        tree.scope = report_.addChild(tree.scene, report_.tr(TextId::AllObjectsNode));
+    for (size_t k = 0; k < models.size(); ++k) {
+        const std::string k_ = number(static_cast<long long>(k));
+        if (o.detail > DetailMinimum)
+            report_.write(TextId::FileLine, {k_, models[k]});
+        if (o.tree)
+            tree.file = report_.addChild(tree.scope, report_.tr(TextId::FileNode, {k_, models[k]}));
+        checks_.Presence(run, scene, models[k]);
+    }
+}
+
+void TVerification::selection(TCheckRun& run, const std::string& scene) {
+    const TRunOptions& o = run.options;
+    auto& tree = report_.current();
+    state_.selectionMode = true;
+    state_.listedGhosts.clear();
+    state_.ghosts.clear();
+    ui_.ghostListChanged();
+
+    const auto picked =
+        files_.openFiles(report_.tr(TextId::SelectFilesTitle),
+                         paths::includeTrailingPathDelimiter(run.landscapeFolder(scene)),
+                         "C3D files (*.c3d);;Object files (*.obj);;Others (*.cx);;All files (*)");
+    if (!picked.empty()) {
+        if (o.fixGhosts)
+            report_.resetAll();
+        if (o.tree) {
+            tree.scene = report_.addRoot(scene);
+            tree.scope = report_.addChild(tree.scene, report_.tr(TextId::SelectedFilesNode));
+        }
+        for (const std::string& path : picked) {
+            report_.write(TextId::ProcessingFile, {path});
+            if (o.tree)
+                tree.file = report_.addChild(tree.scope, path);
+            checks_.Presence(run, scene, path);
+        }
+    } else {
+        messages_.info(report_.tr(TextId::SelectionCancelled), "Pellora");
+    }
+    if (o.fixGhosts) {
+        report_.write(TextId::GhostsRequested);
+        listGhosts(run);
+    }
+}
+
+void TVerification::listGhosts(TCheckRun& run) {
+    const long long count = static_cast<long long>(state_.ghosts.size());
+    report_.writeRule();
+    report_.write(TextId::GhostTableLine, {number(count)});
+    ui_.enableGhostRepair(true);
+    ui_.showBar(true);
+    ui_.setBar(0);
+    state_.listedGhosts.clear();
+    for (long long j = 1; j <= count; ++j) {
+        const TGhost& g = state_.ghosts[static_cast<size_t>(j - 1)];
+        state_.listedGhosts.push_back(g);
+        if (j % 10 == 0)
+            ui_.processEvents();
+        if (run.options.detail > DetailMinimum)
+            report_.write(TextId::GhostRowLine, {number(j), g.c3dFile, g.textureName});
+        ui_.setBar(static_cast<int>(j * 100 / count));
+    }
+    ui_.ghostListChanged();
+    report_.writeRule();
+    ui_.setGhostLabel(report_.tr(TextId::GhostsFound, {number(count)}));
+    ui_.showPage(Page::Ghosts);
+}
+
+} // namespace checking

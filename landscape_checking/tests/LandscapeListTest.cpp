@@ -1,0 +1,113 @@
+#include "landscape_checking/core/LandscapeList.h"
+#include "landscape_checking/core/FileSearch.h"
+
+#include "Fixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+using namespace checking;
+using fixtures::Tree;
+
+namespace {
+
+void setModified(const std::string& path, const QDateTime& when) {
+    QFile file(QString::fromStdString(path));
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.setFileTime(when, QFileDevice::FileModificationTime));
+}
+
+// Landscapes/Sample complete, Landscapes/Bare empty, plus what is skipped.
+void buildBase(const Tree& t) {
+    const std::string ini = t.file("base/Landscapes/Sample/Sample.ini",
+                                   "[General]\nVersion=2.1\n"); // 22 bytes; 1200 in all
+    setModified(ini, QDateTime(QDate(2023, 2, 7), QTime(12, 0)));
+    t.file("base/Landscapes/Sample/Sample.tdm", std::string(100, 'a'));
+    t.file("base/Landscapes/Sample/sample.TM3", std::string(78, 'b')); // another letter case
+    t.file("base/Landscapes/Sample/Sample.trn", std::string(500, 'c'));
+    t.file("base/Landscapes/Sample/Sample.obj", std::string(100, 'd'));
+    t.file("base/Landscapes/Sample/Airports/FieldG.c3d", std::string(200, 'e'));
+    t.folder("base/Landscapes/Sample/Textures");
+    t.file("base/Landscapes/Sample/Autogen/Textures/t0001.dds", std::string(200, 'f'));
+    t.folder("base/Landscapes/Bare");
+    t.file("base/Landscapes/Bare/Bare.tm3");
+    t.folder("base/Landscapes/.hidden");
+    t.file("base/Landscapes/plain.txt");
+}
+
+} // namespace
+
+TEST(LandscapeList, RowsOfAFixtureBase) {
+    Tree t;
+    buildBase(t);
+    const std::string base = t.path("base");
+    ASSERT_EQ(landscapeNames(base), (std::vector<std::string>{"Bare", "Sample"}));
+
+    const TLandscapeRow sample = describeLandscape(base, "Sample", Lang::English);
+    EXPECT_EQ(sample.name, "Sample");
+    EXPECT_EQ(sample.version, "2.1");
+    EXPECT_EQ(sample.origin, "V2+V3");
+    EXPECT_EQ(sample.terrain, "OK");
+    EXPECT_EQ(sample.airports, "OK");
+    EXPECT_EQ(sample.objects, "OK");
+    EXPECT_EQ(sample.textures, "OK");
+    EXPECT_EQ(sample.texturesAutogen, "OK");
+    EXPECT_EQ(sample.date, "07/02/2023");
+    EXPECT_EQ(sample.size, "1 KB"); // 1200 bytes
+
+    struct Case {
+        Lang lang;
+        const char *version, *origin, *missing, *size;
+    } cases[] = {{Lang::English, ".ini missing", "V3", "Missing", "1 bytes"},
+                 {Lang::French, ".ini absent", "V3", "Absent", "1 octets"}};
+    for (const auto& c : cases) {
+        const TLandscapeRow bare = describeLandscape(base, "Bare", c.lang);
+        EXPECT_EQ(bare.version, c.version);
+        EXPECT_EQ(bare.origin, c.origin);
+        for (const std::string* cell :
+             {&bare.terrain, &bare.airports, &bare.objects, &bare.textures, &bare.texturesAutogen})
+            EXPECT_EQ(*cell, c.missing);
+        EXPECT_EQ(bare.date, "-");
+        EXPECT_EQ(bare.size, c.size);
+    }
+}
+
+TEST(LandscapeList, OriginAndVersionEdges) {
+    Tree t;
+    t.file("b/Landscapes/A/A.ini", "[General]\nName=x\n"); // no version
+    t.folder("b/Landscapes/B");
+    t.file("b/Landscapes/C/C.tdm");
+    EXPECT_EQ(describeLandscape(t.path("b"), "A", Lang::English).version, "");
+    EXPECT_EQ(describeLandscape(t.path("b"), "B", Lang::English).origin, "Unknown");
+    EXPECT_EQ(describeLandscape(t.path("b"), "B", Lang::French).origin, "Inconnue");
+    EXPECT_EQ(describeLandscape(t.path("b"), "C", Lang::English).origin, "V2");
+}
+
+TEST(LandscapeList, BaseFolderSpellings) {
+    Tree t;
+    t.folder("b/landscapes/One"); // the folder in another letter case
+    const std::string base = t.path("b");
+    for (const std::string& spelling : {base, base + "/", base + "//"})
+        EXPECT_EQ(landscapeNames(spelling), std::vector<std::string>{"One"}) << spelling;
+    EXPECT_TRUE(landscapeNames(t.path("nothing")).empty());
+    EXPECT_TRUE(landscapeNames("").empty());
+}
+
+TEST(FileSearch, RecursiveByExtensionInAnyCase) {
+    Tree t;
+    t.file("L/Autogen/b.c3d");
+    t.file("L/Autogen/A.C3D");
+    t.file("L/Autogen/sub/c.c3d");
+    t.file("L/Autogen/sub/c.dds");
+    t.file("L/Autogen/x.c3d.bak");
+    t.folder("L/Autogen/dir.c3d");
+    std::filesystem::create_directory_symlink(t.path("L/Autogen"), t.path("L/Autogen/sub/loop"));
+    const auto found = findFiles(t.path("L/Autogen"), {".c3d"}, true);
+    EXPECT_EQ(found, (std::vector<std::string>{t.path("L/Autogen/A.C3D"), t.path("L/Autogen/b.c3d"),
+                                               t.path("L/Autogen/sub/c.c3d")}));
+    EXPECT_EQ(findFiles(t.path("L/Autogen"), {".c3d"}, false).size(), 2u);
+    EXPECT_EQ(findFiles(t.path("L"), {".x", ".cx", ".dds"}, true).size(), 1u);
+    EXPECT_TRUE(findFiles(t.path("none"), {".c3d"}, true).empty());
+    EXPECT_EQ(GetDirectorySize(t.path("L")), 5u); // the link is not followed
+}
