@@ -22,8 +22,11 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -674,11 +677,17 @@ void TForm1::Timer2Timer() {
 // --- report view
 
 void TForm1::lineAppended(const std::string& line) {
-    if (memoLines_ == 0)
+    // The memo's first block stands for the first line, empty ones included.
+    if (memoLines_ == 0) {
         Memo1->setPlainText(q(line));
-    else
-        Memo1->appendPlainText(q(line));
+    } else {
+        QTextCursor cursor(Memo1->document());
+        cursor.movePosition(QTextCursor::End);
+        cursor.insertBlock();
+        cursor.insertText(q(line));
+    }
     ++memoLines_;
+    Memo1->verticalScrollBar()->setValue(Memo1->verticalScrollBar()->maximum());
 }
 
 void TForm1::linesCleared() {
