@@ -1010,4 +1010,10 @@ bool GlUsesClipControl(Device& device) {
     return s && s->clipControl;
 }
 
+void GlFinish(Device& device) {
+    GlShared* s = sharedOf(device);
+    if (s && s->current())
+        s->gl->glFinish();
+}
+
 } // namespace gfx

@@ -43,5 +43,7 @@ std::vector<float> ReadDepthPixels(Device& device, const Texture2D& texture);
 // GL_RENDERER and GL_VERSION of a GL device; whether clip control is in use.
 std::string GlDescription(Device& device);
 bool GlUsesClipControl(Device& device);
+// Waits until the GPU has done everything asked so far (for timing).
+void GlFinish(Device& device);
 
 } // namespace gfx
