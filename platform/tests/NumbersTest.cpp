@@ -1,13 +1,13 @@
 #include "platform/Numbers.h"
 
-#include "platform/tests/TempDir.h"
-
 #include <gtest/gtest.h>
 
 #include <clocale>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <limits>
 
 namespace numbers = platform::numbers;
@@ -154,29 +154,47 @@ TEST(Numbers, RoundHalvesToEven) {
         EXPECT_EQ(numbers::roundHalfEven(c.value), c.rounded) << c.value;
 }
 
+namespace {
+
+// A locale of our own whose numbers use a comma (all else is POSIX), built into dir; needs the
+// locales data and localedef, not root.
+void buildCommaLocale(const std::filesystem::path& dir) {
+    std::filesystem::create_directories(dir);
+    std::string source;
+    for (const char* category : {"CTYPE", "COLLATE", "MONETARY", "TIME", "MESSAGES", "PAPER",
+                                 "NAME", "ADDRESS", "TELEPHONE", "MEASUREMENT", "IDENTIFICATION"})
+        source += std::string("LC_") + category + "\ncopy \"POSIX\"\nEND LC_" + category + "\n";
+    source +=
+        "LC_NUMERIC\ndecimal_point \",\"\nthousands_sep \".\"\ngrouping 3;3\nEND LC_NUMERIC\n";
+    std::ofstream(dir / "comma.src") << source;
+    const std::string cmd = "localedef -c -i '" + (dir / "comma.src").string() +
+                            "' -f ANSI_X3.4-1968 '" + (dir / "de_DE").string() +
+                            "' >/dev/null 2>&1";
+    [[maybe_unused]] const int rc = std::system(cmd.c_str()); // warns of the copied categories
+}
+
+// A locale whose decimal point is a comma, made current: the system's German one when installed,
+// otherwise ours, built once into the build folder. nullptr when neither works.
+const char* decimalCommaLocale() {
+    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8"})
+        if (std::setlocale(LC_ALL, name))
+            return name;
+    const std::filesystem::path dir = std::filesystem::path(TARVIK_BINARY_DIR) / "test-locales";
+    ::setenv("LOCPATH", dir.c_str(), 1);
+    // The C library remembers a failed lookup, so the locale is built before the first try.
+    if (!std::filesystem::exists(dir / "de_DE" / "LC_NUMERIC"))
+        buildCommaLocale(dir);
+    return std::setlocale(LC_ALL, "de_DE") ? "de_DE" : nullptr;
+}
+
+} // namespace
+
 // Qt applications take the locale from the environment, so a German desktop makes the C
 // library's decimal point a comma. The file forms must not follow it.
 TEST(Numbers, DecimalCommaLocaleChangesNothing) {
-    const char* names[] = {"de_DE.UTF-8", "de_DE.utf8"};
-    const char* chosen = nullptr;
-    for (const char* n : names)
-        if (std::setlocale(LC_ALL, n)) {
-            chosen = n;
-            break;
-        }
-    platform::testing::TempDir localeDir;
-    const std::string oldLocPath = std::getenv("LOCPATH") ? std::getenv("LOCPATH") : "";
-    if (!chosen) {
-        // Build the locale into a private folder; needs only the locales data, not root.
-        const std::string cmd =
-            "localedef -i de_DE -f UTF-8 '" + localeDir.str() + "/de_DE.UTF-8' >/dev/null 2>&1";
-        if (std::system(cmd.c_str()) == 0) {
-            ::setenv("LOCPATH", localeDir.str().c_str(), 1);
-            if (std::setlocale(LC_ALL, "de_DE.UTF-8"))
-                chosen = "de_DE.UTF-8";
-        }
-    }
-    if (!chosen)
+    const char* oldLocPath = std::getenv("LOCPATH");
+    const std::string savedLocPath = oldLocPath ? oldLocPath : "";
+    if (!decimalCommaLocale())
         GTEST_SKIP() << "no decimal-comma locale can be made here";
     char probe[32];
     std::snprintf(probe, sizeof probe, "%.1f", 1.5);
@@ -189,8 +207,8 @@ TEST(Numbers, DecimalCommaLocaleChangesNothing) {
     EXPECT_EQ(numbers::parseFloat("1,5"), std::nullopt);
 
     std::setlocale(LC_ALL, "C");
-    if (oldLocPath.empty())
-        ::unsetenv("LOCPATH");
+    if (oldLocPath)
+        ::setenv("LOCPATH", savedLocPath.c_str(), 1);
     else
-        ::setenv("LOCPATH", oldLocPath.c_str(), 1);
+        ::unsetenv("LOCPATH");
 }
