@@ -7,6 +7,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <cstdio>
@@ -183,8 +184,10 @@ template <typename Source> TC3DParseResult ParseFrom(Source& Input, int IndexMod
     const auto ObjectCount = In.Int32("the object count");
     if (!CountFits(ObjectCount, MinObjectEntrySize, In.Left()))
         return Refuse("object count " + std::to_string(ObjectCount) + " does not fit the file");
-    C.Objects.resize(ObjectCount);
-    for (TDX11Object& Object : C.Objects) {
+    // Grown entry by entry: an object in memory is several times its entry in the file.
+    C.Objects.reserve(std::min(ObjectCount, 4096));
+    for (std::int32_t O = 0; O < ObjectCount; ++O) {
+        TDX11Object& Object = C.Objects.emplace_back();
         const std::size_t NameLength = In.Byte("an object name");
         if (NameLength > MaxModelNameLength)
             return Refuse("object name of " + std::to_string(NameLength) + " characters");
