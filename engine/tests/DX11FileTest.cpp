@@ -1,8 +1,10 @@
 #include "engine/DX11File.h"
 #include "engine/tests/C3DFixture.h"
+#include "engine/tests/XFixture.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -133,6 +135,20 @@ TEST_F(LoadModelTest, ForcedConversionIgnoresTheC3DAndWritesNothing) {
         << "there is no .x or .cx beside it";
     EXPECT_TRUE(Model.Objects.empty());
     EXPECT_EQ(QDir(Dir.path()).entryList(QDir::Files), QStringList{"glider.c3d"});
+}
+
+// The .c3d written beside a converted model is a cache: when it cannot be written the load
+// still succeeds, and no partial or temporary file is left behind.
+TEST_F(LoadModelTest, ConvertedModelLoadsWhenItsC3DCannotBeWritten) {
+    xfixture::write(Base("hangar.x"), xfixture::file(xfixture::text(xfixture::Mesh{})));
+    ASSERT_TRUE(QDir(Dir.path()).mkdir("hangar.c3d")); // in the way, whoever runs the test
+    TDX11File Model(true);
+    ASSERT_TRUE(Model.LoadModel(Base("hangar"), false, false, 0));
+    EXPECT_EQ(Model.Objects.size(), 1u);
+    EXPECT_EQ(Model.World, IdentityMatrix4);
+    EXPECT_EQ(QDir(Dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              (QStringList{"hangar.c3d", "hangar.x"}));
+    EXPECT_TRUE(QFileInfo(Dir.filePath("hangar.c3d")).isDir());
 }
 
 TEST_F(LoadModelTest, ScrambledModelLoadsInIndexMode2) {
