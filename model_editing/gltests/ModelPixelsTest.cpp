@@ -1,3 +1,4 @@
+#include "GlApplication.h"
 #include "engine/D3D11Device.h"
 #include "engine/DX11File.h"
 #include "engine/EffectDX11File.h"
@@ -8,7 +9,6 @@
 #include "platform/gfx/GlDevice.h"
 #include "platform/tests/TempDir.h"
 
-#include <QGuiApplication>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -24,11 +24,7 @@ using Rgba = std::array<std::uint8_t, 4>;
 class ModelPixels : public ::testing::Test {
 protected:
     void SetUp() override {
-        static int argc = 1;
-        static char name[] = "model_editing_gl_tests";
-        static char* argv[] = {name, nullptr};
-        if (!QGuiApplication::instance())
-            new QGuiApplication(argc, argv);
+        EnsureGlApplication();
         DX11Factory = gfx::CreateOffscreenGlFactory();
         ASSERT_TRUE(InitDX11Windows(&window)) << "no OpenGL 3.3 core context";
         ASSERT_EQ(InitDX11Device(), gfx::S_Ok);
