@@ -1,7 +1,8 @@
 #include "landscape_checking/app/window/Form1.h"
-#include "landscape_checking/app/window/QtServices.h"
 #include "landscape_checking/core/Settings.h"
 #include "platform/Paths.h"
+#include "platform/qt/QtFileChoice.h"
+#include "platform/qt/QtMessages.h"
 
 #include <QApplication>
 
@@ -10,8 +11,8 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName("pellora3");
 
     checking::TSystemClock clock;
-    checking::TQtMessages messages;
-    checking::TQtFileChoice files;
+    platform::qt::QtMessages messages;
+    platform::qt::QtFileChoice files;
     checking::IChecks checks;
     checking::TForm1Services services;
     services.settingsPath = checking::TPelloraSettings::defaultPath();

@@ -15,6 +15,10 @@ namespace sample {
 // folders Landscapes/ and World/Objects/.
 void writeBaseInstall(const std::filesystem::path& root);
 
+// Landscapes/Sample: its settings file ([General] Version), albedo map (.tdm) and thermal map
+// (.tm3) sized to the sample terrain's grid when that is written first.
+void writePelloraFiles(const std::filesystem::path& root);
+
 // Helpers for the writers.
 // Writes bytes to root/relative (through a temporary file renamed over it), making folders.
 void writeFile(const std::filesystem::path& root, const std::string& relative,

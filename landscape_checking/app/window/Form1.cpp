@@ -121,6 +121,8 @@ TForm1::TForm1(const TForm1Services& services, QWidget* parent)
 }
 
 TForm1::~TForm1() {
+    // Focus moves while the children go; nothing may reach them then.
+    disconnect(qApp, nullptr, this, nullptr);
     report_.setView(nullptr);
 }
 
@@ -303,7 +305,8 @@ QWidget* TForm1::buildListTab() {
     ProgressBar1->setOrientation(Qt::Vertical);
     ProgressBar1->setInvertedAppearance(true);
     ProgressBar1->setTextVisible(false);
-    ProgressBar1->setRange(0, 0);
+    // A range of 0..0 would show Qt's busy animation; an empty bar is 0 of 1.
+    ProgressBar1->setRange(0, 1);
     ProgressBar1->setValue(0);
     ProgressBar1->setFixedWidth(14);
     layout->addWidget(ProgressBar1);
@@ -557,7 +560,7 @@ void TForm1::DirectoryEdit1Change() {
 
 void TForm1::LoadClick() {
     ListScenes->clear();
-    ProgressBar1->setRange(0, 0);
+    ProgressBar1->setRange(0, 1);
     ProgressBar1->setValue(0);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const Lang rowLang = lang();
