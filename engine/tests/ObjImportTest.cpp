@@ -1,0 +1,334 @@
+#include "engine/ObjImport.h"
+#include "engine/DX11File.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+class ObjImport : public ::testing::Test {
+protected:
+    QTemporaryDir Dir;
+    std::string path(const std::string& Name) const {
+        return Dir.filePath(QString::fromStdString(Name)).toStdString();
+    }
+    std::string write(const std::string& Name, const std::string& Content) const {
+        std::ofstream(path(Name), std::ios::binary) << Content;
+        return path(Name);
+    }
+    // Imports Content as one OBJ file into Model.
+    bool import(TDX11File& Model, const std::string& Content, bool Blender = true,
+                bool Dedup = false, const std::string& Name = "model.obj") const {
+        return Model.ImportObjFile(write(Name, Content), Blender, Dedup);
+    }
+};
+
+TVector3 position(const TModelVertex& V) {
+    return {V.x, V.y, V.z};
+}
+TVector3 normal(const TModelVertex& V) {
+    return {V.nx, V.ny, V.nz};
+}
+
+const char* const Triangle = "o Tri\n"
+                             "v 1 2 3\nv 4 5 6\nv 7 8 9\n"
+                             "vt 0.25 0.75\nvt 1 0\nvt 0 1\n"
+                             "vn 1 0 0\nvn 0 1 0\nvn 0 0 1\n"
+                             "f 1/1/1 2/2/2 3/3/3\n";
+
+} // namespace
+
+TEST_F(ObjImport, AxisConventionsAndCornerOrder) {
+    struct Case {
+        bool Blender;
+        TVector3 First, FirstNormal;
+    } Cases[] = {
+        {true, {2, 1, 3}, {0, 1, 0}},
+        {false, {3, -1, 2}, {0, -1, 0}},
+    };
+    for (const Case& C : Cases) {
+        TDX11File Model(true);
+        Model.Vertices.resize(5); // the new object's vertices start after these
+        ASSERT_TRUE(import(Model, Triangle, C.Blender));
+        ASSERT_EQ(Model.Objects.size(), 1u);
+        const TDX11Object& O = Model.Objects[0];
+        EXPECT_EQ(O.Name, "Tri");
+        EXPECT_EQ(O.FirstVertex, 5);
+        EXPECT_EQ(O.VertexCount, 3);
+        EXPECT_EQ(O.IndexCount, 3);
+        EXPECT_EQ(O.Material.Color, (TColorRGBA{1, 1, 1, 1}));
+        EXPECT_EQ(Model.Indices, (TIndexArray{5, 7, 6})) << "first, third, second";
+        EXPECT_EQ(position(Model.Vertices[5]), C.First) << C.Blender;
+        EXPECT_EQ(normal(Model.Vertices[5]), C.FirstNormal) << C.Blender;
+        EXPECT_EQ(Model.Vertices[5].u, 0.25f);
+        EXPECT_EQ(Model.Vertices[5].v, 0.25f);
+        EXPECT_EQ(Model.Vertices[6].v, 1.0f);
+        EXPECT_FALSE(Model.ObjImport) << "scratch lists are emptied";
+    }
+}
+
+TEST_F(ObjImport, CornerFormsAndNegativeIndices) {
+    struct Case {
+        const char* Face;
+        TVector3 Position; // of the first corner, Blender axes
+        float U;
+        TVector3 Normal;
+    } Cases[] = {
+        {"f 2/2/2 1/1/1 3/3/3", {5, 4, 6}, 1, {1, 0, 0}},
+        {"f 2//2 1//1 3//3", {5, 4, 6}, 0, {1, 0, 0}},
+        {"f 2/2/ 1/1/ 3/3/", {5, 4, 6}, 1, {0, 0, 0}},
+        {"f 2/2 1/1 3/3", {5, 4, 6}, 1, {0, 0, 0}},
+        {"f 2 1 3", {5, 4, 6}, 0, {0, 0, 0}},
+        {"f   2/2/2\t1/1/1  3/3/3  ", {5, 4, 6}, 1, {1, 0, 0}},
+        // Counted back from the items read before the face line, not from the whole file.
+        {"f -2/-2/-2 -3/-3/-3 -1/-1/-1\nv 0 0 0\nvt 0 0\nvn 0 0 0", {5, 4, 6}, 1, {1, 0, 0}},
+    };
+    for (const Case& C : Cases) {
+        TDX11File Model(true);
+        const std::string Text = std::string("o A\nv 1 2 3\nv 4 5 6\nv 7 8 9\n"
+                                             "vt 0 0\nvt 1 0\nvt 0 1\n"
+                                             "vn 0 0 1\nvn 0 1 0\nvn 1 0 0\n") +
+                                 C.Face + "\n";
+        ASSERT_TRUE(import(Model, Text)) << C.Face;
+        ASSERT_EQ(Model.Vertices.size(), 3u) << C.Face;
+        const TModelVertex& V = Model.Vertices[Model.Indices[0]];
+        EXPECT_EQ(position(V), C.Position) << C.Face;
+        EXPECT_EQ(V.u, C.U) << C.Face;
+        EXPECT_EQ(normal(V), C.Normal) << C.Face;
+    }
+}
+
+TEST_F(ObjImport, ExtraNumbersAreIgnored) {
+    TDX11File Model(true);
+    ASSERT_TRUE(import(Model, "o A\nv 1 2 3 0.5 0.5 0.5\nv 4 5 6 1\nv 7 8 9\n"
+                              "vt 0.5 0.25 0\nvn 0 0 1 9\nf 1/1/1 2/1/1 3/1/1\n"));
+    EXPECT_EQ(position(Model.Vertices[0]), (TVector3{2, 1, 3}));
+    EXPECT_EQ(Model.Vertices[0].v, 0.75f);
+}
+
+TEST_F(ObjImport, DedupReusesEqualVerticesOfTheSameObjectOnly) {
+    const std::string Quad = "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nvt 0 0\nvn 0 0 1\n"
+                             "o A\nf 1/1/1 2/1/1 3/1/1\nf 1/1/1 3/1/1 4/1/1\n"
+                             "o B\nf 1/1/1 2/1/1 3/1/1\n";
+    struct Case {
+        bool Dedup;
+        std::size_t Vertices, FirstOfB;
+        TIndexArray Indices;
+    } Cases[] = {
+        {true, 7, 4, {0, 2, 1, 0, 3, 2, 4, 6, 5}},
+        {false, 9, 6, {0, 2, 1, 3, 5, 4, 6, 8, 7}},
+    };
+    for (const Case& C : Cases) {
+        TDX11File Model(true);
+        ASSERT_TRUE(import(Model, Quad, true, C.Dedup));
+        EXPECT_EQ(Model.Vertices.size(), C.Vertices) << C.Dedup;
+        EXPECT_EQ(Model.Objects[0].VertexCount, int(C.FirstOfB)) << C.Dedup;
+        EXPECT_EQ(Model.Objects[1].FirstVertex, int(C.FirstOfB)) << C.Dedup;
+        EXPECT_EQ(Model.Indices, C.Indices) << C.Dedup;
+        EXPECT_EQ(Model.Objects[1].FirstIndex, 6);
+    }
+}
+
+TEST_F(ObjImport, EveryFileBecomesOneLodGroup) {
+    TDX11File Model(true);
+    ASSERT_TRUE(
+        import(Model, std::string(Triangle) + "o Second\nf 1//1 2//2 3//3\n", true, true, "a.obj"));
+    ASSERT_TRUE(import(Model, Triangle, false, true, "b.obj"));
+    EXPECT_EQ(Model.LODGroups, (std::vector<TLODGroup>{{0, 2}, {2, 1}}));
+    EXPECT_EQ(Model.Objects[2].FirstVertex, 6);
+    EXPECT_EQ(Model.Objects[2].FirstIndex, 6);
+    for (std::uint32_t I : Model.Indices)
+        EXPECT_LT(I, Model.Vertices.size());
+}
+
+TEST_F(ObjImport, MaterialsComeFromTheMtlFiles) {
+    write("mats.mtl", "Kd 9 9 9\n" // before any material: belongs to none
+                      "newmtl Glass\n"
+                      "Kd 0.25 0.5 0.75\n"
+                      "d 0.5\n" // after Kd: the colour still takes it
+                      "Ns 32\nKs 0.125 0 0\nKe 0.375 0 0\nillum 2\n"
+                      "map_Kd   tex\\glass.tga  \n"
+                      "newmtl Solid\n"
+                      "d 1\nKd 1 0 0\n");
+    TDX11File Model(true);
+    ASSERT_TRUE(import(Model, std::string("mtllib mats.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\n") +
+                                  "o A\nusemtl Glass\nf 1 2 3\n"
+                                  "o B\nusemtl Solid\nf 1 2 3\n"
+                                  "o C\nusemtl Nowhere\nf 1 2 3\n"));
+    ASSERT_EQ(Model.Objects.size(), 3u);
+    const TModelMaterial& Glass = Model.Objects[0].Material;
+    EXPECT_EQ(Glass.TextureName, "tex\\glass.tga");
+    EXPECT_EQ(Glass.Color, (TColorRGBA{0.25f, 0.5f, 0.75f, 0.5f}));
+    EXPECT_EQ(Glass.SpecularStrength, 0.125f);
+    EXPECT_EQ(Glass.SpecularShininess, 32.0f);
+    EXPECT_EQ(Glass.EnvironmentalStrength, 0.375f);
+    EXPECT_TRUE(Model.Objects[0].Transparent);
+    EXPECT_EQ(Model.Objects[0].AlphaRef, 0.0f);
+    EXPECT_FALSE(Model.Objects[1].Transparent);
+    EXPECT_EQ(Model.Objects[1].Material.Color, (TColorRGBA{1, 0, 0, 1}));
+    // An unknown name keeps what the previous "usemtl" found.
+    EXPECT_EQ(Model.Objects[2].Material, Model.Objects[1].Material);
+    EXPECT_TRUE(Model.HasTransparent);
+}
+
+TEST_F(ObjImport, UnknownFirstMaterialIsBlackAndTransparent) {
+    TDX11File Model(true);
+    ASSERT_TRUE(import(Model, "mtllib missing.mtl\nv 0 0 0\no A\nusemtl X\nf 1 1 1\n"));
+    EXPECT_EQ(Model.Objects[0].Material, TModelMaterial{});
+    EXPECT_TRUE(Model.Objects[0].Transparent);
+    EXPECT_FALSE(Model.ImportMtlFile(path("missing.mtl")));
+}
+
+TEST_F(ObjImport, LinesBeforeAnyObjectGoToOneNamedAfterTheFile) {
+    TDX11File Model(true);
+    ASSERT_TRUE(import(Model, "v 0 0 0\r\nusemtl none\r\nf 1 1 1\r\nf 1 1 1\r\no Next\r\nf 1 1 1",
+                       true, false, "Hangar.obj"));
+    ASSERT_EQ(Model.Objects.size(), 2u);
+    EXPECT_EQ(Model.Objects[0].Name, "Hangar");
+    EXPECT_EQ(Model.Objects[0].IndexCount, 6);
+    EXPECT_EQ(Model.Objects[1].Name, "Next");
+}
+
+TEST_F(ObjImport, ObjectLinesNameObjects) {
+    TDX11File Model(true);
+    ASSERT_TRUE(
+        import(Model, "# object Box01\n# objects in file: 1\no " + std::string(200, 'n') + "\n"));
+    ASSERT_EQ(Model.Objects.size(), 3u);
+    EXPECT_EQ(Model.Objects[0].Name, "Box01");
+    EXPECT_EQ(Model.Objects[1].Name, " in file: 1") << "the name starts one character after";
+    EXPECT_EQ(Model.Objects[2].Name, std::string(128, 'n'));
+}
+
+TEST_F(ObjImport, BadFilesFailClearlyAndLeaveTheModelAsItWas) {
+    write("bad.mtl", "newmtl M\nNs many\n");
+    struct Case {
+        const char* What;
+        std::string Text;
+        const char* Message;
+    } Cases[] = {
+        {"quad", "v 0 0 0\no A\nf 1 1 1 1\n", "line 3: a face of 4 corners"},
+        {"two corners", "v 0 0 0\no A\nf 1 1\n", "a face of 2 corners"},
+        {"malformed v", "v 0 0 0\nv 1 x 2\n", "line 2: \"x\" is not a number"},
+        {"short v", "v 0 0\n", "expected 3 numbers"},
+        {"short vt", "vt 0\n", "expected 2 numbers"},
+        {"malformed vn", "vn 1 2 3e\n", "not a number"},
+        {"nan", "v nan 0 0\n", "not a number"},
+        {"index zero", "v 0 0 0\nf 0 1 1\n", "position index out of range"},
+        {"index past the end", "v 0 0 0\nf 1 1 2\n", "position index out of range"},
+        {"negative before the start", "v 0 0 0\nf 1 1 -2\n", "position index out of range"},
+        {"negative counts only earlier lines", "f -1 -1 -1\nv 0 0 0\n", "position index"},
+        {"texture index", "v 0 0 0\nvt 0 0\nf 1/2 1 1\n", "texture index out of range"},
+        {"normal index", "v 0 0 0\nf 1//1 1 1\n", "normal index out of range"},
+        {"corner with four parts", "v 0 0 0\nf 1/1/1/1 1 1\n", "bad face corner"},
+        {"corner not a number", "v 0 0 0\nf a 1 1\n", "bad face corner"},
+        {"bad MTL number", "mtllib bad.mtl\n", "bad.mtl, line 2"},
+    };
+    for (const Case& C : Cases) {
+        TDX11File Model(true);
+        ASSERT_TRUE(import(Model, Triangle, true, false, "first.obj"));
+        const auto Objects = Model.Objects.size();
+        const TVertexArray Vertices = Model.Vertices;
+        const TIndexArray Indices = Model.Indices;
+        const auto Groups = Model.LODGroups;
+        try {
+            import(Model, C.Text);
+            ADD_FAILURE() << C.What << ": no error";
+        } catch (const TObjImportError& E) {
+            EXPECT_NE(std::string(E.what()).find(C.Message), std::string::npos)
+                << C.What << ": " << E.what();
+        }
+        EXPECT_EQ(Model.Objects.size(), Objects) << C.What;
+        EXPECT_EQ(Model.Vertices, Vertices) << C.What;
+        EXPECT_EQ(Model.Indices, Indices) << C.What;
+        EXPECT_EQ(Model.LODGroups, Groups) << C.What;
+        EXPECT_FALSE(Model.ObjImport) << C.What;
+    }
+    TDX11File Model(true);
+    EXPECT_THROW(Model.ImportObjFile(path("none.obj"), true, true), TObjImportError);
+}
+
+TEST_F(ObjImport, MtlValuesAreStrictButBlanksMayRepeat) {
+    struct Case {
+        const char* Line;
+        bool Ok;
+    } Cases[] = {
+        {"Kd 1  0.5   0.25", true}, {"Kd 1 0.5", false}, {"Kd 1 0.5 0.25 1", true},
+        {"d 0.5 1", false},         {"illum x", false},  {"illum 70000", false},
+        {"Ns 1e50", false},         {"Ka 1 1 1", true},  {"map_Ka a b", true},
+    };
+    for (const Case& C : Cases) {
+        TDX11File Model(true);
+        const std::string File = write("one.mtl", std::string("newmtl M\n") + C.Line + "\n");
+        if (C.Ok)
+            EXPECT_TRUE(Model.ImportMtlFile(File)) << C.Line;
+        else
+            EXPECT_THROW(Model.ImportMtlFile(File), TObjImportError) << C.Line;
+    }
+    TDX11File Model(true);
+    ASSERT_TRUE(Model.ImportMtlFile(write("one.mtl", "newmtl  Spaced Name \nKd 1  0.5   0.25\n")));
+    ASSERT_TRUE(Model.ObjImport);
+    ASSERT_EQ(Model.ObjImport->Materials.size(), 1u);
+    EXPECT_EQ(Model.ObjImport->Materials[0].Name, "Spaced Name");
+    EXPECT_EQ(Model.ObjImport->Materials[0].Kd, (std::array<float, 4>{1, 0.5f, 0.25f, 0}));
+}
+
+TEST_F(ObjImport, FindVertexComparesWithinATolerance) {
+    TDX11File Model(true);
+    Model.Vertices = {{1, 2, 3, 0, 0, 1, 0.5f, 0.5f},
+                      {1, 2, 3, 0, 0, 1, 0.5f, 0.5f},
+                      {1, 2, 3, 0, 0, 1e-13f, 0.5f, 0.5f}};
+    EXPECT_EQ(Model.FindVertex({1, 2, 3, 0, 0, 1, 0.5f, 0.5f}, 0), 0);
+    EXPECT_EQ(Model.FindVertex({1, 2, 3, 0, 0, 1, 0.5f, 0.5f}, 1), 1);
+    EXPECT_EQ(Model.FindVertex({1, 2, 3, 0, 0, 0, 0.5f, 0.5f}, 0), 2);
+    EXPECT_EQ(Model.FindVertex({1, 2, 3, 0, 0, 1, 0.5f, 0.5f}, 2), -1);
+    EXPECT_EQ(Model.FindVertex({1, 2, 3.0001f, 0, 0, 1, 0.5f, 0.5f}, 0), -1);
+}
+
+// OBJ files of Debian's assimp-testmodels package, read in place: triangle meshes load,
+// polygons fail with a clear error.
+TEST(ObjImportSamples, TrianglesLoadAndPolygonsFail) {
+    const std::string Dir = "/usr/share/assimp/models/";
+    if (!std::filesystem::exists(Dir + "OBJ/spider.obj"))
+        GTEST_SKIP() << "assimp-testmodels not installed";
+    struct Case {
+        const char* Name;
+        const char* Error; // nullptr: loads
+    } Cases[] = {
+        {"OBJ/spider.obj", nullptr},
+        {"OBJ/WusonOBJ.obj", nullptr},
+        {"OBJ/regr01.obj", nullptr},
+        {"OBJ/cube_usemtl.obj", nullptr},
+        {"OBJ/cube_with_vertexcolors.obj", nullptr},
+        {"OBJ/multiple_spaces.obj", nullptr},
+        {"OBJ/empty_mat.obj", nullptr},
+        {"OBJ/point_cloud.obj", nullptr},
+        {"invalid/empty.obj", nullptr},
+        {"OBJ/box.obj", "a face of 4 corners"},
+        {"OBJ/concave_polygon.obj", "corners"},
+        {"OBJ/regr_3429812.obj", "a face of 4 corners"},
+        {"OBJ/number_formats.obj", "\"3.1+e2\" is not a number"},
+        {"invalid/malformed.obj", "corners"},
+    };
+    for (const Case& C : Cases) {
+        TDX11File Model(true);
+        try {
+            EXPECT_TRUE(Model.ImportObjFile(Dir + C.Name, true, true)) << C.Name;
+            EXPECT_EQ(C.Error, nullptr) << C.Name << " loaded";
+            for (std::uint32_t I : Model.Indices)
+                ASSERT_LT(I, Model.Vertices.size()) << C.Name;
+        } catch (const TObjImportError& E) {
+            ASSERT_NE(C.Error, nullptr) << C.Name << ": " << E.what();
+            EXPECT_NE(std::string(E.what()).find(C.Error), std::string::npos) << E.what();
+        }
+    }
+    TDX11File Spider(true);
+    ASSERT_TRUE(Spider.ImportObjFile(Dir + "OBJ/spider.obj", true, true));
+    // Only "g" groups: one object named after the file, with the last material it names.
+    ASSERT_EQ(Spider.Objects.size(), 1u);
+    EXPECT_EQ(Spider.Objects[0].Name, "spider");
+    EXPECT_EQ(Spider.Objects[0].Material.TextureName, ".\\engineflare1.jpg");
+}
