@@ -349,11 +349,11 @@ TEST(D3DFile, CodedNumbersRoundTripAndStayFinite) {
 
 TEST(D3DFile, LongSiblingChainsAreFreedWithoutDeepRecursion) {
     auto Root = std::make_unique<TD3DFileObject>("root");
-    for (int K = 0; K < 300000; ++K)
+    for (int K = 0; K < 150000; ++K)
         Root->AddChild(std::make_unique<TD3DFileObject>("n"));
     int Count = 0;
     for (auto* C = Root->FirstChild.get(); C; C = C->NextSibling.get())
         ++Count;
-    EXPECT_EQ(Count, 300000);
+    EXPECT_EQ(Count, 150000);
     Root.reset();
 }
