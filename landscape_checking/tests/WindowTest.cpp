@@ -320,3 +320,16 @@ TEST_F(WindowTest, SaveAndClipboard) {
     w->PP->click();
     EXPECT_EQ(QApplication::clipboard()->text(), w->Memo1->toPlainText());
 }
+
+TEST_F(WindowTest, GhostListingEnablesTheRepairEvenWhenEmpty) {
+    auto w = open("[settings]\nType=2\n[scope]\naeroport=0\nAutogen=1\n[Repertoire]\nCourant=" +
+                  tree.path("base") + "\n");
+    w->LoadClick();
+    w->ListScenes->topLevelItem(1)->setCheckState(0, Qt::Checked);
+    w->FixGhosts->setChecked(true);
+    EXPECT_FALSE(w->GhostCHGBT->isEnabled());
+    w->verifier->click();
+    EXPECT_TRUE(w->GhostCHGBT->isEnabled());
+    EXPECT_EQ(w->LabelGhosts->text(), "0 ghosts files found");
+    EXPECT_EQ(w->PageRapport->currentWidget(), w->TabSheet3);
+}

@@ -611,7 +611,7 @@ void TForm1::setRunning(bool running) {
                        static_cast<QWidget*>(ListScenes), static_cast<QWidget*>(GhostCHGBT)})
         w->setEnabled(!running);
     if (!running)
-        GhostCHGBT->setEnabled(!state_.listedGhosts.empty() && ghostRepairEnabled_);
+        GhostCHGBT->setEnabled(ghostRepairEnabled_);
 }
 
 void TForm1::VerifClick() {
