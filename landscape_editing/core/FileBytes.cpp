@@ -1,8 +1,9 @@
 #include "landscape_editing/core/FileBytes.h"
 
+#include "platform/AtomicFile.h"
+
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QString>
 #include <stdexcept>
 
@@ -25,14 +26,9 @@ TBytes ReadFileBytes(const std::string& path) {
 }
 
 void WriteFileBytes(const std::string& path, const TBytes& bytes) {
-    QSaveFile file(QString::fromStdString(path));
-    const bool ok = file.open(QIODevice::WriteOnly) &&
-                    file.write(reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size())) ==
-                        qint64(bytes.size()) &&
-                    file.commit();
-    if (!ok)
-        throw std::runtime_error("Cannot write \"" + path +
-                                 "\": " + file.errorString().toStdString());
+    if (!platform::writeFileAtomically(
+            path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())))
+        throw std::runtime_error("Cannot write \"" + path + "\".");
 }
 
 bool FileExists(const std::string& path) {

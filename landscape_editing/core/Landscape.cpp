@@ -1,0 +1,262 @@
+#include "landscape_editing/core/Landscape.h"
+
+#include "engine/KxMathUtils.h"
+#include "engine/KxProjections.h"
+#include "landscape_editing/core/CalibrationPoints.h"
+#include "landscape_editing/core/FolderIndex.h"
+#include "landscape_editing/core/KxTurnpoints.h"
+#include "landscape_editing/core/ModelFiles.h"
+#include "landscape_editing/core/TextLines.h"
+#include "landscape_editing/core/TrnFile.h"
+#include "platform/Codepage.h"
+#include "platform/Numbers.h"
+#include "platform/Paths.h"
+
+#include <QDir>
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <optional>
+#include <stdexcept>
+
+namespace {
+
+// Progress for a document created without a window.
+class TSilentProgress : public platform::IProgress {
+public:
+    void start(const std::string&) override {}
+    void setText(const std::string&) override {}
+    void step(long long, long long) override {}
+    void end() override {}
+};
+
+TSilentProgress silentProgress;
+
+int RoundToInt(double v) {
+    const std::int64_t r = platform::numbers::roundHalfEven(v);
+    return static_cast<int>(std::clamp<std::int64_t>(r, INT32_MIN, INT32_MAX));
+}
+
+// Trunc that stays defined for huge values and NaN (those give a patch far outside any grid).
+int TruncToInt(double v) {
+    if (!(v > -1e9 && v < 1e9))
+        return INT32_MIN;
+    return static_cast<int>(v);
+}
+
+} // namespace
+
+platform::IProgress& TLandscape::Progress() const {
+    return Services.Progress ? *Services.Progress : silentProgress;
+}
+
+TLandscape::TLandscape(const std::string& BasePath, TLandscapeSettings settings,
+                       TLandscapeServices services)
+    : Settings(std::move(settings)), Services(services) {
+    LandscapeName = platform::paths::extractFileName(BasePath);
+    LandscapeDir = platform::paths::extractFilePath(BasePath);
+    if (LandscapeDir.empty())
+        LandscapeDir = "./";
+    ReadTerrain(LandscapeDir + LandscapeName + ".trn");
+    PatchesX = Header.Width / kPatchPoints;
+    PatchesY = Header.Height / kPatchPoints;
+    LoadAirports();
+    LoadTextures(false);
+    LoadForestMaps(false);
+    const std::size_t patches = std::size_t(PatchesX) * std::size_t(PatchesY);
+    Forests.assign(patches, {});
+    // Tiles take their 193 x 193 samples when they are loaded, not all at once.
+    Tiles.assign(patches, {});
+    LoadAlbedoMap();
+    if (Settings.ViewWidth > 0 && Settings.ViewHeight > 0) {
+        ViewBitmap = QImage(Settings.ViewWidth, Settings.ViewHeight, QImage::Format_RGB888);
+        ViewBitmap.fill(Qt::white);
+    }
+    std::string objectsPath = ExistingPath(LandscapeName + ".obj");
+    if (objectsPath.empty())
+        objectsPath = PathForWrite(LandscapeName + ".obj");
+    std::string objectsWarning;
+    Objects = std::make_unique<TGroundObjs>(objectsPath, Services.Catalogue, &objectsWarning);
+    if (!objectsWarning.empty())
+        Warn(objectsWarning);
+    LoadTurnpoints(ExistingPath(LandscapeName + ".cup"));
+    LoadCalibrationPoints(ExistingPath("Working/CalibrationPoints.csv"));
+    Zoom = 1.0f / 6;
+    ViewCentre[0] = PatchesX / 2;
+    ViewCentre[1] = PatchesY / 2;
+    ObjectType.clear();
+    TrnChanged = false;
+    Draw();
+
+    creating_ = false;
+    if (!OpenWarnings.empty() && Services.Messages) {
+        std::string text;
+        for (const std::string& w : OpenWarnings)
+            text += (text.empty() ? "" : "\n") + w;
+        Services.Messages->show(text, "Warning", platform::Buttons::Ok,
+                                platform::Severity::Warning);
+    }
+}
+
+TLandscape::~TLandscape() = default;
+
+void TLandscape::Warn(const std::string& Text) {
+    if (creating_) {
+        OpenWarnings.push_back(Text);
+        return;
+    }
+    if (Services.Messages)
+        Services.Messages->show(Text, "Warning", platform::Buttons::Ok,
+                                platform::Severity::Warning);
+}
+
+std::string TLandscape::ExistingPath(const std::string& Relative) const {
+    return platform::paths::resolveExisting(LandscapeDir + Relative).value_or(std::string());
+}
+
+std::string TLandscape::PathForWrite(const std::string& Relative) const {
+    return platform::paths::resolveForWrite(platform::paths::toNative(LandscapeDir + Relative));
+}
+
+int TLandscape::EffectiveMaxTextureSize() const {
+    return Settings.MaxTextureSize > 0 ? Settings.MaxTextureSize : 128;
+}
+
+void TLandscape::ReadTerrain(const std::string& TrnPath) {
+    const std::optional<std::string> path = platform::paths::resolveExisting(TrnPath);
+    if (!path)
+        throw std::runtime_error("\"" + TrnPath + "\" does not exist.");
+    const TBytes bytes = ReadFileBytes(*path);
+    TTrnGrid grid = ParseTrn(bytes, *path);
+    if (!grid.Error.empty())
+        throw std::runtime_error(grid.Error);
+    Header = grid.Header;
+    Resolution = Header.Resolution;
+    Heights = std::move(grid.Heights);
+    MaxHeight = grid.MaxHeight;
+}
+
+void TLandscape::LoadTurnpoints(const std::string& CupPath) {
+    Turnpoints.clear();
+    if (CupPath.empty())
+        return;
+    const std::vector<std::string> lines = SplitLines(ReadFileBytes(CupPath));
+    if (lines.empty())
+        return;
+    const TCupColumns columns = CupColumnsFromHeader(lines[0]);
+    for (std::size_t n = 1; n < lines.size(); ++n) {
+        TTurnpointCUP tp;
+        if (!ParseCupWaypoint(lines[n], tp, columns))
+            continue;
+        const TVector3 p = LatLonToLocal(TVector3{tp.Longitude, tp.Latitude, 0}, Header);
+        Turnpoints.push_back({tp.Name.substr(0, 16), p.x, p.y, 0});
+    }
+}
+
+void TLandscape::LoadCalibrationPoints(const std::string& CsvPath) {
+    CalibrationPoints.clear();
+    if (CsvPath.empty())
+        return;
+    TCalibrationFile file = ParseCalibrationPoints(SplitLines(ReadFileBytes(CsvPath)), CsvPath);
+    if (!file.Error.empty())
+        throw std::runtime_error(file.Error);
+    CalibrationPoints = std::move(file.Points);
+}
+
+void TLandscape::LoadVisibleHeightTiles() {
+    CentrePatchX = TruncToInt(ViewCentre[0]);
+    CentrePatchY = TruncToInt(ViewCentre[1]);
+    if (Zoom < 1 || CentrePatchX == INT32_MIN || CentrePatchY == INT32_MIN)
+        return;
+    std::optional<TFolderIndex> folder;
+    for (int px = CentrePatchX - 1; px <= CentrePatchX + 1; ++px)
+        for (int py = CentrePatchY - 1; py <= CentrePatchY + 1; ++py) {
+            if (!PatchInGrid(px, py))
+                continue;
+            THeightTile& tile = Tiles[PatchIndex(px, py)];
+            if (tile.Loaded)
+                continue;
+            if (!folder)
+                folder.emplace(LandscapeDir + "HeightMaps");
+            const std::string path = folder->FindFirst(
+                {PatchFileName("h", px, py, 3, ".tr3"), PatchFileName("h", px, py, 2, ".tr3")});
+            if (path.empty())
+                continue;
+            TBytes bytes;
+            try {
+                bytes = ReadFileBytes(path);
+            } catch (const std::runtime_error& e) {
+                Warn(e.what());
+                tile.Loaded = true; // not asked again on every pan
+                tile.Heights.assign(std::size_t(THeightTile::kSize) * THeightTile::kSize, 0);
+                continue;
+            }
+            if (bytes.size() != THeightTile::kBytes)
+                Warn("\"" + path + "\" holds " + std::to_string(bytes.size()) + " bytes, not " +
+                     std::to_string(THeightTile::kBytes) + "; the samples it lacks are 0.");
+            tile.Heights.assign(std::size_t(THeightTile::kSize) * THeightTile::kSize, 0);
+            std::memcpy(tile.Heights.data(), bytes.data(),
+                        std::min(bytes.size(), THeightTile::kBytes));
+            tile.Loaded = true;
+        }
+}
+
+std::uint16_t TLandscape::HeightAt(double X, double Y) const {
+    int ix = RoundToInt(X / Header.Resolution);
+    int iy = RoundToInt(Y / Header.Resolution);
+    ClampInteger(ix, 0, Header.Width - 1);
+    ClampInteger(iy, 0, Header.Height - 1);
+    return GridHeightAt(ix, iy);
+}
+
+std::uint16_t TLandscape::TileHeightAt(int IX, int IY) const {
+    if (PatchesX <= 0 || PatchesY <= 0)
+        return 0;
+    // Indices outside the tiles are clamped; the far edge is the last tile's sample 192.
+    ClampInteger(IX, 0, PatchesX * kTileSamplesPerPatch);
+    ClampInteger(IY, 0, PatchesY * kTileSamplesPerPatch);
+    int tx = IX / kTileSamplesPerPatch, k = IX % kTileSamplesPerPatch;
+    int ty = IY / kTileSamplesPerPatch, l = IY % kTileSamplesPerPatch;
+    if (tx == PatchesX) {
+        tx = PatchesX - 1;
+        k = kTileSamplesPerPatch;
+    }
+    if (ty == PatchesY) {
+        ty = PatchesY - 1;
+        l = kTileSamplesPerPatch;
+    }
+    const THeightTile& tile = Tiles[PatchIndex(tx, ty)];
+    return tile.Loaded ? tile.At(k, l) : 0;
+}
+
+void TLandscape::LoadSelectedObjectMesh() {
+    if (!SelectedObject)
+        return;
+    SelectedMesh.reset();
+    const std::string landscape =
+        Settings.ChosenLandscape.empty() ? LandscapeName : Settings.ChosenLandscape;
+    const std::string name = platform::codepage::cp1252ToUtf8(SelectedObject->Name);
+    for (const std::string& folder :
+         {Settings.InstallFolder + "Landscapes/" + landscape + "/World/Objects/",
+          Settings.InstallFolder + "World/Objects/"}) {
+        auto model = std::make_unique<TDX11File>(true);
+        if (LoadModelQuietly(*model, ModelBasePath(folder, name), false)) {
+            SelectedMesh = std::move(model);
+            return;
+        }
+    }
+}
+
+TPatchRect TLandscape::PatchRect(int PX, int PY) const {
+    const double h = ViewBitmap.height();
+    const double right = h * ((ViewCentre[0] - PX) * Zoom + 0.5);
+    const double bottom = h * ((ViewCentre[1] - PY) * Zoom + 0.5);
+    const double side = h * Zoom;
+    return {RoundToInt(right - side), RoundToInt(bottom - side), RoundToInt(right),
+            RoundToInt(bottom)};
+}
+
+void TLandscape::Draw() {
+    if (Services.Renderer)
+        Services.Renderer->Draw(*this);
+}

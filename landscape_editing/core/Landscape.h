@@ -1,0 +1,187 @@
+#pragma once
+
+#include "engine/DX11File.h"
+#include "engine/KxTypes.h"
+#include "engine/TRNHeader.h"
+#include "landscape_editing/core/Airport.h"
+#include "landscape_editing/core/CalibrationPoints.h"
+#include "landscape_editing/core/GroundObjs.h"
+#include "landscape_editing/core/ObjectCatalogue.h"
+#include "platform/Messages.h"
+#include "platform/Progress.h"
+#include "platform/image/Bitmap.h"
+#include "platform/image/RgbaImage.h"
+
+#include <QImage>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class TLandscape;
+
+// The map drawing of the window; TLandscape::Draw hands the document to it.
+class ILandscapeRenderer {
+public:
+    virtual ~ILandscapeRenderer() = default;
+    virtual void Draw(TLandscape& landscape) = 0;
+};
+
+// What the main window decides for the document; the window may change it while it is open.
+struct TLandscapeSettings {
+    int MaxTextureSize = 128;         // 0 or below: 128
+    bool DrawTextures = true;         // View > "Draw textures"
+    bool DrawLowResForestMap = false; // View > "Draw low res forest map"
+    std::string InstallFolder;        // with a trailing separator
+    std::string ChosenLandscape;      // the chooser's text; empty: the document's own name
+    std::string ProgramFolder;        // where GenericFiles/ lies; empty: the current folder
+    int ViewWidth = 820;              // size of ViewBitmap at creation
+    int ViewHeight = 1093;
+};
+
+// The window's services; any may be null (a null progress or message sink does nothing).
+struct TLandscapeServices {
+    platform::IMessages* Messages = nullptr;
+    platform::IProgress* Progress = nullptr;
+    const TObjectCatalogue* Catalogue = nullptr;
+    IAirportPropertiesDialog* AirportDialog = nullptr;
+    ILandscapeRenderer* Renderer = nullptr;
+};
+
+struct TPatchTexture {
+    platform::image::RgbaImage Image; // empty when the patch has no texture
+    bool FullResolution = false;
+    bool LoadFailed = false; // a full-size file that did not load is not tried again
+};
+
+struct TPatchForest {
+    static constexpr int kSize = 512;
+    platform::image::Bitmap24 LayerS; // black is no forest; empty until loaded
+    platform::image::Bitmap24 LayerB;
+    bool Changed = false;
+    bool Loaded = false;
+};
+
+struct THeightTile {
+    static constexpr int kSize = 193;
+    static constexpr std::size_t kBytes = std::size_t(kSize) * kSize * 2;
+    std::vector<std::uint16_t> Heights; // kSize * kSize once loaded, first index x: [k * 193 + l]
+    bool Loaded = false;
+    bool Changed = false;
+
+    std::uint16_t At(int k, int l) const { return Heights[std::size_t(k) * kSize + l]; }
+    std::uint16_t& At(int k, int l) { return Heights[std::size_t(k) * kSize + l]; }
+};
+
+struct TTurnpointMark {
+    std::string Name; // at most 16 characters
+    float X = 0, Y = 0, Z = 0;
+};
+
+struct TPatchRect {
+    int Left = 0, Top = 0, Right = 0, Bottom = 0;
+};
+
+// The open landscape: terrain grid, caches of textures, forest layers and height tiles, albedo
+// map, placed objects, airports, turnpoints, calibration points and the view state.
+class TLandscape {
+public:
+    static constexpr int kPatchPoints = 64;
+    static constexpr int kTileSamplesPerPatch = 192;
+
+    // BasePath: the landscape folder followed by the landscape's name, without extension.
+    // Throws std::runtime_error naming the file and the fault when the landscape cannot open.
+    TLandscape(const std::string& BasePath, TLandscapeSettings Settings,
+               TLandscapeServices Services);
+    ~TLandscape();
+    TLandscape(const TLandscape&) = delete;
+    TLandscape& operator=(const TLandscape&) = delete;
+
+    void LoadTextures(bool Force);
+    void UpdateVisibleTextures();
+    void LoadForestMaps(bool Force);
+    void LoadPatchForest(double PX, double PY); // patch units
+    void LoadVisibleHeightTiles();
+    void LoadAlbedoMap();
+    void ImportTDM();
+    void LoadSelectedObjectMesh();
+    std::uint16_t HeightAt(double X, double Y) const; // metres
+    std::uint16_t TileHeightAt(int IX, int IY) const; // Resolution/3 steps from the origin
+
+    void LoadAirports();
+    void SaveAirports() const;
+    void EditAirport(int Index);
+    void DeleteAirport(int Index);
+    void UseGenericAirportFiles(int Index);
+
+    // Hands the document to the renderer (the window's map drawing).
+    void Draw();
+
+    // The view rectangle of patch (px, py) for the current view state.
+    TPatchRect PatchRect(int PX, int PY) const;
+
+    int GridWidth() const { return Header.Width; }
+    int GridHeight() const { return Header.Height; }
+    std::uint16_t GridHeightAt(int I, int J) const {
+        return Heights[std::size_t(I) * std::size_t(Header.Height) + std::size_t(J)];
+    }
+    std::size_t PatchIndex(int PX, int PY) const {
+        return std::size_t(PX) * std::size_t(PatchesY) + std::size_t(PY);
+    }
+    bool PatchInGrid(int PX, int PY) const {
+        return PX >= 0 && PY >= 0 && PX < PatchesX && PY < PatchesY;
+    }
+    // A landscape file's path for writing: LandscapeDir + relative path ("\" or "/").
+    std::string PathForWrite(const std::string& Relative) const;
+    // The existing file LandscapeDir + relative path names, found ignoring letter case.
+    std::string ExistingPath(const std::string& Relative) const;
+    int EffectiveMaxTextureSize() const;
+    // Shows text as a warning now (after creation) or with the others when creation ends.
+    void Warn(const std::string& Text);
+
+    TLandscapeSettings Settings;
+    TLandscapeServices Services;
+
+    std::string LandscapeName;
+    std::string LandscapeDir; // with a trailing separator
+    TTRNHeader Header;
+    float Resolution = 0;
+    std::vector<std::uint16_t> Heights; // Width columns of Height values: [i * Height + j]
+    int MaxHeight = 100;
+    int PatchesX = 0;
+    int PatchesY = 0;
+    std::vector<TPatchTexture> PatchTextures; // [PatchIndex]
+    std::vector<TPatchForest> Forests;        // [PatchIndex]
+    std::vector<THeightTile> Tiles;           // [PatchIndex]
+    std::unique_ptr<platform::image::Bitmap24> LowResForestS;
+    std::unique_ptr<platform::image::Bitmap24> LowResForestB;
+    platform::image::Bitmap24 AlbedoMap; // grid-sized grey picture; empty when none
+    QImage ViewBitmap;
+    std::unique_ptr<TGroundObjs> Objects;
+    TPlacedObject* SelectedObject = nullptr;
+    std::unique_ptr<TDX11File> SelectedMesh;
+    int SelectionCount = 0;
+    double SelectionCorner1[2] = {0, 0};
+    double SelectionCorner2[2] = {0, 0};
+    std::string NameFilter;
+    std::string ObjectType;
+    std::vector<TAirport> Airports;
+    std::vector<TTurnpointMark> Turnpoints;
+    std::vector<TCalibrationPoint> CalibrationPoints;
+    float Zoom = 1.0f / 6;
+    double ViewCentre[2] = {0, 0}; // patch units
+    int CentrePatchX = 0;
+    int CentrePatchY = 0;
+    bool TrnChanged = false;
+    // Warnings of the opening, shown together when it ends.
+    std::vector<std::string> OpenWarnings;
+
+private:
+    void ReadTerrain(const std::string& TrnPath);
+    void LoadTurnpoints(const std::string& CupPath);
+    void LoadCalibrationPoints(const std::string& CsvPath);
+    void LoadAirportModels(TAirport& Airport);
+    platform::IProgress& Progress() const;
+
+    bool creating_ = true;
+};

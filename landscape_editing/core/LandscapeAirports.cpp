@@ -1,0 +1,111 @@
+#include "landscape_editing/core/Landscape.h"
+
+#include "landscape_editing/core/ModelFiles.h"
+#include "platform/AtomicFile.h"
+#include "platform/Codepage.h"
+#include "platform/Paths.h"
+
+void TLandscape::LoadAirports() {
+    const std::string path = ExistingPath(LandscapeName + ".apt");
+    if (path.empty())
+        return;
+    Airports.clear();
+    const TAirportFile file = ParseAirports(ReadFileBytes(path));
+    if (file.TrailingBytes != 0)
+        Warn("\"" + path + "\" ends with a partial record of " +
+             std::to_string(file.TrailingBytes) + " bytes; the " +
+             std::to_string(file.Records.size()) +
+             " whole airports were loaded and the next save drops the rest.");
+    Airports.reserve(file.Records.size());
+    for (const TAirportRecord& record : file.Records) {
+        TAirport airport;
+        airport.Record = record;
+        DeriveAirportFields(airport, Header);
+        LoadAirportModels(airport);
+        Airports.push_back(std::move(airport));
+    }
+}
+
+void TLandscape::LoadAirportModels(TAirport& Airport) {
+    if (!AirportNameUsableInPath(Airport.Record)) {
+        Warn("The airport name \"" + platform::codepage::cp1252ToUtf8(Airport.NameText) +
+             "\" cannot be part of a file name; its models are not loaded.");
+        return;
+    }
+    const std::string folder = LandscapeDir + "Airports/";
+    const std::string name = platform::codepage::cp1252ToUtf8(Airport.NameText);
+    // A missing or damaged model leaves an empty one; that is not an error.
+    Airport.ModelO = std::make_unique<TDX11File>(true);
+    LoadModelQuietly(*Airport.ModelO, ModelBasePath(folder, name + "O"), false);
+    Airport.ModelG = std::make_unique<TDX11File>(true);
+    LoadModelQuietly(*Airport.ModelG, ModelBasePath(folder, name + "G"), false);
+}
+
+void TLandscape::SaveAirports() const {
+    std::vector<TAirportRecord> records;
+    records.reserve(Airports.size());
+    for (const TAirport& a : Airports)
+        records.push_back(a.Record);
+    WriteFileBytes(PathForWrite(LandscapeName + ".apt"), FormatAirports(records));
+}
+
+void TLandscape::EditAirport(int Index) {
+    if (Index == -1) {
+        TAirport airport;
+        airport.Record = NewAirportRecord();
+        Airports.push_back(std::move(airport));
+        Index = static_cast<int>(Airports.size()) - 1;
+    }
+    if (Index < 0 || std::size_t(Index) >= Airports.size() || !Services.AirportDialog)
+        return;
+    TAirport& airport = Airports[std::size_t(Index)];
+    TAirportRecord copy = airport.Record;
+    if (!Services.AirportDialog->EditAirport(copy))
+        return;
+    airport.Record = copy;
+    DeriveAirportFields(airport, Header);
+}
+
+void TLandscape::DeleteAirport(int Index) {
+    if (Index >= 0 && std::size_t(Index) < Airports.size())
+        Airports.erase(Airports.begin() + Index);
+}
+
+void TLandscape::UseGenericAirportFiles(int Index) {
+    if (Index < 0 || std::size_t(Index) >= Airports.size() || !Services.Messages)
+        return;
+    const TAirport& airport = Airports[std::size_t(Index)];
+    platform::IMessages& messages = *Services.Messages;
+    if (!AirportNameUsableInPath(airport.Record)) {
+        messages.error("The airport name \"" + platform::codepage::cp1252ToUtf8(airport.NameText) +
+                       "\" cannot be part of a file name; no file was copied.");
+        return;
+    }
+    if (messages.show("This will overwrite existing airport 3D objects. Continue?", "Warning",
+                      platform::Buttons::OkCancel,
+                      platform::Severity::Warning) != platform::Answer::Ok)
+        return;
+    const std::string source = platform::paths::includeTrailingPathDelimiter(
+                                   Settings.ProgramFolder.empty() ? "." : Settings.ProgramFolder) +
+                               "GenericFiles/Airport/Generic";
+    const std::string target =
+        LandscapeDir + "Airports/" + platform::codepage::cp1252ToUtf8(airport.NameText);
+    const std::string x = airport.AsphaltFlag ? "a.x" : ".x";
+    const auto copy = [&](const std::string& from, const std::string& suffix) {
+        bool ok = false;
+        if (const std::optional<std::string> found = platform::paths::resolveExisting(from)) {
+            try {
+                const TBytes bytes = ReadFileBytes(*found);
+                ok = platform::writeFileAtomically(
+                    platform::paths::resolveForWrite(target + suffix),
+                    std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+            } catch (const std::runtime_error&) {
+                ok = false;
+            }
+        }
+        return target + suffix + (ok ? " OK." : " failed.");
+    };
+    const std::string report = copy(source + "G" + x, "G.x") + "\r\n" +
+                               copy(source + "O.x", "O.x") + "\r\n" + copy(source + "S" + x, "S.x");
+    messages.show(report, "Info", platform::Buttons::OkCancel, platform::Severity::Information);
+}

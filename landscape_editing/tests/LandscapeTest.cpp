@@ -1,0 +1,607 @@
+#include "landscape_editing/core/Landscape.h"
+#include "LandscapeFixture.h"
+#include "Recorders.h"
+#include "platform/RecordingMessages.h"
+#include "platform/RecordingProgress.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+using fixture::GridHeight;
+using fixture::kHeight;
+using fixture::kWidth;
+
+bool Exists(const std::string& path) {
+    return QFileInfo::exists(QString::fromStdString(path));
+}
+
+struct LandscapeTest : ::testing::Test {
+    QTemporaryDir temp;
+    std::string dir = temp.path().toStdString();
+    platform::RecordingMessages messages;
+    platform::RecordingProgress progress;
+    ScriptedAirportDialog dialog;
+    TObjectCatalogue catalogue;
+    TLandscapeSettings settings;
+
+    LandscapeTest() {
+        catalogue.Add("House", {{-3, -4, 0}, {3, 4, 24}, 0x0000FF});
+        catalogue.Add("Mast", {{-1, -1, 0}, {1, 1, 40}, 0x00FF00});
+        settings.ViewWidth = 400;
+        settings.ViewHeight = 300;
+    }
+
+    std::unique_ptr<TLandscape> Open() {
+        return std::make_unique<TLandscape>(
+            dir + "/Land", settings,
+            TLandscapeServices{&messages, &progress, &catalogue, &dialog, nullptr});
+    }
+    std::string AllWarnings() const {
+        std::string all;
+        for (const auto& m : messages.shown())
+            all += m.caption + ": " + m.text + "\n";
+        return all;
+    }
+};
+
+TEST_F(LandscapeTest, NonSquareLandscapeOpensWithEverythingItHolds) {
+    fixture::WriteFull(dir);
+    const auto land = Open();
+    EXPECT_EQ(land->LandscapeName, "Land");
+    EXPECT_EQ(land->PatchesX, 4);
+    EXPECT_EQ(land->PatchesY, 3);
+    EXPECT_EQ(land->Resolution, 30);
+    // The four corners catch an x/y swap.
+    EXPECT_EQ(land->GridHeightAt(0, 0), GridHeight(0, 0));
+    EXPECT_EQ(land->GridHeightAt(kWidth - 1, 0), GridHeight(256, 0));
+    EXPECT_EQ(land->GridHeightAt(0, kHeight - 1), GridHeight(0, 192));
+    EXPECT_EQ(land->GridHeightAt(kWidth - 1, kHeight - 1), GridHeight(256, 192));
+    EXPECT_EQ(land->MaxHeight, GridHeight(256, 192));
+    EXPECT_EQ(land->Zoom, 1.0f / 6);
+    EXPECT_EQ(land->ViewCentre[0], 2);
+    EXPECT_EQ(land->ViewCentre[1], 1);
+    EXPECT_EQ(land->ViewBitmap.width(), 400);
+
+    ASSERT_EQ(land->Objects->Count(), 3u);
+    EXPECT_EQ((*land->Objects)[1].Name, "mast");
+    EXPECT_EQ((*land->Objects)[1].Color, 0x00FF00u);
+    EXPECT_EQ((*land->Objects)[2].Radius, 0);
+
+    ASSERT_EQ(land->Turnpoints.size(), 2u);
+    EXPECT_EQ(land->Turnpoints[0].Name, "A very long turn");
+    EXPECT_EQ(land->Turnpoints[1].Name, "Short");
+
+    ASSERT_EQ(land->CalibrationPoints.size(), 3u);
+    EXPECT_EQ(land->CalibrationPoints[1].X, 7680);
+    EXPECT_EQ(land->CalibrationPoints[2].Y, 200.25);
+    EXPECT_EQ(land->CalibrationPoints[2].Longitude, 7.25);
+
+    ASSERT_EQ(land->Airports.size(), 2u);
+    const TAirport& alpha = land->Airports[0];
+    EXPECT_EQ(alpha.NameText, "Alpha");
+    EXPECT_NEAR(alpha.Position.x, 1000, 0.5);
+    EXPECT_NEAR(alpha.Position.y, 2000, 0.5);
+    EXPECT_EQ(alpha.Position.z, 450);
+    EXPECT_FLOAT_EQ(alpha.RunwayLength, 800);
+    EXPECT_FLOAT_EQ(alpha.FrequencyValue, 122.8f);
+    ASSERT_TRUE(alpha.ModelO && alpha.ModelG);
+    EXPECT_EQ(alpha.ModelO->Vertices.size(), 8u); // kept for drawing
+    EXPECT_EQ(alpha.ModelG->BoundsMax.y, 400);
+    EXPECT_TRUE(land->Airports[1].AsphaltFlag);
+    EXPECT_TRUE(land->Airports[1].ModelO->Vertices.empty()); // no model files: an empty model
+    EXPECT_TRUE(messages.shown().empty()) << AllWarnings();
+}
+
+TEST_F(LandscapeTest, HeadingsOfBothDirectionForms) {
+    const struct {
+        std::int32_t direction;
+        double degrees;
+    } cases[] = {{270, 270}, {127000, 270}, {127050, 270.5}, {0, 0}, {100000, 0}};
+    for (const auto& c : cases) {
+        TAirportRecord r;
+        r.Direction = c.direction;
+        EXPECT_NEAR(AirportHeading(r), c.degrees * M_PI / 180 + 3.14159265, 1e-6) << c.direction;
+    }
+}
+
+TEST_F(LandscapeTest, HeightAtTakesTheNearestPointInsideTheGrid) {
+    fixture::WriteTerrain(dir);
+    const auto land = Open();
+    const struct {
+        double x, y;
+        int i, j;
+    } cases[] = {{0, 0, 0, 0},         {44, 16, 1, 1},         {45, 45, 2, 2}, // halves to even
+                 {-500, 3000, 0, 100}, {1e9, -1e9, 256, 0},    {7680, 5760, 256, 192},
+                 {1e9, 1e9, 256, 192}, {std::nan(""), 0, 0, 0}};
+    for (const auto& c : cases)
+        EXPECT_EQ(land->HeightAt(c.x, c.y), GridHeight(c.i, c.j)) << c.x << " " << c.y;
+}
+
+TEST_F(LandscapeTest, HeightTilesAroundTheViewCentreInBothNameForms) {
+    fixture::WriteFull(dir);
+    const auto land = Open();
+    land->LoadVisibleHeightTiles(); // zoom 1/6: nothing loads
+    EXPECT_FALSE(land->Tiles[land->PatchIndex(1, 1)].Loaded);
+    land->Zoom = 1;
+    land->ViewCentre[0] = 2.5;
+    land->ViewCentre[1] = 1.5;
+    land->LoadVisibleHeightTiles();
+    EXPECT_EQ(land->CentrePatchX, 2);
+    EXPECT_TRUE(land->Tiles[land->PatchIndex(1, 1)].Loaded);
+    EXPECT_TRUE(land->Tiles[land->PatchIndex(3, 2)].Loaded);
+    EXPECT_FALSE(land->Tiles[land->PatchIndex(2, 2)].Loaded); // no file
+    EXPECT_FALSE(land->Tiles[land->PatchIndex(0, 0)].Loaded); // outside the 3 x 3
+    const struct {
+        int ix, iy;
+        std::uint16_t value;
+    } cases[] = {
+        {192 + 5, 192 + 7, fixture::TileSample(1, 1, 5, 7)},
+        {3 * 192 + 1, 2 * 192 + 2, fixture::TileSample(3, 2, 1, 2)},
+        // The far edge is the last tile's sample 192; beyond it is clamped.
+        {4 * 192, 3 * 192, fixture::TileSample(3, 2, 192, 192)},
+        {100000, 100000, fixture::TileSample(3, 2, 192, 192)},
+        {4 * 192, 2 * 192 + 10, fixture::TileSample(3, 2, 192, 10)},
+        {-5, -5, 0}, // tile (0, 0) is not loaded
+        {2 * 192 + 3, 192, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(land->TileHeightAt(c.ix, c.iy), c.value) << c.ix << " " << c.iy;
+}
+
+TEST_F(LandscapeTest, ReducedTexturesAreMadeAndCached) {
+    fixture::WriteFull(dir);
+    const auto land = Open();
+    ASSERT_FALSE(progress.events().empty());
+    EXPECT_EQ(progress.events()[0].text, "Loading textures");
+    EXPECT_EQ(progress.events().back().call, platform::RecordingProgress::Call::End);
+    EXPECT_TRUE(Exists(dir + "/Working/Textures/Small/t000000.dds"));
+    EXPECT_TRUE(Exists(dir + "/Working/Textures/Small/t001002.dds"));  // from t0102.dds
+    EXPECT_FALSE(Exists(dir + "/Working/Textures/Small/t002000.dds")); // 128 wide already
+    EXPECT_EQ(land->PatchTextures[land->PatchIndex(0, 0)].Image.width, 128);
+    EXPECT_EQ(land->PatchTextures[land->PatchIndex(1, 2)].Image.width, 128);
+    EXPECT_EQ(land->PatchTextures[land->PatchIndex(2, 0)].Image.width, 128);
+    EXPECT_TRUE(land->PatchTextures[land->PatchIndex(3, 0)].Image.empty());
+    // Pixel colour R, G, B, A of B, G, R, A = 0xFF102030.
+    const std::uint8_t* p = land->PatchTextures[0].Image.pixel(5, 5);
+    EXPECT_EQ(p[0], 0x10);
+    EXPECT_EQ(p[2], 0x30);
+}
+
+TEST_F(LandscapeTest, TexturesFollowTheDrawTexturesSwitchAndTheSizeSetting) {
+    fixture::WriteFull(dir);
+    settings.DrawTextures = false;
+    auto land = Open();
+    EXPECT_TRUE(land->PatchTextures.empty());
+    EXPECT_FALSE(Exists(dir + "/Working/Textures/Small/t000000.dds"));
+    land->Settings.DrawTextures = true;
+    land->LoadTextures(true);
+    EXPECT_EQ(land->PatchTextures[0].Image.width, 128);
+    // A size of 0 or below falls back to 128.
+    QDir(QString::fromStdString(dir + "/Working")).removeRecursively();
+    settings.DrawTextures = true;
+    settings.MaxTextureSize = 0;
+    land = Open();
+    EXPECT_EQ(land->PatchTextures[0].Image.width, 128);
+}
+
+TEST_F(LandscapeTest, FullSizeTexturesComeAndGoWithTheView) {
+    fixture::WriteFull(dir);
+    const auto land = Open();
+    land->Zoom = 1;
+    land->ViewCentre[0] = 0.5;
+    land->ViewCentre[1] = 0.5;
+    land->UpdateVisibleTextures();
+    EXPECT_TRUE(land->PatchTextures[0].FullResolution);
+    EXPECT_EQ(land->PatchTextures[0].Image.width, 256);
+    EXPECT_FALSE(land->PatchTextures[land->PatchIndex(1, 2)].FullResolution);
+    land->Zoom = 0.25f;
+    land->UpdateVisibleTextures();
+    EXPECT_FALSE(land->PatchTextures[0].FullResolution);
+    EXPECT_EQ(land->PatchTextures[0].Image.width, 128);
+}
+
+TEST_F(LandscapeTest, LowResolutionForestMapsSitAtMirroredPlaces) {
+    fixture::WriteFull(dir);
+    settings.DrawLowResForestMap = true;
+    auto land = Open();
+    ASSERT_TRUE(land->LowResForestS && land->LowResForestB);
+    EXPECT_EQ(land->LowResForestS->width, 4 * 64);
+    EXPECT_EQ(land->LowResForestS->height, 3 * 64);
+    // s of patch (1, 0) fills the block at ((4 - 1 - 1) * 64, (3 - 1 - 0) * 64).
+    EXPECT_EQ(land->LowResForestS->pixel(128, 128)[1], 0xFF);
+    EXPECT_EQ(land->LowResForestS->pixel(191, 191)[1], 0xFF);
+    EXPECT_EQ(land->LowResForestS->pixel(127, 128)[1], 0);
+    EXPECT_EQ(land->LowResForestS->pixel(192, 128)[1], 0);
+    // b of patch (3, 2) sits at (0, 0); its blue quarter is the block's top-left quarter.
+    EXPECT_EQ(land->LowResForestB->pixel(0, 0)[0], 0xFF);
+    EXPECT_EQ(land->LowResForestB->pixel(31, 31)[0], 0xFF);
+    EXPECT_EQ(land->LowResForestB->pixel(32, 0)[0], 0);
+    ASSERT_TRUE(Exists(dir + "/Working/ForestMaps/Small/s001000.bmp"));
+    // The next opening takes the cached copy as it is.
+    WriteFile(dir + "/Working/ForestMaps/Small/s001000.bmp",
+              BmpFile(64, 64, [](int, int) { return 0xFF0000u; }));
+    land = Open();
+    EXPECT_EQ(land->LowResForestS->pixel(130, 130)[2], 0xFF);
+    EXPECT_EQ(land->LowResForestS->pixel(130, 130)[1], 0);
+}
+
+TEST_F(LandscapeTest, PatchForestLayersLoadOnceAtZoomOne) {
+    fixture::WriteFull(dir);
+    const auto land = Open();
+    land->LoadPatchForest(1.5, 0.5);
+    EXPECT_FALSE(land->Forests[land->PatchIndex(1, 0)].Loaded); // zoom 1/6
+    land->Zoom = 1;
+    land->LoadPatchForest(1.5, 0.5);
+    const TPatchForest& forest = land->Forests[land->PatchIndex(1, 0)];
+    ASSERT_TRUE(forest.Loaded);
+    EXPECT_EQ(forest.LayerS.width, 512);
+    EXPECT_EQ(forest.LayerS.pixel(0, 0)[1], 0xFF);
+    EXPECT_EQ(forest.LayerB.width, 512); // missing file: an empty layer
+    EXPECT_EQ(forest.LayerB.pixel(0, 0)[0], 0);
+    for (double p : {-1e300, 1e300, std::nan("")})
+        land->LoadPatchForest(p, p); // outside every grid
+}
+
+TEST_F(LandscapeTest, AlbedoFromTm3InBothPointSizes) {
+    fixture::WriteTerrain(dir);
+    const auto value = [](int i, int j) { return std::uint8_t(i * 3 + j * 7); };
+    for (int stride : {1, 3}) {
+        Bytes tm3;
+        for (int j = 0; j < kHeight; ++j)
+            for (int i = 0; i < kWidth; ++i)
+                for (int b = 0; b < stride; ++b)
+                    tm3.push_back(b == 0 ? value(i, j) : 0xEE);
+        WriteFile(dir + "/Land.tm3", tm3);
+        const auto land = Open();
+        ASSERT_EQ(land->AlbedoMap.width, kWidth);
+        for (auto [i, j] : {std::pair{0, 0}, {256, 0}, {0, 192}, {17, 33}}) {
+            const std::uint8_t* p = land->AlbedoMap.pixel(kWidth - 1 - i, kHeight - 1 - j);
+            EXPECT_EQ(p[0], value(i, j)) << stride << " " << i << " " << j;
+            EXPECT_EQ(p[2], value(i, j));
+        }
+    }
+}
+
+TEST_F(LandscapeTest, AlbedoBitmapSmallerThanTheGridIsBlackOutside) {
+    fixture::WriteTerrain(dir);
+    WriteFile(dir + "/Working/ThermalMap/Albedo.bmp",
+              BmpFile(100, 50, [](int, int) { return 0x000080u; }));
+    const auto land = Open();
+    ASSERT_EQ(land->AlbedoMap.width, kWidth);
+    EXPECT_EQ(land->AlbedoMap.pixel(99, 49)[1], 0x80);
+    EXPECT_EQ(land->AlbedoMap.pixel(100, 49)[1], 0);
+    EXPECT_EQ(land->AlbedoMap.pixel(256, 192)[0], 0);
+    EXPECT_NE(AllWarnings().find("Albedo.bmp"), std::string::npos) << AllWarnings();
+}
+
+TEST_F(LandscapeTest, ImportTdm) {
+    fixture::WriteTerrain(dir);
+    const auto land = Open();
+    EXPECT_TRUE(land->AlbedoMap.empty());
+    const struct {
+        Bytes file;
+        bool ok;
+    } cases[] = {
+        {[] {
+             Bytes b;
+             Append(b, 3);
+             Append(b, 2);
+             for (int i = 0; i < 6; ++i)
+                 b.push_back(std::uint8_t(i * 10));
+             return b;
+         }(),
+         true},
+        {[] {
+             Bytes b;
+             Append(b, 3);
+             Append(b, 2);
+             b.push_back(1);
+             return b;
+         }(),
+         false},
+        {[] {
+             Bytes b;
+             Append(b, 0x40000000);
+             Append(b, 0x40000000);
+             b.push_back(1);
+             return b;
+         }(),
+         false},
+        {[] {
+             Bytes b;
+             Append(b, -3);
+             Append(b, 2);
+             return b;
+         }(),
+         false},
+        {Bytes{1, 2, 3}, false},
+    };
+    for (const auto& c : cases) {
+        WriteFile(dir + "/Land.tdm", c.file);
+        messages.clear();
+        land->ImportTDM();
+        ASSERT_EQ(messages.shown().size(), 1u);
+        EXPECT_EQ(messages.shown()[0].text,
+                  c.ok ? "TDM file imported."
+                       : "Can't import TDM file, file not present or corrupted.");
+        EXPECT_EQ(messages.shown()[0].caption, c.ok ? "Info" : "Error");
+    }
+    // The good file's byte (column c, row r) is pixel (2 - c, 1 - r).
+    land->ImportTDM(); // the last file failed: the map is still the good one
+    ASSERT_EQ(land->AlbedoMap.width, 3);
+    EXPECT_EQ(land->AlbedoMap.pixel(2, 1)[0], 0);
+    EXPECT_EQ(land->AlbedoMap.pixel(0, 0)[1], 50);
+}
+
+TEST_F(LandscapeTest, LandscapeWithOnlyItsTerrainOpens) {
+    fixture::WriteTerrain(dir);
+    const auto land = Open();
+    EXPECT_EQ(land->Objects->Count(), 0u);
+    EXPECT_TRUE(land->Airports.empty());
+    EXPECT_TRUE(land->Turnpoints.empty());
+    EXPECT_TRUE(land->CalibrationPoints.empty());
+    EXPECT_TRUE(land->AlbedoMap.empty());
+    EXPECT_TRUE(land->PatchTextures[0].Image.empty());
+    EXPECT_TRUE(messages.shown().empty()) << AllWarnings();
+}
+
+TEST_F(LandscapeTest, BadFilesThatStopTheOpening) {
+    const struct {
+        const char* what;
+        std::function<void(const std::string&)> write;
+        const char* message;
+    } cases[] = {
+        {"no .trn", [](const std::string&) {}, "Land.trn"},
+        {"short .trn", [](const std::string& d) { WriteFile(d + "/Land.trn", Bytes(20)); },
+         "36-byte"},
+        {"truncated grid",
+         [](const std::string& d) {
+             Bytes b = TrnFile(257, 193, 30, GridHeight);
+             b.resize(b.size() - 1);
+             WriteFile(d + "/Land.trn", b);
+         },
+         "needs"},
+        {"zero resolution",
+         [](const std::string& d) { WriteFile(d + "/Land.trn", TrnFile(65, 65, 0, GridHeight)); },
+         "resolution"},
+        {"bad calibration number",
+         [](const std::string& d) {
+             fixture::WriteTerrain(d);
+             WriteText(d + "/Working/CalibrationPoints.csv", "1,2,3,4\n1,2,x,4\n");
+         },
+         "line 2"},
+    };
+    for (const auto& c : cases) {
+        QDir(QString::fromStdString(dir)).removeRecursively();
+        QDir().mkpath(QString::fromStdString(dir));
+        c.write(dir);
+        try {
+            Open();
+            ADD_FAILURE() << c.what << " opened";
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos)
+                << c.what << ": " << e.what();
+        }
+    }
+}
+
+TEST_F(LandscapeTest, BadFilesThatOpenWithAWarning) {
+    const struct {
+        const char* what;
+        std::function<void(const std::string&)> write;
+        const char* warning;
+    } cases[] = {
+        {"partial .obj",
+         [](const std::string& d) {
+             Bytes b = ObjRecord(1, 2, 3, 1, 0, "House.c3d");
+             b.resize(200);
+             WriteFile(d + "/Land.obj", b);
+         },
+         "48 bytes"},
+        {"partial .apt",
+         [](const std::string& d) {
+             Bytes b = fixture::Airport("Alpha", 1, 2, 3, 0, false);
+             b.resize(100);
+             WriteFile(d + "/Land.apt", b);
+         },
+         "28 bytes"},
+        {"corrupt texture",
+         [](const std::string& d) { WriteFile(d + "/Textures/t001001.dds", Bytes(300, 7)); },
+         "t001001.dds"},
+        {"corrupt forest layer",
+         [](const std::string& d) {
+             WriteFile(d + "/Working/ForestMaps/s000000.bmp", Bytes(10, 1));
+         },
+         "s000000.bmp"},
+        {"unsafe airport name",
+         [](const std::string& d) {
+             WriteFile(d + "/Land.apt", fixture::Airport("../x", 1, 2, 3, 0, false));
+         },
+         "../x"},
+        {"tm3 of another size",
+         [](const std::string& d) { WriteFile(d + "/Land.tm3", Bytes(1000, 9)); }, "Land.tm3"},
+        {"blank calibration lines",
+         [](const std::string& d) {
+             WriteText(d + "/Working/CalibrationPoints.csv", "\r\n1,2,3,4\r\n  \r\n");
+         },
+         nullptr},
+    };
+    for (const auto& c : cases) {
+        QDir(QString::fromStdString(dir)).removeRecursively();
+        QDir().mkpath(QString::fromStdString(dir));
+        fixture::WriteTerrain(dir);
+        c.write(dir);
+        settings.DrawLowResForestMap = true;
+        messages.clear();
+        std::unique_ptr<TLandscape> land;
+        ASSERT_NO_THROW(land = Open()) << c.what;
+        if (!c.warning) {
+            EXPECT_TRUE(messages.shown().empty()) << AllWarnings();
+            EXPECT_EQ(land->CalibrationPoints.size(), 1u);
+            continue;
+        }
+        ASSERT_EQ(messages.shown().size(), 1u) << c.what;
+        EXPECT_EQ(messages.shown()[0].caption, "Warning");
+        EXPECT_NE(messages.shown()[0].text.find(c.warning), std::string::npos)
+            << c.what << ": " << messages.shown()[0].text;
+    }
+}
+
+TEST_F(LandscapeTest, WrongSizedHeightTileIsPaddedWithZero) {
+    fixture::WriteTerrain(dir);
+    Bytes tile;
+    for (int n = 0; n < 10; ++n)
+        Append(tile, std::uint16_t(500 + n));
+    WriteFile(dir + "/HeightMaps/h001001.tr3", tile);
+    const auto land = Open();
+    land->Zoom = 2;
+    land->ViewCentre[0] = land->ViewCentre[1] = 1.5;
+    land->LoadVisibleHeightTiles();
+    EXPECT_EQ(land->TileHeightAt(192, 192 + 9), 509);
+    EXPECT_EQ(land->TileHeightAt(192, 192 + 10), 0);
+    EXPECT_EQ(land->TileHeightAt(192 + 100, 192 + 100), 0);
+    EXPECT_NE(AllWarnings().find("h001001.tr3"), std::string::npos) << AllWarnings();
+}
+
+TEST_F(LandscapeTest, AirportAddEditDeleteAndSave) {
+    fixture::WriteFull(dir);
+    const Bytes original = ReadFile(dir + "/Land.apt");
+    const auto land = Open();
+    land->SaveAirports();
+    EXPECT_EQ(ReadFile(dir + "/Land.apt"), original);
+
+    // "Add" then "Cancel": a default airport stays in the list.
+    dialog.confirm = false;
+    land->EditAirport(-1);
+    ASSERT_EQ(land->Airports.size(), 3u);
+    EXPECT_EQ(land->Airports[2].Record.Name(), "New");
+    EXPECT_EQ(land->Airports[2].Record.Frequency, 123.5f);
+    EXPECT_EQ(land->Airports[2].NameText, "");
+    EXPECT_FALSE(land->Airports[2].ModelO);
+
+    // "Properties" with OK: the derived fields follow, the models stay.
+    dialog.confirm = true;
+    dialog.edit = [](TAirportRecord& r) {
+        r.SetName("Gamma");
+        r.Direction = 100000 + 9000;
+        r.Width = 25;
+    };
+    land->EditAirport(0);
+    EXPECT_EQ(land->Airports[0].NameText, "Gamma");
+    EXPECT_NEAR(land->Airports[0].Heading, M_PI / 2 + 3.14159265, 1e-6);
+    EXPECT_EQ(land->Airports[0].RunwayWidth, 25);
+    EXPECT_EQ(land->Airports[0].ModelO->Vertices.size(), 8u);
+
+    land->DeleteAirport(1);
+    land->DeleteAirport(7); // out of range: nothing
+    ASSERT_EQ(land->Airports.size(), 2u);
+    EXPECT_EQ(land->Airports[1].Record.Name(), "New");
+    land->SaveAirports();
+    const TAirportFile saved = ParseAirports(ReadFile(dir + "/Land.apt"));
+    ASSERT_EQ(saved.Records.size(), 2u);
+    EXPECT_EQ(saved.Records[0].Name(), "Gamma");
+    EXPECT_EQ(saved.Records[1].Name(), "New");
+    land->DeleteAirport(0);
+    land->DeleteAirport(0);
+    land->SaveAirports();
+    EXPECT_TRUE(ReadFile(dir + "/Land.apt").empty());
+}
+
+TEST_F(LandscapeTest, GenericAirportFiles) {
+    fixture::WriteFull(dir);
+    const std::string program = dir + "/program";
+    settings.ProgramFolder = program;
+    const auto land = Open();
+    // Without the generic folder every copy fails and says so.
+    land->UseGenericAirportFiles(1);
+    ASSERT_EQ(messages.shown().size(), 2u);
+    EXPECT_EQ(messages.shown()[0].caption, "Warning");
+    const std::string target = dir + "/Airports/Beta";
+    EXPECT_EQ(messages.shown()[1].text,
+              target + "G.x failed.\r\n" + target + "O.x failed.\r\n" + target + "S.x failed.");
+    EXPECT_EQ(messages.shown()[1].caption, "Info");
+
+    for (const char* name :
+         {"GenericG.x", "GenericGa.x", "GenericO.x", "GenericS.x", "GenericSa.x"})
+        WriteText(program + "/GenericFiles/Airport/" + name, name);
+    messages.clear();
+    land->UseGenericAirportFiles(1); // asphalt
+    EXPECT_EQ(messages.shown().at(1).text,
+              target + "G.x OK.\r\n" + target + "O.x OK.\r\n" + target + "S.x OK.");
+    const auto text = [](const std::string& p) {
+        Bytes b = ReadFile(p);
+        return std::string(b.begin(), b.end());
+    };
+    EXPECT_EQ(text(target + "G.x"), "GenericGa.x");
+    EXPECT_EQ(text(target + "O.x"), "GenericO.x");
+    EXPECT_EQ(text(target + "S.x"), "GenericSa.x");
+    land->UseGenericAirportFiles(0); // grass
+    EXPECT_EQ(text(dir + "/Airports/AlphaG.x"), "GenericG.x");
+
+    // Cancel copies nothing.
+    messages.clear();
+    messages.queueAnswer(platform::Answer::Cancel);
+    QFile::remove(QString::fromStdString(dir + "/Airports/AlphaS.x"));
+    land->UseGenericAirportFiles(0);
+    EXPECT_EQ(messages.shown().size(), 1u);
+    EXPECT_FALSE(Exists(dir + "/Airports/AlphaS.x"));
+}
+
+TEST_F(LandscapeTest, UnsafeAirportNamesAreNeverJoinedIntoPaths) {
+    fixture::WriteTerrain(dir);
+    WriteFile(dir + "/Land.apt", fixture::Airport("../../evil", 1, 2, 3, 0, false));
+    WriteFile(dir + "/evilO.c3d", fixture::BoxModel(0, 0, 0, 1, 1, 1));
+    settings.ProgramFolder = dir + "/program";
+    WriteText(dir + "/program/GenericFiles/Airport/GenericG.x", "x");
+    const auto land = Open();
+    ASSERT_EQ(land->Airports.size(), 1u);
+    EXPECT_FALSE(land->Airports[0].ModelO);
+    messages.clear();
+    land->UseGenericAirportFiles(0);
+    ASSERT_EQ(messages.shown().size(), 1u);
+    EXPECT_EQ(messages.shown()[0].caption, "Error");
+    EXPECT_FALSE(Exists(temp.path().toStdString() + "/../evilG.x"));
+}
+
+TEST_F(LandscapeTest, SelectedObjectMeshFromTheLandscapeOrTheInstall) {
+    fixture::WriteFull(dir);
+    settings.InstallFolder = dir + "/install/";
+    settings.ChosenLandscape = "Land";
+    WriteFile(dir + "/install/Landscapes/Land/World/Objects/House.c3d",
+              fixture::BoxModel(0, 0, 0, 2, 2, 2));
+    WriteFile(dir + "/install/World/Objects/mast.c3d", fixture::BoxModel(0, 0, 0, 3, 3, 3));
+    const auto land = Open();
+    land->LoadSelectedObjectMesh(); // nothing selected
+    EXPECT_FALSE(land->SelectedMesh);
+    for (auto [index, size] : {std::pair{0, 2.0f}, {1, 3.0f}}) {
+        land->SelectedObject = &(*land->Objects)[std::size_t(index)];
+        land->LoadSelectedObjectMesh();
+        ASSERT_TRUE(land->SelectedMesh) << index;
+        EXPECT_EQ(land->SelectedMesh->BoundsMax.x, size);
+    }
+    land->SelectedObject = &(*land->Objects)[2]; // "Unknown": no model anywhere
+    land->LoadSelectedObjectMesh();
+    EXPECT_FALSE(land->SelectedMesh);
+}
+
+TEST_F(LandscapeTest, PatchRectangles) {
+    fixture::WriteTerrain(dir);
+    settings.ViewWidth = 820;
+    settings.ViewHeight = 1093;
+    const auto land = Open();
+    // View centre (2, 1) at zoom 1/6: patch (2, 1) ends at H / 2, one patch is 182.17 pixels.
+    const TPatchRect r = land->PatchRect(2, 1);
+    EXPECT_EQ(r.Right, 546);
+    EXPECT_EQ(r.Bottom, 546);
+    EXPECT_EQ(r.Left, 364);
+    EXPECT_EQ(r.Top, 364);
+    EXPECT_NEAR(land->PatchRect(1, 1).Left, 546, 1);
+}
+
+} // namespace
