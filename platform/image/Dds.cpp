@@ -288,8 +288,8 @@ std::string checkShape(const DdsImage& image) {
 
 } // namespace
 
-ImageResult<DdsImage> readDds(std::span<const std::uint8_t> bytes) {
-    using Result = ImageResult<DdsImage>;
+ImageResult<DdsStored> readDdsStored(std::span<const std::uint8_t> bytes) {
+    using Result = ImageResult<DdsStored>;
     const Reader in(bytes);
     if (bytes.size() < 4 + kHeaderSize)
         return Result::failure("file is shorter than a DDS header");
@@ -335,7 +335,7 @@ ImageResult<DdsImage> readDds(std::span<const std::uint8_t> bytes) {
     if (cube && width != height)
         return Result::failure("cube map faces are not square");
 
-    DdsImage image;
+    DdsStored image;
     image.format = layout.value->format;
     image.masks = layout.value->masks;
     image.dxgiFormat = layout.value->dxgi;
@@ -348,17 +348,48 @@ ImageResult<DdsImage> readDds(std::span<const std::uint8_t> bytes) {
             if (size > bytes.size() - offset)
                 return Result::failure("file ends inside level " + std::to_string(i) + " of face " +
                                        std::to_string(face));
-            RgbaImage level(w, h);
-            const std::uint8_t* src = bytes.data() + offset;
-            if (isBc(image.format))
-                decodeBlocks(src, image.format, level);
-            else
-                decodeMasked(src, image.masks, bitsPerPixel(image.format) / 8, level);
+            DdsStoredLevel level;
+            level.width = w;
+            level.height = h;
+            level.rowPitch = levelBytes(image.format, w, 1); // one row of pixels or of blocks
+            level.bytes.assign(bytes.begin() + std::ptrdiff_t(offset),
+                               bytes.begin() + std::ptrdiff_t(offset + size));
             image.faces[face].push_back(std::move(level));
             offset += size;
         }
     }
     return Result::success(std::move(image));
+}
+
+RgbaImage decodeDdsLevel(const DdsStoredLevel& level, DdsFormat format, const DdsMasks& masks) {
+    RgbaImage out(level.width, level.height);
+    if (level.bytes.size() < levelBytes(format, level.width, level.height))
+        return RgbaImage();
+    if (isBc(format))
+        decodeBlocks(level.bytes.data(), format, out);
+    else
+        decodeMasked(level.bytes.data(), masks, bitsPerPixel(format) / 8, out);
+    return out;
+}
+
+ImageResult<DdsImage> readDds(std::span<const std::uint8_t> bytes) {
+    auto stored = readDdsStored(bytes);
+    if (!stored)
+        return ImageResult<DdsImage>::failure(stored.error);
+    DdsStored& file = *stored.value;
+    DdsImage image;
+    image.format = file.format;
+    image.masks = file.masks;
+    image.dxgiFormat = file.dxgiFormat;
+    image.cubeMap = file.cubeMap;
+    for (auto& face : file.faces) {
+        image.faces.emplace_back();
+        for (auto& level : face) {
+            image.faces.back().push_back(decodeDdsLevel(level, file.format, file.masks));
+            level.bytes = {}; // keep the peak memory near one copy
+        }
+    }
+    return ImageResult<DdsImage>::success(std::move(image));
 }
 
 ImageResult<std::vector<std::uint8_t>> writeDds(const DdsImage& image) {

@@ -2,6 +2,7 @@
 
 #include "platform/image/RgbaImage.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -44,6 +45,29 @@ template <class T> struct ImageResult {
     static ImageResult failure(std::string why) { return {std::nullopt, std::move(why)}; }
     explicit operator bool() const { return value.has_value(); }
 };
+
+// One level as the file stores it: BC blocks row by row, or packed uncompressed pixels.
+struct DdsStoredLevel {
+    int width = 0;
+    int height = 0;
+    std::size_t rowPitch = 0; // bytes per row of pixels, or per row of 4 x 4 blocks
+    std::vector<std::uint8_t> bytes;
+};
+
+// A DDS texture with its levels undecoded, as a device that takes BC blocks wants them.
+struct DdsStored {
+    DdsFormat format = DdsFormat::Rgba32;
+    DdsMasks masks;
+    std::uint32_t dxgiFormat = 0;
+    bool cubeMap = false;
+    std::vector<std::vector<DdsStoredLevel>> faces; // [face][level]
+};
+
+// Checks the whole layout as readDds does and copies out the stored levels.
+ImageResult<DdsStored> readDdsStored(std::span<const std::uint8_t> bytes);
+
+// One stored level of a file of this format and masks, decoded to RGBA.
+RgbaImage decodeDdsLevel(const DdsStoredLevel& level, DdsFormat format, const DdsMasks& masks);
 
 // Reads the 124-byte header, the DX10 extension when present, every level of every face.
 // Formats: BC1, BC2, BC3 (by FourCC or DXGI), uncompressed 24 and 32 bits with any masks.
