@@ -62,7 +62,7 @@ public:
     void SetFloat(float v);
     void SetResource(std::shared_ptr<ShaderResourceView> view);
 
-    const VariableDecl decl;
+    const VariableDecl decl{};
     std::array<float, 16> values{};
     std::shared_ptr<ShaderResourceView> resource;
 };
