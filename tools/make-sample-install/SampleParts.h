@@ -15,6 +15,11 @@ namespace sample {
 // folders Landscapes/ and World/Objects/.
 void writeBaseInstall(const std::filesystem::path& root);
 
+// Landscapes/Sample: 4 x 4 patches of hills with height tiles in both name forms, DDS texture
+// tiles, forest layers, placed objects of its World/Objects models, two airports with their
+// models, turnpoints and calibration points; and World/Objects/Tree.c3d of the install.
+void writeSampleLandscape(const std::filesystem::path& root);
+
 // Landscapes/Sample: its settings file ([General] Version), albedo map (.tdm) and thermal map
 // (.tm3) sized to the sample terrain's grid when that is written first.
 void writePelloraFiles(const std::filesystem::path& root);

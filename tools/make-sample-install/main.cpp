@@ -15,6 +15,7 @@ struct Part {
 // In the order they are written; later parts may rely on earlier ones.
 constexpr Part kParts[] = {
     {"base install", sample::writeBaseInstall},
+    {"sample landscape", sample::writeSampleLandscape},
     {"checker files", sample::writePelloraFiles},
 };
 

@@ -1,0 +1,67 @@
+#include "landscape_editing/core/Landscape.h"
+#include "landscape_editing/core/ObjectTypes.h"
+#include "platform/RecordingMessages.h"
+#include "tools/make-sample-install/SampleParts.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+// The demo install's landscape opens with every layer and no warning.
+TEST(SampleLandscape, OpensWithEveryLayer) {
+    QTemporaryDir temp;
+    const std::string install = temp.path().toStdString() + "/";
+    sample::writeBaseInstall(install);
+    sample::writeSampleLandscape(install);
+    sample::writePelloraFiles(install);
+
+    const platform::TIniFile settings(install + "Settings.ini");
+    std::vector<std::string> skipped;
+    const TObjectCatalogue catalogue = LoadObjectTypes(install, "Sample", settings, &skipped);
+    EXPECT_TRUE(skipped.empty());
+    ASSERT_EQ(catalogue.Entries().size(), 3u);
+
+    platform::RecordingMessages messages;
+    TLandscapeSettings options;
+    options.InstallFolder = install;
+    options.DrawLowResForestMap = true;
+    TLandscape land(install + "Landscapes/Sample/Sample", options,
+                    {&messages, nullptr, &catalogue, nullptr, nullptr});
+    EXPECT_TRUE(messages.shown().empty()) << messages.texts().at(0);
+    EXPECT_EQ(land.PatchesX, 4);
+    EXPECT_EQ(land.PatchesY, 4);
+    EXPECT_GT(land.MaxHeight, 400);
+    EXPECT_EQ(land.Objects->Count(), 30u);
+    for (std::size_t n = 0; n < land.Objects->Count(); ++n)
+        EXPECT_GT((*land.Objects)[n].Radius, 0) << (*land.Objects)[n].Name;
+    ASSERT_EQ(land.Airports.size(), 2u);
+    for (const TAirport& a : land.Airports) {
+        ASSERT_TRUE(a.ModelG && a.ModelO);
+        EXPECT_FALSE(a.ModelG->Vertices.empty()) << a.NameText;
+    }
+    EXPECT_NEAR(land.Airports[0].Position.x, 3000, 1);
+    EXPECT_NEAR(land.Airports[0].Position.y, 4200, 1);
+    ASSERT_EQ(land.Turnpoints.size(), 4u);
+    EXPECT_NEAR(land.Turnpoints[0].X, 3000, 5);
+    EXPECT_NEAR(land.Turnpoints[0].Y, 4200, 5);
+    ASSERT_EQ(land.CalibrationPoints.size(), 3u);
+    EXPECT_EQ(land.CalibrationPoints[1].X, 7680);
+    EXPECT_EQ(land.AlbedoMap.width, land.GridWidth());
+    for (const TPatchTexture& t : land.PatchTextures)
+        EXPECT_EQ(t.Image.width, 128);
+    ASSERT_TRUE(land.LowResForestS);
+    land.Zoom = 1;
+    land.ViewCentre[0] = land.ViewCentre[1] = 1.5;
+    land.LoadVisibleHeightTiles();
+    for (int px = 0; px < 3; ++px)
+        for (int py = 0; py < 3; ++py)
+            EXPECT_TRUE(land.Tiles[land.PatchIndex(px, py)].Loaded) << px << " " << py;
+    // Neighbouring tiles share their edge samples, and the samples follow the grid.
+    EXPECT_EQ(land.TileHeightAt(192, 100), land.Tiles[land.PatchIndex(0, 0)].At(192, 100));
+    EXPECT_NEAR(land.TileHeightAt(3 * 70, 3 * 90), land.GridHeightAt(70, 90), 1);
+}
+
+} // namespace
