@@ -3,6 +3,8 @@
 #include "engine/DX11File.h"
 #include "engine/ModelDeviceResources.h"
 
+#include "platform/image/Dds.h"
+
 #include <QImage>
 
 namespace {
@@ -87,6 +89,36 @@ TEST_F(ModelDeviceResources, TexturesBesideTheModelAndAlphaRule) {
     EXPECT_EQ(m->Objects[0].AOView, nullptr);
     EXPECT_TRUE(m->HasTransparent);
     EXPECT_EQ(Textures->SearchFolder3, install.str() + "/Models/");
+}
+
+TEST_F(ModelDeviceResources, CompressedDdsWithAlphaMakesTheObjectTransparent) {
+    using platform::image::DdsFormat;
+    const struct {
+        const char* name;
+        DdsFormat format;
+        bool transparent;
+    } cases[] = {{"dxt5.dds", DdsFormat::Bc3, true},
+                 {"dxt3.dds", DdsFormat::Bc2, true},
+                 {"dxt1.dds", DdsFormat::Bc1, false}};
+    std::vector<std::string> names;
+    for (const auto& c : cases) {
+        platform::image::DdsImage dds;
+        dds.format = c.format;
+        dds.faces = {{platform::image::RgbaImage(4, 4), platform::image::RgbaImage(2, 2),
+                      platform::image::RgbaImage(1, 1)}};
+        const auto bytes = platform::image::writeDds(dds);
+        ASSERT_TRUE(bytes) << bytes.error;
+        install.write(std::string("Models/") + c.name,
+                      std::string(bytes.value->begin(), bytes.value->end()));
+        names.push_back(c.name);
+    }
+    auto m = model(3, 3, names);
+    m->CreateDeviceResources();
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        ASSERT_NE(m->Objects[i].DiffuseView, nullptr) << names[i];
+        EXPECT_EQ(m->Objects[i].DiffuseView->texture->desc.mipLevels, 3) << "levels of the file";
+        EXPECT_EQ(m->Objects[i].Transparent, cases[i].transparent) << names[i];
+    }
 }
 
 TEST_F(ModelDeviceResources, FailedDeviceCallsLeaveNothingHalfMade) {

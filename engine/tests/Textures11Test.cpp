@@ -1,5 +1,7 @@
 #include "RecordingDeviceFixture.h"
 
+#include "platform/image/Dds.h"
+
 #include <QImage>
 
 namespace {
@@ -27,6 +29,22 @@ TEST_F(Textures11, BuiltInTexturesAreCachedAndFilled) {
     EXPECT_EQ(cache.CubeMapView, nullptr) << "no cube map file in this install";
     const auto texts = log->texts();
     EXPECT_EQ(std::count(texts.begin(), texts.end(), "UpdateSubresource unnamed 0"), 2);
+}
+
+TEST_F(Textures11, CubeMapComesFromTheInstall) {
+    platform::image::DdsImage dds;
+    dds.format = platform::image::DdsFormat::Bc1;
+    dds.cubeMap = true;
+    dds.faces.assign(platform::image::kCubeFaces, {platform::image::RgbaImage(4, 4)});
+    const auto bytes = platform::image::writeDds(dds);
+    ASSERT_TRUE(bytes) << bytes.error;
+    install.write("World/Textures/CubeMap.dds",
+                  std::string(bytes.value->begin(), bytes.value->end()));
+    TTextures11 cache(root());
+    ASSERT_NE(cache.CubeMapView, nullptr);
+    EXPECT_EQ(cache.CubeMapView->desc.dimension, gfx::ViewDimension::TextureCube);
+    EXPECT_EQ(cache.CubeMapView->texture->desc.arraySize, 6);
+    EXPECT_EQ(cache.CubeMapView->format(), gfx::Format::BC1_UNorm);
 }
 
 TEST_F(Textures11, NamesDifferingInCaseAndSeparatorShareOneEntry) {

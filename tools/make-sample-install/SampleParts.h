@@ -24,6 +24,9 @@ void writeSampleLandscape(const std::filesystem::path& root);
 // (.tm3) sized to the sample terrain's grid when that is written first.
 void writePelloraFiles(const std::filesystem::path& root);
 
+// The shared model effect's source under Effects/fx/.
+void writeEffects(const std::filesystem::path& root);
+
 // Helpers for the writers.
 // Writes bytes to root/relative (through a temporary file renamed over it), making folders.
 void writeFile(const std::filesystem::path& root, const std::string& relative,

@@ -17,6 +17,7 @@ constexpr Part kParts[] = {
     {"base install", sample::writeBaseInstall},
     {"sample landscape", sample::writeSampleLandscape},
     {"checker files", sample::writePelloraFiles},
+    {"effects", sample::writeEffects},
 };
 
 } // namespace
