@@ -1,0 +1,79 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "landscape_checking/core/FileLookup.h"
+#include "landscape_checking/core/Report.h"
+
+namespace checking {
+
+class TWorkFolder;
+class TGhostTable;
+
+struct TCheckOptions {
+    int detail = 2; // 1 Minimum, 2 Standard, 3 Maximum
+    bool tree = false;
+    bool hexa = false;
+    bool errors = false;
+    bool fixGhosts = false;
+    bool expert = false;
+    bool debugGhosts = false;
+};
+
+// What a check asks of the window while it runs.
+class ICheckHost {
+public:
+    virtual ~ICheckHost() = default;
+    virtual void processMessages() {}
+    virtual void message(const std::string& /*text*/) {}
+    // The percentage bar: 0..100 shown, -1 hidden.
+    virtual void showBar(int /*percent*/) {}
+};
+
+// One entry of a usage list.
+struct TFichier {
+    std::string path;
+    bool valid = false;
+    bool referenced = false;
+    std::int32_t count = 0;
+};
+
+// The two usage lists of the last usage scope; each ends with a spare entry of empty path.
+struct TUsageLists {
+    std::vector<TFichier> objects;
+    std::vector<TFichier> textures;
+    int textureHigh = -1; // highest filled index of textures
+};
+
+// Everything a check reads and writes besides its own arguments.
+struct TCheckContext {
+    TCheckContext(TReport& report, const TWorkFolder& work, TGhostTable& ghosts, TUsageLists& usage,
+                  ICheckHost& host)
+        : report(report), work(work), ghosts(ghosts), usage(usage), host(host) {}
+
+    // The base folder without trailing separators, so every path built from it is the same
+    // whichever form the user gave.
+    void setBaseDir(std::string_view dir);
+    const std::string& baseDir() const { return baseDir_; }
+    // BaseDir/Landscapes/scene
+    std::string landscape(std::string_view scene) const;
+    bool french() const { return report.french(); }
+
+    TReport& report;
+    const TWorkFolder& work;
+    TGhostTable& ghosts;
+    TUsageLists& usage;
+    ICheckHost& host;
+    std::string installFolder;
+    TCheckOptions options;
+    TFileLookup files;
+
+private:
+    std::string baseDir_;
+};
+
+std::string trimSeparators(std::string_view dir);
+
+} // namespace checking

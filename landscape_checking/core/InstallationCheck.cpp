@@ -1,0 +1,338 @@
+#include "landscape_checking/core/InstallationCheck.h"
+
+#include <cstdlib>
+#include <fstream>
+
+#include "landscape_checking/core/AirportCheck.h"
+#include "landscape_checking/core/PathKey.h"
+#include "landscape_checking/core/WorkFolder.h"
+#include "platform/Ini.h"
+
+namespace checking {
+
+namespace {
+
+std::int32_t le32(const unsigned char* p) {
+    return static_cast<std::int32_t>(std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 |
+                                     std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24);
+}
+
+const char* baseExtensions[] = {".aha", ".air", ".apt", ".bmp", ".cup", ".fha",
+                                ".ini", ".obj", ".tha", ".tm3", ".trn"};
+
+class Basic {
+public:
+    Basic(TCheckContext& ctx, const std::string& scene)
+        : ctx(ctx), r(ctx.report), scene(scene), L(ctx.landscape(scene)),
+          detail(ctx.options.detail) {}
+
+    void run() {
+        r.write(TextId::BasicHeading);
+        r.write(std::string(43, '='));
+        r.write(TextId::BasicScenery, {scene});
+        version();
+        if (detail > 1) {
+            r.write(TextId::DirectoriesList);
+            listFolders(L);
+        }
+        baseFiles();
+        airports();
+        anomalies();
+        textures();
+    }
+
+private:
+    std::string at(std::string_view name) const { return joinPath(L, name); }
+
+    void version() {
+        std::string v;
+        const std::string ini = at(scene + ".ini");
+        if (ctx.files.isFile(ini))
+            v = platform::TIniFile(*ctx.files.resolve(ini)).ReadString("General", "Version", "");
+        else
+            v = r.tr(TextId::IniMissing, {scene});
+        r.write(TextId::InstalledVersion, {v});
+    }
+
+    void listFolders(const std::string& folder) {
+        const auto real = ctx.files.resolve(folder);
+        if (!real)
+            return;
+        for (const auto& name : subFolders(*real)) {
+            const std::string sub = joinPath(*real, name);
+            r.write(TextId::DirectoryCount, {sub, std::to_string(fileNames(sub).size())});
+            listFolders(sub);
+        }
+    }
+
+    void baseFiles() {
+        r.write(TextId::CheckingBasicFiles);
+        bool allOk = true;
+        // Tested at every level so the summary tells the truth; listed from Standard on.
+        for (const char* ext : baseExtensions) {
+            const std::string name = scene + ext;
+            const std::int64_t size = ctx.files.size(at(name));
+            if (size > 0) {
+                if (detail > 1)
+                    r.write(TextId::BaseFilePresent, {name});
+            } else if (size == 0) {
+                if (detail > 1)
+                    r.write(TextId::BaseFileEmpty, {name});
+            } else {
+                allOk = false;
+                if (detail > 1) {
+                    r.write(TextId::BaseFileMissing, {name});
+                    if (const auto real = ctx.files.resolve(L))
+                        for (const auto& file : fileNames(*real))
+                            if (hasExtension(file, ext))
+                                r.write(TextId::OtherFileFound, {file});
+                }
+            }
+        }
+        ctx.host.processMessages();
+        r.write(allOk ? TextId::AllBasicFound : TextId::SomeBasicMissing);
+    }
+
+    void airports() {
+        r.write(TextId::SearchingAirports);
+        bool allOk = true;
+        const std::string apt = at(scene + ".apt");
+        if (!ctx.files.exists(apt) || ctx.files.isDir(apt)) {
+            r.write(TextId::BasicAptMissing, {scene});
+        } else {
+            r.write(TextId::BaseAirportFileBasic, {scene});
+            r.write(std::string(27, '-'));
+            std::vector<std::string> names;
+            if (!loadAirportNames(ctx, apt, names)) {
+                // An unreadable list is no proof of complete airports.
+                allOk = false;
+                ctx.host.message(r.tr(TextId::NotAccessible, {ctx.work.path() + "airportemp.apt"}));
+                r.write(TextId::AptUnreadable, {scene});
+            }
+            for (size_t i = 0; i < names.size(); ++i) {
+                const std::string& n = names[i];
+                const bool safe = !leavesTree(n);
+                const std::string folder = at("Airports");
+                auto has = [&](const std::string& file) {
+                    return safe && ctx.files.isFile(joinPath(folder, file));
+                };
+                const std::string status = std::string(has(n + "G.c3d") ? "G" : "-") +
+                                           (has(n + "O.c3d") ? "O" : "-") +
+                                           (has(n + ".grs") ? "grs" : "---");
+                std::string number = std::to_string(i + 1);
+                if (number.size() < 3)
+                    number.insert(0, 3 - number.size(), '0');
+                if (status != "GOgrs") {
+                    allOk = false;
+                    if (detail >= 2)
+                        r.write(TextId::AirportIncomplete, {number, status, n});
+                } else if (detail == 3) {
+                    r.write(TextId::AirportComplete, {number, status, n});
+                }
+            }
+        }
+        r.write(allOk ? TextId::AirportsComplete : TextId::AirportsIncomplete);
+    }
+
+    void anomalies() {
+        r.write(TextId::LookingAnomaly);
+        bool error = false;
+        const std::string landscapes = joinPath(ctx.baseDir(), "Landscapes/" + scene);
+        if (ctx.files.isDir(at(scene))) {
+            error = true;
+            if (detail > 1)
+                r.write(TextId::NestedScene, {scene, landscapes});
+        }
+        if (ctx.files.isDir(at("Textures/Textures"))) {
+            error = true;
+            if (detail > 1)
+                r.write(TextId::NestedTextures, {landscapes + "/Textures"});
+        }
+        for (const char* folder :
+             {"Airports", "Autogen", "Autogen\\Textures", "ForestMaps", "Heightmaps"}) {
+            const bool found = ctx.files.isDir(at(slashes(folder)));
+            error = error || !found;
+            if (detail > 1)
+                r.write(found ? TextId::FolderFound : TextId::FolderMissing, {folder});
+            if (std::string_view(folder) == "Airports")
+                ctx.host.processMessages();
+        }
+        r.write(error ? TextId::TreeErrors : TextId::TreeNoError, {scene});
+        ctx.host.processMessages();
+    }
+
+    // Counts the present tiles of one set; writes the tile lines at Maximum.
+    int tiles(const std::string& folder, const std::string& prefix, const std::string& ext,
+              TileForm form, int columns, int rows, bool writeMissing) {
+        // The texture tile lines name the tile without its "t".
+        const std::string shownPrefix = prefix == "t" ? "" : prefix;
+        if (form == TileForm::Undetermined)
+            return 0; // no name to test: every tile counts as missing
+        int present = 0;
+        const std::string shown = scene + "/" + folder.substr(L.size() + 1) + "/";
+        for (int c = 0; c < columns; ++c)
+            for (int row = 0; row < rows; ++row) {
+                const std::string name = tileNumber(c, form) + tileNumber(row, form);
+                const std::int64_t size = ctx.files.size(joinPath(folder, prefix + name + ext));
+                if (size > 0)
+                    ++present;
+                else if (detail == 3 && size == 0)
+                    r.write(TextId::TileEmpty, {shown + shownPrefix + name + ext});
+                else if (detail == 3 && writeMissing)
+                    r.write(TextId::TileMissing, {shown + shownPrefix + name + ext});
+            }
+        return present;
+    }
+
+    static const char* formName(TileForm form) {
+        return form == TileForm::Two ? "xxyy" : form == TileForm::Three ? "xxxyyy" : " ";
+    }
+
+    void textures() {
+        r.write(TextId::CheckingTextures);
+        const std::string map = at(scene + ".bmp");
+        if (!ctx.files.isFile(map)) {
+            r.write(TextId::MapMissing, {scene});
+            return;
+        }
+        const TBmpHeader header = readBmpHeader(*ctx.files.resolve(map));
+        const int H = header.height, W = header.width;
+        if (header.bitCount != 32)
+            r.write(TextId::Not32Bits, {scene + ".bmp", std::to_string(header.bitCount)});
+        else if (detail > 1)
+            r.write(TextId::Is32Bits, {scene + ".bmp"});
+        if (header.bitCount < 0)
+            return; // no size to build the tile sets from
+        if (detail > 1)
+            r.write(TextId::MapSize, {scene, std::to_string(H), std::to_string(W)});
+        const int columns = W / 64, rows = H / 64, count = columns * rows;
+        const bool emptyOk = ctx.files.isFile(at("Textures/empty.dds")) ||
+                             ctx.files.isFile(at("Autogen/Textures/empty.dds"));
+        if (!emptyOk)
+            r.write(TextId::EmptyDdsMissing, {scene});
+
+        const std::string textures = at("Textures");
+        if (const auto real = ctx.files.resolve(textures); real && ctx.files.isDir(textures)) {
+            TileForm form = TileForm::Undetermined;
+            for (const auto& name : fileNames(*real)) {
+                if (name.size() < 2 || name.compare(0, 2, "t0") != 0 ||
+                    !hasExtension(name, ".dds") || !IsTileTextureName(name))
+                    continue;
+                const size_t digits = name.size() - 5;
+                form = digits == 4 ? TileForm::Two : digits == 6 ? TileForm::Three : form;
+                break;
+            }
+            ctx.host.processMessages();
+            const int present = tiles(textures, "t", ".dds", form, columns, rows, !emptyOk);
+            ctx.host.processMessages();
+            std::string sign = "+", tail = r.tr(TextId::TailOk);
+            if (present != count) {
+                sign = emptyOk ? "*" : "-";
+                tail = emptyOk ? r.tr(TextId::TailEmptyUsed, {std::to_string(count - present)})
+                               : r.tr(TextId::TailEmptyMissing);
+            }
+            r.write(TextId::TexturesResult,
+                    {sign, formName(form), std::to_string(present), std::to_string(count), tail});
+        } else {
+            r.write(TextId::TexturesFolderMissing, {ctx.landscape(scene)});
+        }
+
+        const std::string forest = at("ForestMaps");
+        if (ctx.files.isDir(forest)) {
+            const std::string real = *ctx.files.resolve(forest);
+            setResult(real, "", ".for", TextId::ForestResult, columns, rows);
+            const std::string heights = at("HeightMaps");
+            if (ctx.files.isDir(heights))
+                setResult(*ctx.files.resolve(heights), "h", ".tr3", TextId::HeightResult, columns,
+                          rows);
+            else
+                r.write(TextId::HeightFolderMissing, {ctx.landscape(scene)});
+            ctx.host.processMessages();
+        }
+        otherMaps(H, W);
+    }
+
+    void setResult(const std::string& folder, const std::string& prefix, const std::string& ext,
+                   TextId line, int columns, int rows) {
+        TileForm form = TileForm::Undetermined;
+        if (ctx.files.isFile(joinPath(folder, prefix + "0000" + ext)))
+            form = TileForm::Two;
+        else if (ctx.files.isFile(joinPath(folder, prefix + "000000" + ext)))
+            form = TileForm::Three;
+        const int present = tiles(folder, prefix, ext, form, columns, rows, true);
+        const int count = columns * rows;
+        const bool all = present == count;
+        r.write(line, {all ? "+" : "-", formName(form), std::to_string(present),
+                       std::to_string(count), r.tr(all ? TextId::TailOk : TextId::TailKo)});
+        ctx.host.processMessages();
+    }
+
+    void otherMaps(int H, int W) {
+        const auto real = ctx.files.resolve(L);
+        if (!real)
+            return;
+        for (const auto& name : fileNames(*real)) {
+            if (!hasExtension(name, ".bmp") || name == scene + ".bmp")
+                continue;
+            r.write(TextId::OtherMap, {name});
+            const TBmpHeader other = readBmpHeader(joinPath(*real, name));
+            if (other.bitCount != 32)
+                r.write(TextId::Not32Bits, {name, std::to_string(other.bitCount)});
+            else if (detail == 3)
+                r.write(TextId::Is32Bits, {name});
+            if (other.height != H)
+                r.write(TextId::IncorrectHeight, {name, std::to_string(other.height)});
+            else if (detail == 3)
+                r.write(TextId::CorrectHeight, {name, std::to_string(other.height)});
+            if (other.width != W)
+                r.write(TextId::IncorrectWidth, {name, std::to_string(other.width)});
+            else if (detail == 3)
+                r.write(TextId::CorrectWidth, {name, std::to_string(other.width)});
+        }
+        ctx.host.processMessages();
+    }
+
+    TCheckContext& ctx;
+    TReport& r;
+    const std::string& scene;
+    const std::string L;
+    const int detail;
+};
+
+} // namespace
+
+TBmpHeader readBmpHeader(const std::string& path) {
+    TBmpHeader header;
+    std::ifstream in(path, std::ios::binary);
+    unsigned char bytes[54];
+    if (!in.read(reinterpret_cast<char*>(bytes), sizeof bytes) || bytes[0] != 'B' ||
+        bytes[1] != 'M')
+        return header;
+    header.bitCount = bytes[28] | bytes[29] << 8;
+    header.width = le32(bytes + 18);
+    header.height = std::abs(le32(bytes + 22)); // negative: stored top-down
+    return header;
+}
+
+std::string tileNumber(int n, TileForm form) {
+    std::string s = std::to_string(n);
+    const size_t width = form == TileForm::Three ? 3 : 2;
+    if (s.size() < width)
+        s.insert(0, width - s.size(), '0');
+    return s;
+}
+
+bool IsTileTextureName(std::string_view name) {
+    if (!hasExtension(name, ".dds") || name.size() <= 4 || name.front() != 't')
+        return false;
+    for (size_t i = 1; i + 4 < name.size(); ++i)
+        if (name[i] < '0' || name[i] > '9')
+            return false;
+    return true;
+}
+
+void InstallationCheck(TCheckContext& ctx, const std::string& scene) {
+    Basic(ctx, scene).run();
+}
+
+} // namespace checking

@@ -1,0 +1,391 @@
+#include "landscape_checking/core/ModelTextureScan.h"
+
+#include <algorithm>
+#include <array>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "landscape_checking/core/GhostTextures.h"
+#include "landscape_checking/core/MeshTable.h"
+#include "landscape_checking/core/PathKey.h"
+#include "landscape_checking/core/WorkFolder.h"
+
+namespace checking {
+
+namespace {
+
+constexpr std::array internalObjects{"POLE", "WINDSACK1", "WINDSACK2", "WINDSACK3",
+                                     "ASPHALTPAINTYELLOW"};
+constexpr std::array internalTextures{"AUVG.BMP",         "AUVBG.BMP", "NPG.BMP",
+                                      "ASPHALTPAINT.BMP", "GRASS.BMP", "GRASSPAINT.BMP"};
+constexpr std::array genericCodes{"aaaaaa", "bbbbbb", "cccccc", "dddddd", "eeeeee", "ffffff"};
+
+std::string upperAscii(std::string_view s) {
+    std::string out(s);
+    for (char& c : out)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    return out;
+}
+
+template <size_t N> bool isOneOf(const std::string& upper, const std::array<const char*, N>& list) {
+    return std::any_of(list.begin(), list.end(), [&](const char* s) { return upper == s; });
+}
+
+std::string replaceAll(std::string s, std::string_view from, std::string_view to) {
+    size_t pos = 0;
+    while ((pos = s.find(from, pos)) != std::string::npos) {
+        s.replace(pos, from.size(), to);
+        pos += to.size();
+    }
+    return s;
+}
+
+// The separators of a reference made single backslashes, in the order the report shows them.
+std::string normaliseReference(std::string s) {
+    s = replaceAll(std::move(s), "\\/", "\\");
+    s = replaceAll(std::move(s), "//", "\\");
+    s = replaceAll(std::move(s), "/\\", "\\");
+    s = replaceAll(std::move(s), "\\\\", "\\");
+    return s;
+}
+
+bool startsWithFolded(std::string_view text, std::string_view prefix) {
+    const std::string t = lowerAscii(slashes(text));
+    const std::string p = lowerAscii(slashes(prefix));
+    return t.compare(0, p.size(), p) == 0;
+}
+
+enum class Found { None, Base, Install, ModelDir, Airports, Objects };
+
+// The lookups that find a referenced texture file, in the scan's order; internal names come
+// between the install folder and the model's folder and are tested by the caller.
+struct Lookup {
+    TCheckContext& ctx;
+    std::string landscape;
+    std::string modelDir;
+
+    std::string at(Found where, const std::string& ref) const {
+        const std::string r = slashes(ref);
+        switch (where) {
+        case Found::Base:
+            return joinPath(ctx.baseDir(), r);
+        case Found::Install:
+            return joinPath(ctx.installFolder, r);
+        case Found::ModelDir:
+            return joinPath(modelDir, r);
+        case Found::Airports:
+            return joinPath(joinPath(landscape, "Airports"), r);
+        case Found::Objects:
+            return joinPath(joinPath(landscape, "World/Objects"), r);
+        case Found::None:
+            break;
+        }
+        return {};
+    }
+    bool exists(Found where, const std::string& ref) const {
+        if (where == Found::Install && ctx.installFolder.empty())
+            return false;
+        return ctx.files.isFile(at(where, ref));
+    }
+    bool resolves(const std::string& ref) const {
+        if (ref.empty() || leavesTree(ref))
+            return false;
+        for (Found f :
+             {Found::Base, Found::Install, Found::ModelDir, Found::Airports, Found::Objects})
+            if (exists(f, ref))
+                return true;
+        return false;
+    }
+};
+
+struct Row {
+    TMeshRow mesh;
+    std::string texturePath;
+    bool missing = false;
+    bool extraneous = false;
+    int kind = 0;
+    bool baked = false;
+};
+
+std::vector<std::uint8_t> readAll(const std::string& path, bool& ok) {
+    std::ifstream in(path, std::ios::binary);
+    ok = static_cast<bool>(in);
+    std::vector<std::uint8_t> bytes;
+    if (!ok)
+        return bytes;
+    in.seekg(0, std::ios::end);
+    const auto size = in.tellg();
+    in.seekg(0);
+    if (size > 0) {
+        bytes.resize(static_cast<size_t>(size));
+        in.read(reinterpret_cast<char*>(bytes.data()), size);
+        ok = !in.bad() && in.gcount() == size;
+    }
+    return bytes;
+}
+
+} // namespace
+
+std::string referenceFileName(const std::string& ref) {
+    const size_t cut = ref.find_last_of("\\/:");
+    return cut == std::string::npos ? ref : ref.substr(cut + 1);
+}
+
+bool readModelTable(TCheckContext& ctx, const std::string& modelPath, TMeshTable& table,
+                    std::int64_t* fileSize, bool ficSpelling) {
+    TReport& report = ctx.report;
+    if (!hasExtension(modelPath, ".c3d")) {
+        report.write(TextId::ModelNotC3d, {modelPath});
+        return false;
+    }
+    const std::string copyName = "fictemp.c3d";
+    const auto copy = ctx.work.copyIn(ctx.files.resolve(modelPath).value_or(modelPath), copyName);
+    if (!copy) {
+        report.write(ficSpelling ? TextId::CopyNotFoundFic : TextId::CopyNotFound,
+                     {ctx.work.path() + copyName});
+        return false;
+    }
+    bool ok = false;
+    const auto bytes = readAll(*copy, ok);
+    if (!ok) {
+        report.write(ficSpelling ? TextId::CopyNotFoundFic : TextId::CopyNotFound, {*copy});
+        return false;
+    }
+    if (fileSize)
+        *fileSize = static_cast<std::int64_t>(bytes.size());
+    table = ReadMeshTable(bytes);
+    switch (table.error) {
+    case MeshTableError::None:
+        return true;
+    case MeshTableError::Magic:
+        report.write(TextId::ModelBadMagic, {modelPath});
+        break;
+    case MeshTableError::Groups:
+        report.write(TextId::ModelBadGroups, {modelPath});
+        break;
+    case MeshTableError::Objects:
+        report.write(TextId::ModelBadObjects, {modelPath});
+        break;
+    case MeshTableError::Truncated:
+        report.write(TextId::ModelTruncated, {modelPath, std::to_string(table.badObject)});
+        break;
+    }
+    return false;
+}
+
+void reportMissingModel(TCheckContext& ctx) {
+    ctx.report.write(TextId::ModelAbsent);
+    ctx.report.raise(Counter::Missing, false);
+    if (ctx.options.tree)
+        ctx.report.setImage(ctx.report.current().file, 2);
+}
+
+void Presence(TCheckContext& ctx, const std::string& scene, const std::string& modelPath) {
+    TReport& report = ctx.report;
+    const bool tree = ctx.options.tree;
+    if (!ctx.files.isFile(modelPath)) {
+        reportMissingModel(ctx);
+        return;
+    }
+    const std::string real = ctx.files.resolve(modelPath).value_or(modelPath);
+    const size_t cut = real.find_last_of('/');
+    Lookup lookup{ctx, ctx.landscape(scene), cut == std::string::npos ? "" : real.substr(0, cut)};
+
+    TMeshTable table;
+    std::int64_t fileSize = 0;
+    const bool readable = readModelTable(ctx, modelPath, table, &fileSize);
+    if (!readable && tree)
+        report.setImage(report.current().file, 2);
+    std::vector<Row> rows;
+    if (readable)
+        for (auto& mesh : table.rows)
+            rows.push_back({mesh, mesh.texture});
+
+    int present = 0, missing = 0, extraneous = 0, untextured = 0, fileKind = 0;
+    bool holdsUntextured = false;
+    for (Row& row : rows) {
+        ctx.host.processMessages();
+        bool settled = false;
+        bool isPresent = false;
+        bool presentTwin = false;
+        bool internal = false;
+        const std::string upperName = upperAscii(row.mesh.name);
+        if (row.texturePath.empty()) {
+            const std::string own =
+                joinPath(joinPath(ctx.installFolder, "World/Textures"), row.mesh.name + ".dds");
+            if (!ctx.installFolder.empty() && !leavesTree(row.mesh.name) && ctx.files.isFile(own)) {
+                isPresent = true;
+                row.texturePath = own;
+                settled = true;
+            } else if (isOneOf(upperName, internalObjects)) {
+                internal = true;
+                settled = true;
+            } else {
+                row.kind = 0;
+                ++untextured;
+                report.raise(Counter::NoTexture, tree);
+                holdsUntextured = true;
+            }
+        } else {
+            const std::string& ref = row.texturePath;
+            const bool safe = !leavesTree(ref);
+            if (safe && lookup.exists(Found::Base, ref)) {
+                isPresent = presentTwin = true;
+            } else if (safe && lookup.exists(Found::Install, ref)) {
+                isPresent = presentTwin = true;
+            } else if (isOneOf(upperName, internalObjects) ||
+                       isOneOf(upperAscii(ref), internalTextures)) {
+                internal = true;
+                settled = true;
+            } else if (safe && lookup.exists(Found::ModelDir, ref)) {
+                isPresent = presentTwin = true;
+                row.texturePath = lookup.at(Found::ModelDir, ref);
+                settled = true;
+            } else if (safe && lookup.exists(Found::Airports, ref)) {
+                isPresent = true;
+                row.texturePath = lookup.at(Found::Airports, ref);
+                settled = true;
+            } else if (safe && lookup.exists(Found::Objects, ref)) {
+                isPresent = true;
+                row.texturePath = lookup.at(Found::Objects, ref);
+                settled = true;
+            } else {
+                row.kind = 2;
+                row.missing = true;
+                ++missing;
+                report.raise(Counter::Missing, tree);
+            }
+        }
+        if (isPresent || internal) {
+            row.kind = 1;
+            ++present;
+            report.raise(Counter::Present, presentTwin && tree);
+            if (internal)
+                row.texturePath = report.tr(TextId::Internal);
+        }
+        if (!settled && row.kind != 0) {
+            row.texturePath = normaliseReference(row.texturePath);
+            if (!startsWithFolded(row.texturePath, "Landscapes/" + scene) &&
+                !startsWithFolded(row.texturePath, "World/Textures/")) {
+                row.kind += 4;
+                row.extraneous = true;
+                ++extraneous;
+                report.raise(Counter::Extraneous, tree);
+                if (ctx.options.detail >= 3)
+                    report.write(TextId::FoundExtraneous,
+                                 {row.texturePath, std::to_string(row.kind)});
+            }
+        }
+        fileKind = std::max(fileKind, row.kind);
+        report.raise(Counter::Processed, tree);
+    }
+
+    const int detail = ctx.options.detail;
+    for (size_t i = 0; i < rows.size() && !rows[i].mesh.name.empty(); ++i) {
+        Row& row = rows[i];
+        const std::string fileName = referenceFileName(row.texturePath);
+        row.baked =
+            ctx.options.hexa && fileName.size() >= 12 && fileName.compare(0, 6, "baked_") == 0;
+        if (row.baked && row.kind == 1)
+            row.kind = 17;
+        const std::string number = std::to_string(i + 1);
+        if (detail == 3 || (detail == 2 && (row.missing || row.extraneous)))
+            report.write(TextId::MeshLine,
+                         {row.baked ? "h" : " ", number, row.mesh.name,
+                          row.missing ? report.tr(TextId::StatusMissing) : "", row.texturePath});
+        if (row.baked && row.missing && ctx.options.fixGhosts && detail >= 2) {
+            TGhostRow ghost;
+            ghost.landscape = scene;
+            ghost.c3dFile = real;
+            ghost.meshIndex = static_cast<int>(i + 1);
+            // The code starts six characters into the file name as it stands in the stored
+            // reference, whatever folders precede it.
+            const std::string& stored = row.mesh.texture;
+            const size_t nameStart = stored.size() - referenceFileName(stored).size();
+            ghost.offset = row.mesh.texLenPos + 1 + static_cast<std::int64_t>(nameStart) + 6;
+            ghost.textureName = fileName;
+            ghost.suffix = fileName.size() > 13 ? fileName.substr(13) : "";
+            ghost.storedReference = stored;
+            ghost.texLenPos = row.mesh.texLenPos;
+            ghost.fileSize = fileSize;
+            ghost.autogenFolder = joinPath(lookup.landscape, "Autogen");
+            const std::string genericFolder = joinPath(ghost.autogenFolder, "Textures");
+            for (const char* code : genericCodes) {
+                const std::string genericFile =
+                    joinPath(genericFolder, std::string("baked_") + code + "_" + ghost.suffix);
+                std::string repaired = stored;
+                repaired.replace(nameStart + 6, 6, code);
+                if (!ghost.suffix.empty() && ctx.files.isFile(genericFile) &&
+                    lookup.resolves(repaired)) {
+                    ghost.generic = code;
+                    if (ctx.options.expert && ctx.options.debugGhosts)
+                        report.write(TextId::DebugGeneric, {genericFile});
+                    break;
+                }
+            }
+            ctx.ghosts.add(std::move(ghost));
+        }
+        if (tree) {
+            auto node =
+                report.addChild(report.current().file, report.tr(TextId::MeshNodeCaption,
+                                                                 {row.mesh.name, row.texturePath}));
+            report.current().mesh = node;
+            report.setImage(node, row.kind);
+        }
+    }
+
+    if (tree && readable) {
+        if (holdsUntextured && fileKind <= 1)
+            fileKind = 0;
+        report.setImage(report.current().file, fileKind);
+        if (fileKind <= 1 && ctx.options.errors)
+            report.hide(report.current().file);
+    }
+    if (detail >= 2)
+        report.write(TextId::PresenceSummary,
+                     {std::to_string(present), std::to_string(missing), std::to_string(extraneous),
+                      std::to_string(untextured)});
+}
+
+void PresenceFic(TCheckContext& ctx, const std::string& scene, const std::string& modelPath) {
+    TReport& report = ctx.report;
+    TMeshTable table;
+    if (!readModelTable(ctx, modelPath, table, nullptr, true))
+        return;
+    const std::string landscape = ctx.landscape(scene);
+    auto& list = ctx.usage.textures;
+    const int high = std::min<int>(ctx.usage.textureHigh, static_cast<int>(list.size()) - 1);
+    std::vector<std::string> keys;
+    for (const TMeshRow& mesh : table.rows) {
+        ctx.host.processMessages();
+        const std::string& ref = mesh.texture;
+        if (ref.empty() || leavesTree(ref))
+            continue;
+        const std::string r = slashes(ref);
+        keys = {pathKey(joinPath(joinPath(landscape, "World/Objects"), r)),
+                pathKey(joinPath(joinPath(landscape, "World/Objects/Textures"), r)),
+                pathKey(joinPath(joinPath(landscape, "Airports"), r)),
+                pathKey(joinPath(joinPath(landscape, "World/Textures"), r)),
+                pathKey(joinPath(joinPath(landscape, "Autogen"), r)),
+                pathKey(joinPath(ctx.baseDir(), r))};
+        if (!ctx.installFolder.empty())
+            keys.push_back(pathKey(joinPath(joinPath(ctx.installFolder, "World/Objects"), r)));
+        // Each reference counts once, at the first list entry any of its places names.
+        for (int e = 0; e <= high; ++e) {
+            const std::string key = pathKey(list[e].path);
+            if (std::find(keys.begin(), keys.end(), key) == keys.end())
+                continue;
+            if (ctx.options.detail >= 2)
+                report.write(TextId::FicFoundObject, {std::to_string(e), list[e].path});
+            if (++list[e].count == 1)
+                report.raise(Counter::Used, false);
+            if (ctx.options.detail >= 3)
+                report.write(TextId::FicFoundTimes, {list[e].path, std::to_string(list[e].count)});
+            break;
+        }
+    }
+}
+
+} // namespace checking

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <string>
+
+#include "landscape_checking/core/CheckContext.h"
+
+namespace checking {
+
+// Classifies the texture reference of every object of one model file, reports it, moves the
+// counters and collects ghost rows.
+void Presence(TCheckContext& ctx, const std::string& scene, const std::string& modelPath);
+// What Presence reports for a model file that is missing, or whose name would lead outside the
+// landscape and so is never opened.
+void reportMissingModel(TCheckContext& ctx);
+// Counts, for the usage scope, each texture reference of one model file once.
+void PresenceFic(TCheckContext& ctx, const std::string& scene, const std::string& modelPath);
+
+// Reads a model file through its working copy. On failure the report has its "-" line and the
+// result is false.
+struct TMeshTable;
+bool readModelTable(TCheckContext& ctx, const std::string& modelPath, TMeshTable& table,
+                    std::int64_t* fileSize = nullptr, bool ficSpelling = false);
+
+// The file-name part of a reference: after the last "\", "/" or ":".
+std::string referenceFileName(const std::string& ref);
+
+} // namespace checking

@@ -1,0 +1,201 @@
+#include "landscape_checking/core/ObjectListScan.h"
+
+#include <fstream>
+#include <unordered_map>
+
+#include "landscape_checking/core/MeshTable.h"
+#include "landscape_checking/core/ModelTextureScan.h"
+#include "landscape_checking/core/PathKey.h"
+#include "landscape_checking/core/WorkFolder.h"
+
+namespace checking {
+
+namespace {
+
+constexpr size_t recordSize = 152;
+constexpr size_t nameOffset = 20;
+constexpr size_t nameField = 131;
+
+std::string placementList(const TCheckContext& ctx, const std::string& scene) {
+    return joinPath(ctx.landscape(scene), scene + ".obj");
+}
+
+std::string placedModel(const TCheckContext& ctx, const std::string& scene,
+                        const std::string& name) {
+    return joinPath(joinPath(ctx.landscape(scene), "World/Objects"), slashes(name));
+}
+
+// Copies and reads the placement list; a message and false when that fails.
+bool loadPlacements(TCheckContext& ctx, const std::string& scene, const std::string& copyName,
+                    TextId notAccessible, TNameCounts& names) {
+    const auto copy =
+        ctx.work.copyIn(ctx.files.resolve(placementList(ctx, scene)).value_or(""), copyName);
+    std::vector<std::uint8_t> bytes;
+    if (!copy || !readWorkingCopy(*copy, bytes)) {
+        ctx.host.message(ctx.report.tr(notAccessible, {ctx.work.path() + copyName}));
+        return false;
+    }
+    names = readPlacementNames(bytes);
+    return true;
+}
+
+} // namespace
+
+bool readWorkingCopy(const std::string& path, std::vector<std::uint8_t>& bytes) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !in.bad();
+}
+
+TNameCounts readPlacementNames(const std::vector<std::uint8_t>& bytes) {
+    TNameCounts names;
+    std::unordered_map<std::string, size_t> rows;
+    for (size_t pos = nameOffset; pos < bytes.size(); pos += recordSize) {
+        const size_t length = std::min<size_t>(bytes[pos], nameField);
+        const size_t end = std::min(bytes.size(), pos + 1 + length);
+        std::string name(reinterpret_cast<const char*>(bytes.data()) + pos + 1, end - pos - 1);
+        if (name.empty())
+            continue;
+        auto [it, added] = rows.emplace(name, names.size());
+        if (added)
+            names.emplace_back(std::move(name), 1);
+        else
+            ++names[it->second].second;
+    }
+    return names;
+}
+
+void ChercheObj(TCheckContext& ctx, const std::string& scene) {
+    TReport& report = ctx.report;
+    report.write(TextId::BaseObjectFile, {placementList(ctx, scene)});
+    TNameCounts names;
+    if (!loadPlacements(ctx, scene, "scene.obj", TextId::NotAccessible, names))
+        return;
+    for (size_t i = 0; i < names.size(); ++i) {
+        const auto& [name, count] = names[i];
+        ctx.host.processMessages();
+        report.write(TextId::ObjectLine, {std::to_string(i + 1), name, std::to_string(count)});
+        if (ctx.options.tree) {
+            report.current().file =
+                report.addChild(report.current().scope,
+                                report.tr(TextId::CountNode, {name, std::to_string(count)}));
+        }
+        if (leavesTree(name))
+            reportMissingModel(ctx);
+        else
+            Presence(ctx, scene, placedModel(ctx, scene, name));
+    }
+    report.write(TextId::TextureTotals, {std::to_string(report.counter(Counter::Present)),
+                                         std::to_string(report.counter(Counter::Missing)),
+                                         std::to_string(report.counter(Counter::Extraneous)),
+                                         std::to_string(report.counter(Counter::Errors))});
+    report.write(TextId::AnalyzeCompleted);
+}
+
+namespace {
+
+// Adds one reference to the first list entry any candidate names; the Used counter moves when
+// the entry gets its first one.
+void countTexture(TCheckContext& ctx, const std::vector<std::string>& keys) {
+    auto& list = ctx.usage.textures;
+    const int high = std::min<int>(ctx.usage.textureHigh, static_cast<int>(list.size()) - 1);
+    for (int e = 0; e <= high; ++e) {
+        const std::string key = pathKey(list[e].path);
+        for (const auto& k : keys)
+            if (k == key) {
+                if (++list[e].count == 1)
+                    ctx.report.raise(Counter::Used, false);
+                return;
+            }
+    }
+}
+
+} // namespace
+
+void ChercheObjFic(TCheckContext& ctx, const std::string& scene) {
+    TReport& report = ctx.report;
+    report.write(TextId::AnalysingKnown);
+    report.write(TextId::MayTakeMinutes);
+    report.write(TextId::BaseObjectFileFic, {placementList(ctx, scene)});
+    TNameCounts names;
+    if (!loadPlacements(ctx, scene, "scene2.obj", TextId::NotAccessibleFic, names))
+        return;
+    const std::string landscape = ctx.landscape(scene);
+    for (size_t i = 0; i < names.size(); ++i) {
+        const auto& [name, count] = names[i];
+        if (ctx.options.detail >= 2)
+            report.write(TextId::ObjectLineFic,
+                         {std::to_string(i + 1), name, std::to_string(count)});
+        if (leavesTree(name)) {
+            report.write(TextId::ModelAbsent);
+            continue;
+        }
+        const std::string model = placedModel(ctx, scene, name);
+        const std::string modelKey = pathKey(model);
+        auto& objects = ctx.usage.objects;
+        for (auto& entry : objects) {
+            ctx.host.processMessages();
+            if (!entry.path.empty() && pathKey(entry.path) == modelKey) {
+                entry.count = count;
+                entry.referenced = true;
+                break;
+            }
+        }
+        if (!ctx.files.isFile(model)) {
+            report.write(TextId::CopyNotFound, {ctx.work.path() + "fictemp.c3d"});
+            continue;
+        }
+        TMeshTable table;
+        if (!readModelTable(ctx, model, table))
+            continue;
+        for (const TMeshRow& mesh : table.rows) {
+            ctx.host.processMessages();
+            if (mesh.texture.empty() || leavesTree(mesh.texture))
+                continue;
+            const std::string r = slashes(mesh.texture);
+            std::vector<std::string> keys{
+                pathKey(joinPath(joinPath(landscape, "Airports"), r)),
+                pathKey(joinPath(joinPath(landscape, "World/Objects"), r)),
+                pathKey(joinPath(joinPath(landscape, "World/Objects/Textures"), r)),
+                pathKey(joinPath(joinPath(landscape, "Autogen/Textures"), r))};
+            if (!ctx.installFolder.empty())
+                keys.push_back(pathKey(joinPath(joinPath(ctx.installFolder, "World/Objects"), r)));
+            countTexture(ctx, keys);
+        }
+    }
+    report.write(TextId::AnalyzeCompleted);
+}
+
+void ChercheAutogenFic(TCheckContext& ctx, const std::string& scene) {
+    TReport& report = ctx.report;
+    report.write(TextId::AnalysingKnownAutogen);
+    report.write(TextId::MayTakeMinutes);
+    const auto files = findFiles(joinPath(ctx.landscape(scene), "Autogen"), {".c3d"}, true);
+    ctx.host.showBar(0);
+    int shown = 0;
+    std::unordered_map<std::string, int> seen;
+    for (size_t k = 0; k < files.size(); ++k) {
+        const int p = static_cast<int>(k * 100 / files.size());
+        if (p != shown)
+            ctx.host.showBar(shown = p);
+        const std::string& path = files[k];
+        if (seen[path]++ == 0)
+            PresenceFic(ctx, scene, path);
+        if (ctx.options.detail >= 2)
+            report.write(TextId::OccurrenceLine, {path});
+        const std::string key = pathKey(path);
+        for (auto& entry : ctx.usage.objects) {
+            ctx.host.processMessages();
+            if (!entry.path.empty() && pathKey(entry.path) == key) {
+                if (++entry.count == 1)
+                    report.raise(Counter::Used, false);
+                break;
+            }
+        }
+    }
+    ctx.host.showBar(-1);
+}
+
+} // namespace checking

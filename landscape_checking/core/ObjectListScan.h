@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "landscape_checking/core/CheckContext.h"
+
+namespace checking {
+
+// Distinct model names of a placement list in order of first appearance, with their counts.
+using TNameCounts = std::vector<std::pair<std::string, int>>;
+
+// Reads the name field of every 152-byte record, clamped to its field and to the end of the
+// bytes; empty names are passed over; names compare exactly.
+TNameCounts readPlacementNames(const std::vector<std::uint8_t>& bytes);
+
+// Scope "Objets scène": every distinct placed model, its count and its texture scan.
+void ChercheObj(TCheckContext& ctx, const std::string& scene);
+// Usage scope: placement counts into the object usage list, texture references counted.
+void ChercheObjFic(TCheckContext& ctx, const std::string& scene);
+// Usage scope: every autogen model counted and its textures counted once.
+void ChercheAutogenFic(TCheckContext& ctx, const std::string& scene);
+
+// Reads a working copy made by TWorkFolder into memory; false when it cannot be read.
+bool readWorkingCopy(const std::string& path, std::vector<std::uint8_t>& bytes);
+
+} // namespace checking

@@ -1,0 +1,165 @@
+#include "landscape_checking/core/UsageCount.h"
+
+#include "landscape_checking/core/AirportCheck.h"
+#include "landscape_checking/core/ObjectListScan.h"
+#include "landscape_checking/core/PathKey.h"
+#include "landscape_checking/core/SmallRoutines.h"
+
+namespace checking {
+
+namespace {
+
+bool containsFolded(const std::string& path, const std::string& part) {
+    return pathKey(path).find(pathKey(part)) != std::string::npos;
+}
+
+bool isDrevesa(const TCheckContext& ctx, const std::string& scene, const std::string& path) {
+    return samePath(path, joinPath(ctx.landscape(scene), "World/Textures/drevesa.dds"));
+}
+
+} // namespace
+
+void UsageCount(TCheckContext& ctx, const std::string& scene) {
+    TReport& r = ctx.report;
+    const int detail = ctx.options.detail;
+    const std::string L = ctx.landscape(scene);
+    r.setCounter(Counter::Used, 0);
+    r.write(TextId::ScopeUsageLine);
+
+    auto& objects = ctx.usage.objects;
+    auto& textures = ctx.usage.textures;
+    objects.clear();
+    textures.clear();
+    for (const auto& path : findFiles(L, {".x", ".cx", ".c3d"}, true)) {
+        objects.push_back({slashes(path)});
+        ctx.host.processMessages();
+    }
+    const size_t n = objects.size();
+    r.write(TextId::FoundObjectsFiles, {std::to_string(n)});
+    objects.push_back({});
+
+    const std::vector<std::string> texExts{".bmp", ".tga", ".dds"};
+    const auto airports = findFiles(joinPath(L, "Airports"), texExts, true);
+    const auto world = findFiles(joinPath(L, "World"), texExts, true);
+    const auto autogen = findFiles(joinPath(L, "Autogen"), texExts, true);
+    const size_t t = airports.size() + world.size() + autogen.size();
+    r.write(TextId::FoundTexturesFiles, {std::to_string(t)});
+    r.write(TextId::TexturesInAirports, {std::to_string(airports.size())});
+    r.write(TextId::TexturesInWorld, {std::to_string(world.size())});
+    r.write(TextId::TexturesInAutogen, {std::to_string(autogen.size())});
+
+    const std::string inAirports = joinPath(L, "Airports");
+    const std::string inWorld = joinPath(L, "World");
+    const std::string inAutogen = joinPath(L, "Autogen");
+    auto addGroup = [&](const std::vector<std::string>& group, int kind) {
+        for (const auto& path : group) {
+            TFichier entry{path};
+            const bool inLandscape =
+                containsFolded(path, inAirports) || containsFolded(path, inWorld);
+            if (kind < 2)
+                entry.valid = inLandscape;
+            else
+                entry.valid = (inLandscape || containsFolded(path, inAutogen)) &&
+                              !LooksLikeTileName(ExtractNameAfterSlash(path));
+            if (detail > 2)
+                r.write(path + r.tr(!entry.valid ? TextId::Invalid
+                                    : kind == 0  ? TextId::ValidAirports
+                                                 : TextId::ValidOther));
+            textures.push_back(std::move(entry));
+            if (kind != 1)
+                ctx.host.processMessages();
+        }
+        ctx.usage.textureHigh = static_cast<int>(textures.size()) - 1;
+    };
+    addGroup(airports, 0);
+    addGroup(world, 1);
+    addGroup(autogen, 2);
+    textures.push_back({});
+
+    ChkFileObjAirports(ctx, scene);
+    ChercheObjFic(ctx, scene);
+    ChercheAutogenFic(ctx, scene);
+
+    if (!ctx.options.tree || t == 0)
+        return;
+
+    auto entryLine = [&](size_t e, const TFichier& f) {
+        return r.tr(TextId::OccurrenceEntry, {std::to_string(e), f.path, std::to_string(f.count)});
+    };
+    int usedTex = 0, unusedTex = 0;
+    if (detail >= 2)
+        r.write(TextId::TexturesList);
+    for (size_t e = 0; e < t; ++e) {
+        TFichier& f = textures[e];
+        if (detail > 2)
+            r.write(entryLine(e, f));
+        if (f.count > 0) {
+            ++usedTex;
+        } else if (isDrevesa(ctx, scene, f.path)) {
+            // The forest texture is used by the simulator itself.
+            f.count = 1;
+            ++usedTex;
+            if (detail > 2)
+                r.write(entryLine(e, f));
+        } else if (!LooksLikeTileName(ExtractNameAfterSlash(f.path))) {
+            ++unusedTex;
+        }
+        r.setLabel(Counter::Unused, Tab::Text, unusedTex);
+        r.setLabel(Counter::Unused, Tab::Tree, unusedTex);
+        r.setLabel(Counter::Used, Tab::Text, usedTex);
+        r.setLabel(Counter::Used, Tab::Tree, usedTex);
+    }
+    if (detail >= 2)
+        r.write(TextId::ObjectList);
+    int usedObj = 0, unusedObj = 0;
+    for (size_t e = 0; e <= n; ++e) {
+        const TFichier& f = objects[e];
+        if (f.count > 0) {
+            if (detail == 3)
+                r.write(entryLine(e, f));
+            ++usedObj;
+            r.setLabel(Counter::Used, Tab::Text, usedTex + usedObj);
+            r.setLabel(Counter::Used, Tab::Tree, usedTex + usedObj);
+        } else {
+            if (detail > 2)
+                r.write(entryLine(e, f));
+            if (f.path.empty())
+                break;
+            ++unusedObj;
+            r.setLabel(Counter::Unused, Tab::Text, unusedTex + unusedObj);
+            r.setLabel(Counter::Unused, Tab::Tree, unusedTex + unusedObj);
+        }
+    }
+
+    auto& slot = r.current();
+    slot.scope = r.addChild(slot.scene, r.tr(TextId::FileUtilization));
+    auto branch = [&](TextId caption, int count, int image) {
+        slot.file = r.addChild(slot.scope, r.tr(caption, {std::to_string(count)}));
+        r.setImage(slot.file, image);
+    };
+    auto leaf = [&](std::string caption, int image) {
+        slot.mesh = r.addChild(slot.file, std::move(caption));
+        r.setImage(slot.mesh, image);
+    };
+    branch(TextId::ObjectsUsed, usedObj, NodeImage::Used);
+    for (size_t e = 0; e < n; ++e)
+        if (objects[e].count > 0)
+            leaf(r.tr(TextId::UsedNode, {objects[e].path, std::to_string(objects[e].count)}),
+                 NodeImage::Used);
+    branch(TextId::TexturesUsed, usedTex, NodeImage::Used);
+    for (size_t e = 0; e < t; ++e)
+        if (textures[e].count > 0)
+            leaf(r.tr(TextId::UsedNode, {textures[e].path, std::to_string(textures[e].count)}),
+                 NodeImage::Used);
+    branch(TextId::ObjectsUnused, unusedObj, NodeImage::Unused);
+    for (size_t e = 0; e < n; ++e)
+        if (objects[e].count == 0)
+            leaf(objects[e].path, NodeImage::Unused);
+    branch(TextId::TexturesUnused, unusedTex, NodeImage::Unused);
+    for (size_t e = 0; e < t; ++e)
+        if (textures[e].count == 0 && !LooksLikeTileName(ExtractNameAfterSlash(textures[e].path)))
+            leaf(textures[e].path, NodeImage::Unused);
+    r.write(TextId::UsageCompleted);
+}
+
+} // namespace checking
