@@ -1,4 +1,5 @@
 #include "landscape_checking/app/window/Form1.h"
+#include "landscape_checking/core/Checks.h"
 #include "landscape_checking/core/Settings.h"
 #include "platform/Paths.h"
 #include "platform/qt/QtFileChoice.h"
@@ -13,7 +14,7 @@ int main(int argc, char** argv) {
     checking::TSystemClock clock;
     platform::qt::QtMessages messages;
     platform::qt::QtFileChoice files;
-    checking::IChecks checks;
+    checking::TChecks checks;
     checking::TForm1Services services;
     services.settingsPath = checking::TPelloraSettings::defaultPath();
     services.executableDir = platform::paths::executableDir();

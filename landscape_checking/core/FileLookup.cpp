@@ -67,15 +67,8 @@ TFileLookup::listing(const std::string& folder) {
     return folders_.emplace(folder, std::move(names)).first->second;
 }
 
-std::optional<std::string> TFileLookup::resolve(std::string_view raw) {
-    std::string path = slashes(raw);
-    while (path.size() > 1 && path.back() == '/')
-        path.pop_back();
+std::optional<std::string> TFileLookup::walk(const std::string& path) {
     struct stat info {};
-    if (path.empty())
-        return std::nullopt;
-    if (stat(path.c_str(), &info) == 0)
-        return path;
     std::string current = path.front() == '/' ? "/" : "";
     size_t start = path.front() == '/' ? 1 : 0;
     while (start < path.size()) {
@@ -86,41 +79,58 @@ std::optional<std::string> TFileLookup::resolve(std::string_view raw) {
         start = end + 1;
         if (part.empty() || part == ".")
             continue;
-        std::string next = current.empty()         ? part
-                           : current.back() == '/' ? current + part
-                                                   : current + "/" + part;
+        auto join = [&](const std::string& name) {
+            return current.empty()         ? name
+                   : current.back() == '/' ? current + name
+                                           : current + "/" + name;
+        };
+        std::string next = join(part);
         if (stat(next.c_str(), &info) != 0) {
             const auto& names = listing(current);
             auto hit = names.find(lowerAscii(part));
             if (hit == names.end())
                 return std::nullopt;
-            next = current.empty()         ? hit->second
-                   : current.back() == '/' ? current + hit->second
-                                           : current + "/" + hit->second;
+            next = join(hit->second);
         }
         current = std::move(next);
     }
     return current;
 }
 
-bool TFileLookup::isFile(std::string_view path) {
-    auto real = resolve(path);
+const TFileLookup::Entry& TFileLookup::entry(std::string_view raw) {
+    std::string path = slashes(raw);
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    auto found = known_.find(path);
+    if (found != known_.end())
+        return found->second;
+    Entry e;
     struct stat info {};
-    return real && stat(real->c_str(), &info) == 0 && S_ISREG(info.st_mode);
+    if (!path.empty()) {
+        e.real = stat(path.c_str(), &info) == 0 ? std::optional<std::string>(path) : walk(path);
+        if (e.real && (*e.real == path || stat(e.real->c_str(), &info) == 0)) {
+            e.file = S_ISREG(info.st_mode);
+            e.dir = S_ISDIR(info.st_mode);
+            e.size = e.file ? static_cast<std::int64_t>(info.st_size) : -1;
+        }
+    }
+    return known_.emplace(std::move(path), std::move(e)).first->second;
+}
+
+std::optional<std::string> TFileLookup::resolve(std::string_view path) {
+    return entry(path).real;
+}
+
+bool TFileLookup::isFile(std::string_view path) {
+    return entry(path).file;
 }
 
 bool TFileLookup::isDir(std::string_view path) {
-    auto real = resolve(path);
-    struct stat info {};
-    return real && stat(real->c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+    return entry(path).dir;
 }
 
 std::int64_t TFileLookup::size(std::string_view path) {
-    auto real = resolve(path);
-    struct stat info {};
-    if (!real || stat(real->c_str(), &info) != 0 || !S_ISREG(info.st_mode))
-        return -1;
-    return info.st_size;
+    return entry(path).size;
 }
 
 namespace {

@@ -10,8 +10,8 @@
 namespace checking {
 
 // Resolves names the way the simulator's file system sees them: either separator, letter case
-// ignored where the exact name is missing. Folder listings are kept until forget(), so one
-// check asks the disk once per folder.
+// ignored where the exact name is missing. Answers and folder listings are kept until forget(),
+// so one check asks the disk once per path.
 class TFileLookup {
 public:
     std::optional<std::string> resolve(std::string_view path);
@@ -20,11 +20,24 @@ public:
     bool isDir(std::string_view path);
     // Size in bytes; -1 when missing or not a file.
     std::int64_t size(std::string_view path);
-    void forget() { folders_.clear(); }
+    void forget() {
+        folders_.clear();
+        known_.clear();
+    }
 
 private:
+    struct Entry {
+        std::optional<std::string> real;
+        bool file = false;
+        bool dir = false;
+        std::int64_t size = -1;
+    };
+    const Entry& entry(std::string_view path);
+    std::optional<std::string> walk(const std::string& path);
     const std::unordered_map<std::string, std::string>& listing(const std::string& folder);
     std::unordered_map<std::string, std::unordered_map<std::string, std::string>> folders_;
+    // What each path asked for resolved to; a check asks about the same few files many times.
+    std::unordered_map<std::string, Entry> known_;
 };
 
 // Files below folder whose extension is one of exts (lower case, with the dot), letter case

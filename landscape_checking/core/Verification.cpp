@@ -47,6 +47,9 @@ void TVerification::writeDateTime() {
 
 void TVerification::run(const TRunOptions& options, const std::vector<std::string>& scenes) {
     ui_.showPage(Page::Output);
+    // Rows listed by an earlier run may no longer match the files: only a listing made by this
+    // run enables the repair again.
+    ui_.enableGhostRepair(false);
     report_.write(TextId::SelectedCount, {number(static_cast<long long>(scenes.size()))});
     if (options.tree)
         report_.startTree();

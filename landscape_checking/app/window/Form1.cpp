@@ -556,6 +556,8 @@ void TForm1::DirectoryEdit1Change() {
     ProgressBar1->setValue(0);
     baseDir_ = DirectoryEdit1->text().toStdString();
     settings_->writeBaseDir(baseDir_);
+    // The listed ghosts belong to the previous base folder.
+    enableGhostRepair(false);
 }
 
 void TForm1::LoadClick() {
