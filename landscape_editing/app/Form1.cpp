@@ -1,0 +1,233 @@
+#include "landscape_editing/app/Form1.h"
+
+#include "landscape_editing/core/HashMode.h"
+#include "landscape_editing/core/KorvelInstall.h"
+#include "landscape_editing/core/LandscapeFolders.h"
+#include "platform/Version.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QPainter>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QTimer>
+
+#include <clocale>
+#include <filesystem>
+#include <iostream>
+
+namespace {
+const char* const kLayers[] = {"Ground objects", "Height map", "Calibration points",
+                               "Forest maps",    "Albedo map", "Airports"};
+constexpr int kPanelWidths[] = {100, 100, 120, 120, 80, 80, 80, 120, 50};
+
+struct ViewItem {
+    const char* caption;
+    ViewSwitch which;
+    const char* shortcut;
+};
+const ViewItem kViewItems[] = {
+    {"Auto hide objects", ViewSwitch::AutoHideObjects, ""},
+    {"Draw textures", ViewSwitch::DrawTextures, "F1"},
+    {"Draw turnpoints", ViewSwitch::DrawTurnPoints, "F2"},
+    {"Draw zoom status", ViewSwitch::DrawZoomStatus, "F3"},
+    {"Draw patch grid", ViewSwitch::DrawPatchGrid, "F4"},
+    {"Draw tile grid", ViewSwitch::DrawTileGrid, "F5"},
+    {"Draw low res forest map", ViewSwitch::DrawLowResForestMap, "F6"},
+};
+} // namespace
+
+TMapPaintBox::TMapPaintBox(QWidget* parent) : QWidget(parent) {
+    setCursor(Qt::CrossCursor);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void TMapPaintBox::SetImage(const QImage& image) {
+    image_ = image;
+    update();
+}
+
+void TMapPaintBox::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), palette().window());
+    if (!image_.isNull())
+        painter.drawImage(0, 0, image_);
+}
+
+void TMapPaintBox::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    emit resized(size());
+}
+
+TForm1::TForm1(TForm1Services services)
+    : services_(std::move(services)), settings_(services_.settingsPath),
+      progress_(std::make_unique<platform::qt::TProgressBarForm>(this)) {
+    setWindowTitle("Korvel");
+    buildMenus();
+    buildLayout();
+    progress_->onBusy = [this](bool busy) { setBusy(busy); };
+    connect(&timer1_, &QTimer::timeout, this, &TForm1::Timer1Timer);
+    timer1_.start(1000);
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::buildMenus() {
+    fileMenu_ = menuBar()->addMenu("File");
+    fileMenu_->addAction("Exit", this, &QWidget::close);
+    viewMenu_ = menuBar()->addMenu("View");
+    for (const ViewItem& item : kViewItems) {
+        QAction* action = viewMenu_->addAction(item.caption);
+        action->setCheckable(true);
+        if (*item.shortcut)
+            action->setShortcut(QKeySequence(item.shortcut));
+        const ViewSwitch which = item.which;
+        connect(action, &QAction::triggered, this,
+                [this, which](bool checked) { settings_.WriteSwitch(which, checked); });
+        if (which == ViewSwitch::AutoHideObjects)
+            viewMenu_->addSeparator();
+    }
+    // The Tools menu is filled by the landscape commands; it stays hidden while it is empty.
+    toolsMenu_ = menuBar()->addMenu("Tools");
+    toolsMenu_->menuAction()->setVisible(false);
+    menuBar()->addAction("About", this, &TForm1::About1Click);
+}
+
+void TForm1::buildLayout() {
+    auto* client = new QWidget(this);
+    setCentralWidget(client);
+    resize(1020, 1161);
+
+    auto* label = new QLabel("Landscape", client);
+    label->setGeometry(8, 8, 185, 16);
+    comboBox3_ = new QComboBox(client);
+    comboBox3_->setGeometry(8, 26, 185, 24);
+    connect(comboBox3_, &QComboBox::textActivated, this, &TForm1::ComboBox3Change);
+
+    auto* layersLabel = new QLabel("View/Modify", client);
+    layersLabel->setGeometry(8, 100, 185, 16);
+    checkListBox1_ = new QListWidget(client);
+    checkListBox1_->setGeometry(8, 120, 185, 106);
+    for (const char* layer : kLayers) {
+        auto* item = new QListWidgetItem(layer, checkListBox1_);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(Qt::Unchecked);
+    }
+    // One option panel at a time, all at the same place; the tool panels plug in here.
+    optionPanels_ = new QStackedWidget(client);
+    optionPanels_->setGeometry(8, 232, 185, 400);
+    for (int i = 0; i < 6; ++i)
+        optionPanels_->addWidget(new QWidget(optionPanels_));
+    connect(checkListBox1_, &QListWidget::currentRowChanged, optionPanels_,
+            &QStackedWidget::setCurrentIndex);
+
+    paintBox1_ = new TMapPaintBox(client);
+    paintBox1_->setGeometry(200, 24, width() - 208, 1000);
+    for (std::size_t i = 0; i < panels_.size(); ++i) {
+        panels_[i] = new QLabel(this);
+        panels_[i]->setFixedWidth(kPanelWidths[i]);
+        statusBar()->addWidget(panels_[i]);
+    }
+}
+
+void TForm1::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (shown_)
+        return;
+    shown_ = true;
+    // Start-up may close the window; let the show finish first.
+    QTimer::singleShot(0, this, &TForm1::FormShow);
+}
+
+void TForm1::closeAfterStartUp(int exitCode) {
+    exitCode_ = exitCode;
+    QTimer::singleShot(0, this, &QWidget::close);
+}
+
+void TForm1::FormShow() {
+    std::setlocale(LC_NUMERIC, "C");
+    const std::string caption = "Tarvik Korvel v" + platform::programVersion();
+    setWindowTitle(QString::fromStdString(caption));
+
+    const bool hashMode = !services_.arguments.isEmpty() && services_.arguments[0] == "-hash";
+    const TKorvelInstall install = FindKorvelInstall();
+    installFolder_ = install.InstallFolder;
+    if (install.KeyOpened && !install.Valid) {
+        // In -hash mode nobody is there to press OK: the reason goes to stderr.
+        if (hashMode) {
+            services_.hashMessages->error(kMissingInstallMessage, caption);
+        } else {
+            services_.messages->show(kMissingInstallMessage, caption, platform::Buttons::Ok,
+                                     platform::Severity::Error);
+        }
+        closeAfterStartUp(1);
+    }
+    if (hashMode) {
+        const std::string name =
+            services_.arguments.size() > 1 ? services_.arguments[1].toStdString() : "";
+        const int status = WriteHashLists(installFolder_, name, *services_.hashMessages);
+        closeAfterStartUp(exitCode_ != 0 ? exitCode_ : status);
+    }
+
+    comboBox3_->clear();
+    for (const std::string& name : ListLandscapeNames(installFolder_))
+        comboBox3_->addItem(QString::fromStdString(name));
+    comboBox3_->setCurrentIndex(-1);
+
+    const TViewSwitches switches = settings_.ReadSwitches();
+    TViewSwitches copy = switches;
+    const auto actions = viewMenu_->actions();
+    int index = 0;
+    for (QAction* action : actions) {
+        if (action->isSeparator())
+            continue;
+        action->setChecked(SwitchField(copy, kViewItems[index++].which));
+    }
+    maxTextureSize_ = settings_.ReadMaxTextureSize();
+    checkListBox1_->setCurrentRow(0);
+}
+
+void TForm1::ComboBox3Change(const QString& name) {
+    if (progress_->Running())
+        return; // the chooser is off while an operation runs; never free its document
+    landscapeOpen_ = false;
+    placedObjectCount_ = 0;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+        CreateLandscapeFolders(installFolder_, name.toStdString());
+        std::filesystem::current_path(services_.executableDir);
+        // The landscape document opens here once it exists; until then no document is open.
+    } catch (const std::exception& error) {
+        std::cerr << "Landscape " << name.toStdString() << " could not be opened: " << error.what()
+                  << '\n';
+        landscapeOpen_ = false;
+    }
+    QApplication::restoreOverrideCursor();
+}
+
+void TForm1::Timer1Timer() {
+    if (landscapeOpen_)
+        panels_[8]->setText(QString("ObjCount: %1").arg(placedObjectCount_));
+}
+
+void TForm1::About1Click() {
+    services_.messages->show(windowTitle().toStdString() + "\n\rTarvik developers, 2026", "About",
+                             platform::Buttons::Ok, platform::Severity::Information);
+}
+
+void TForm1::setBusy(bool busy) {
+    comboBox3_->setEnabled(!busy);
+    menuBar()->setEnabled(!busy);
+    paintBox1_->setEnabled(!busy);
+    checkListBox1_->setEnabled(!busy);
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+    settings_.WriteMaxTextureSizeAtClose(maxTextureSize_);
+    QMainWindow::closeEvent(event);
+}

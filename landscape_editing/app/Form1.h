@@ -1,0 +1,105 @@
+#pragma once
+
+#include "landscape_editing/core/KorvelSettings.h"
+#include "platform/Messages.h"
+#include "platform/qt/ProgressBarForm.h"
+
+#include <QImage>
+#include <QMainWindow>
+#include <QStringList>
+#include <QTimer>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+class QComboBox;
+class QListWidget;
+class QLabel;
+class QMenu;
+class QStackedWidget;
+
+// The map view: shows the off-screen map image the document draws and reports resizes.
+class TMapPaintBox : public QWidget {
+    Q_OBJECT
+public:
+    explicit TMapPaintBox(QWidget* parent = nullptr);
+    void SetImage(const QImage& image);
+    const QImage& Image() const { return image_; }
+
+signals:
+    void resized(QSize size);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QImage image_;
+};
+
+// What the window needs from outside: the messages of start-up and the arguments.
+struct TForm1Services {
+    QStringList arguments;     // the command line without the program name
+    std::string settingsPath;  // Settings.ini
+    std::string executableDir; // made the current folder after a landscape's folders exist
+    platform::IMessages* messages = nullptr;     // boxes of the window
+    platform::IMessages* hashMessages = nullptr; // where -hash reports: nobody is at the screen
+};
+
+// The main window of the landscape editor.
+class TForm1 : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TForm1(TForm1Services services);
+    ~TForm1() override;
+
+    // The start-up sequence; runs once, when the window is first shown.
+    void FormShow();
+    void ComboBox3Change(const QString& name);
+    void Timer1Timer();
+    void About1Click();
+
+    int ExitCode() const { return exitCode_; }
+    const std::string& InstallFolder() const { return installFolder_; }
+    std::int32_t MaxTextureSize() const { return maxTextureSize_; }
+    QComboBox* LandscapeChooser() const { return comboBox3_; }
+    QListWidget* LayerList() const { return checkListBox1_; }
+    QLabel* StatusPanel(int index) const { return panels_.at(index); }
+    platform::qt::TProgressBarForm& ProgressBarForm() { return *progress_; }
+    QMenu* ViewMenu() const { return viewMenu_; }
+    bool LandscapeOpen() const { return landscapeOpen_; }
+    int PlacedObjectCount() const { return placedObjectCount_; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildMenus();
+    void buildLayout();
+    void setBusy(bool busy);
+    void closeAfterStartUp(int exitCode);
+
+    TForm1Services services_;
+    TKorvelSettings settings_;
+    std::string installFolder_;
+    std::int32_t maxTextureSize_ = 128;
+    int exitCode_ = 0;
+    bool shown_ = false;
+    bool landscapeOpen_ = false;
+    int placedObjectCount_ = 0;
+
+    QComboBox* comboBox3_ = nullptr;
+    QListWidget* checkListBox1_ = nullptr;
+    QStackedWidget* optionPanels_ = nullptr;
+    TMapPaintBox* paintBox1_ = nullptr;
+    std::array<QLabel*, 9> panels_{};
+    QMenu* fileMenu_ = nullptr;
+    QMenu* viewMenu_ = nullptr;
+    QMenu* toolsMenu_ = nullptr;
+    QTimer timer1_;
+    std::unique_ptr<platform::qt::TProgressBarForm> progress_;
+};
