@@ -1,5 +1,7 @@
 #include "landscape_editing/app/Form1.h"
 
+#include "landscape_editing/app/AirportPropertiesForm.h"
+#include "landscape_editing/app/EnterPositionForm.h"
 #include "landscape_editing/core/HashMode.h"
 #include "landscape_editing/core/KorvelInstall.h"
 #include "landscape_editing/core/LandscapeFolders.h"
@@ -66,7 +68,10 @@ void TMapPaintBox::resizeEvent(QResizeEvent* event) {
 
 TForm1::TForm1(TForm1Services services)
     : services_(std::move(services)), settings_(services_.settingsPath),
+      enterPosition_(std::make_unique<TEnterPositionForm>(*services_.messages, this)),
+      airportProperties_(std::make_unique<TAirportPropertiesForm>(*services_.messages, this)),
       progress_(std::make_unique<platform::qt::TProgressBarForm>(this)) {
+    progress_->window()->setWindowTitle("ProgressBarForm");
     setWindowTitle("Korvel");
     buildMenus();
     buildLayout();

@@ -16,6 +16,8 @@
 #include <string>
 
 class QComboBox;
+class TAirportPropertiesForm;
+class TEnterPositionForm;
 class QListWidget;
 class QLabel;
 class QMenu;
@@ -69,6 +71,8 @@ public:
     QListWidget* LayerList() const { return checkListBox1_; }
     QLabel* StatusPanel(int index) const { return panels_.at(index); }
     platform::qt::TProgressBarForm& ProgressBarForm() { return *progress_; }
+    TEnterPositionForm& EnterPositionForm() { return *enterPosition_; }
+    TAirportPropertiesForm& AirportPropertiesForm() { return *airportProperties_; }
     QMenu* ViewMenu() const { return viewMenu_; }
     bool LandscapeOpen() const { return landscapeOpen_; }
     int PlacedObjectCount() const { return placedObjectCount_; }
@@ -101,5 +105,7 @@ private:
     QMenu* viewMenu_ = nullptr;
     QMenu* toolsMenu_ = nullptr;
     QTimer timer1_;
+    std::unique_ptr<TEnterPositionForm> enterPosition_;
+    std::unique_ptr<TAirportPropertiesForm> airportProperties_;
     std::unique_ptr<platform::qt::TProgressBarForm> progress_;
 };

@@ -1,0 +1,345 @@
+#include "landscape_editing/core/MapDraw.h"
+
+#include "engine/KxMathUtils.h"
+#include "platform/Numbers.h"
+
+#include <QPainter>
+#include <QPolygon>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace {
+constexpr QColor kGrey(160, 160, 160);
+constexpr QColor kRed(255, 0, 0);
+constexpr QColor kLime(0, 255, 0);
+constexpr QColor kYellow(255, 255, 0);
+constexpr QColor kBlue(0, 0, 255);
+
+QColor fromWindowsRgb(std::uint32_t c) {
+    return QColor(int(c & 0xff), int((c >> 8) & 0xff), int((c >> 16) & 0xff));
+}
+
+QColor heightColour(std::uint16_t height) {
+    static const QColor colours[8] = {kRed,
+                                      kLime,
+                                      kYellow,
+                                      kBlue,
+                                      QColor(255, 0, 255),
+                                      QColor(0, 255, 255),
+                                      QColor(255, 255, 255),
+                                      QColor(192, 220, 192)};
+    return colours[height % 8];
+}
+
+QPoint toScreen(const TMapView& view, float x, float y) {
+    const TPointI s = view.WorldToScreen(x, y);
+    return {s.x, s.y};
+}
+
+bool overlaps(const TViewRect& r, int w, int h) {
+    return r.Right > 0 && r.Left < w && r.Bottom > 0 && r.Top < h;
+}
+
+QRect qrect(const TViewRect& r) {
+    return QRect(QPoint(r.Left, r.Top), QPoint(r.Right, r.Bottom));
+}
+
+// Rotation about z as the model transforms build it, then the move to the object's place.
+QPoint turned(const TMapView& view, float x, float y, float heading, float ox, float oy) {
+    const float c = std::cos(heading), s = std::sin(heading);
+    return toScreen(view, x * c - y * s + ox, x * s + y * c + oy);
+}
+
+void drawWireframe(QPainter& p, const TMapView& view, const TWireframe& mesh, float scale,
+                   float heading, float ox, float oy) {
+    for (const auto& tri : mesh) {
+        QPoint q[3];
+        for (int i = 0; i < 3; ++i)
+            q[i] = turned(view, tri[i].x * scale, tri[i].y * scale, heading, ox, oy);
+        p.drawLine(q[0], q[1]);
+        p.drawLine(q[1], q[2]);
+        p.drawLine(q[2], q[0]);
+    }
+}
+
+// The source rectangle of the whole-landscape bitmaps that the view covers.
+QRect landscapeSource(const TMapView& view, const TMapScene& scene, int w, int h) {
+    const TPointD a = view.ScreenToWorld(0, 0);
+    const TPointD b = view.ScreenToWorld(w, h);
+    const auto r = [](double v) { return int(platform::numbers::roundHalfEven(v)); };
+    const double res = view.Resolution;
+    return QRect(QPoint(r(scene.GridColumns - a.x / res), r(scene.GridRows - a.y / res)),
+                 QPoint(r(scene.GridColumns - b.x / res), r(scene.GridRows - b.y / res)));
+}
+
+QImage blackTransparent(const QImage& image) {
+    QImage out = image.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < out.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
+        for (int x = 0; x < out.width(); ++x)
+            if ((line[x] & 0xffffff) == 0)
+                line[x] = 0;
+    }
+    return out;
+}
+
+void drawObject(QPainter& p, const TMapView& view, const TMapScene& scene, const TPlacedObject& o,
+                int w, int h) {
+    if (&o == scene.SelectedObject) {
+        if (!scene.SelectedMesh)
+            return;
+        p.setPen(kRed);
+        drawWireframe(p, view, *scene.SelectedMesh, o.Scale, o.Heading, o.Position.x, o.Position.y);
+        return;
+    }
+    const TPointI c = view.WorldToScreen(o.Position.x, o.Position.y);
+    if (c.x < 0 || c.x > w || c.y < 0 || c.y > h)
+        return;
+    const float x0 = o.BoundsMin.x * o.Scale, y0 = o.BoundsMin.y * o.Scale;
+    const float x1 = o.BoundsMax.x * o.Scale, y1 = o.BoundsMax.y * o.Scale;
+    QPolygon polygon;
+    for (const auto& [x, y] : {std::pair{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}})
+        polygon << turned(view, x, y, o.Heading, o.Position.x, o.Position.y);
+    p.setPen(fromWindowsRgb(o.Color));
+    p.setBrush(o.Selected ? QBrush(kRed) : Qt::NoBrush);
+    p.drawPolygon(polygon);
+    p.setBrush(Qt::NoBrush);
+}
+
+std::string upper(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(),
+                   [](unsigned char c) { return char(std::toupper(c)); });
+    return s;
+}
+
+void drawAirports(QPainter& p, const TMapView& view, const TMapScene& scene,
+                  const TAirportDisplay& display) {
+    if (!scene.Airports)
+        return;
+    const auto& airports = *scene.Airports;
+    for (int n = 0; n < int(airports.size()); ++n) {
+        const TAirport& a = airports[n];
+        const bool selected = n == display.Selected;
+        p.setPen(kRed);
+        const float turn = a.Heading + 3.14159265f;
+        if (display.DrawSurfaces && selected && a.ModelG)
+            drawWireframe(p, view, ModelWireframe(*a.ModelG), 1, turn, a.Position.x, a.Position.y);
+        if (display.DrawObjects && view.Zoom > 1 && selected && a.ModelO)
+            drawWireframe(p, view, ModelWireframe(*a.ModelO), 1, turn, a.Position.x, a.Position.y);
+        const float hd = a.Heading, half = 1.57079633f;
+        const TVector3 pa = MovePointByHeading(
+            MovePointByHeading(a.Position, hd, a.RunwayLength / 2), hd + half, a.RunwayWidth / 2);
+        const TVector3 pb = MovePointByHeading(pa, hd - half, a.RunwayWidth);
+        const TVector3 back = MovePointByHeading(a.Position, hd + 3.14159265f, a.RunwayLength / 2);
+        const TVector3 pc = MovePointByHeading(back, hd - half, a.RunwayWidth / 2);
+        const TVector3 pd = MovePointByHeading(back, hd + half, a.RunwayWidth / 2);
+        const QPoint q[4] = {toScreen(view, pa.x, pa.y), toScreen(view, pb.x, pb.y),
+                             toScreen(view, pc.x, pc.y), toScreen(view, pd.x, pd.y)};
+        p.setPen(QPen(kBlue));
+        for (int i = 0; i < 4; ++i)
+            p.drawLine(q[i], q[(i + 1) % 4]);
+        if (display.DrawNames) {
+            p.setPen(selected ? kRed : kYellow);
+            p.drawText(q[0], QString::fromLatin1(a.NameText.c_str()));
+        }
+    }
+}
+
+QString fixed(const char* format, double value) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, format, value);
+    return QString::fromLatin1(buffer);
+}
+} // namespace
+
+TWireframe ModelWireframe(const TDX11File& model) {
+    TWireframe mesh;
+    const auto& v = model.Vertices;
+    const auto& idx = model.Indices;
+    for (std::size_t i = 0; i + 2 < idx.size(); i += 3) {
+        if (idx[i] >= v.size() || idx[i + 1] >= v.size() || idx[i + 2] >= v.size())
+            continue;
+        std::array<TVector3, 3> tri;
+        for (int k = 0; k < 3; ++k) {
+            const TModelVertex& m = v[idx[i + k]];
+            tri[k] = {m.x, m.y, m.z};
+        }
+        mesh.push_back(tri);
+    }
+    return mesh;
+}
+
+void DrawMap(QImage& image, const TMapView& view, const TMapScene& scene,
+             const TViewSwitches& switches, const TMapLayers& layers,
+             const TAirportDisplay& airports) {
+    const int w = image.width(), h = image.height();
+    QPainter p(&image);
+
+    // 1. Background with its outline.
+    p.setPen(Qt::black);
+    p.setBrush(Qt::white);
+    p.drawRect(0, 0, w - 1, h - 1);
+
+    // 2. Patches: texture in view, grey otherwise.
+    p.setPen(Qt::NoPen);
+    for (int py = 0; py < scene.PatchesY; ++py)
+        for (int px = 0; px < scene.PatchesX; ++px) {
+            const TViewRect r = view.PatchRect(px, py);
+            const QImage* texture = switches.DrawTextures && overlaps(r, w, h) && scene.PatchTexture
+                                        ? scene.PatchTexture(px, py)
+                                        : nullptr;
+            if (texture && !texture->isNull())
+                p.drawImage(qrect(r), *texture);
+            else
+                p.fillRect(QRect(QPoint(r.Left, r.Top), QPoint(r.Right, r.Bottom)), kGrey);
+        }
+
+    // 3. Outlines only from here on.
+    p.setBrush(Qt::NoBrush);
+
+    // 4-5. Whole-landscape bitmaps over the whole view.
+    const QRect source = landscapeSource(view, scene, w, h);
+    if (layers.AlbedoMap && scene.AlbedoMap && !scene.AlbedoMap->isNull())
+        p.drawImage(QRect(0, 0, w, h), *scene.AlbedoMap, source);
+    if (switches.DrawLowResForestMap) {
+        for (const QImage* forest : {scene.LowResForestS, scene.LowResForestB})
+            if (forest && !forest->isNull())
+                p.drawImage(QRect(0, 0, w, h), blackTransparent(*forest), source);
+    }
+
+    // 6. Forest layers per patch.
+    if (layers.ForestMaps && scene.ForestLayer) {
+        for (int py = 0; py < scene.PatchesY; ++py)
+            for (int px = 0; px < scene.PatchesX; ++px) {
+                const TViewRect r = view.PatchRect(px, py);
+                if (!overlaps(r, w, h))
+                    continue;
+                for (bool big : {false, true})
+                    if (const QImage* layer = scene.ForestLayer(px, py, big);
+                        layer && !layer->isNull())
+                        p.drawImage(qrect(r), blackTransparent(*layer));
+            }
+    }
+
+    // 7. Rubber band.
+    p.setPen(QPen(kRed, 1, Qt::DotLine));
+    p.drawRect(
+        QRect(toScreen(view, float(scene.SelectionCorner1.x), float(scene.SelectionCorner1.y)),
+              toScreen(view, float(scene.SelectionCorner2.x), float(scene.SelectionCorner2.y)))
+            .normalized());
+
+    // 8. Placed objects.
+    if (layers.GroundObjects && (view.Zoom >= 0.2 || !switches.AutoHideObjects)) {
+        const std::string filter = upper(scene.NameFilter);
+        for (const TPlacedObject* o : scene.Objects)
+            if (filter.empty() || upper(o->Name) == filter)
+                drawObject(p, view, scene, *o, w, h);
+    }
+
+    // 9. Airports.
+    if (layers.Airports)
+        drawAirports(p, view, scene, airports);
+
+    // 10. Patch grid: each patch's lowest-x and highest-y edges.
+    if (switches.DrawPatchGrid) {
+        p.setPen(QPen(Qt::black, 1, Qt::DotLine));
+        for (int py = 0; py < scene.PatchesY; ++py)
+            for (int px = 0; px < scene.PatchesX; ++px) {
+                const TViewRect r = view.PatchRect(px, py);
+                p.drawLine(r.Right, r.Bottom, r.Right, r.Top);
+                p.drawLine(r.Right, r.Top, r.Left, r.Top);
+            }
+    }
+
+    // 11. Tile grid of 4 x 4 patches.
+    if (switches.DrawTileGrid && scene.PatchesX >= 4 && scene.PatchesY >= 4) {
+        p.setPen(QPen(kYellow));
+        const int tilesX = scene.PatchesX / 4, tilesY = scene.PatchesY / 4;
+        for (int ty = 0; ty < tilesY; ++ty)
+            for (int tx = 0; tx < tilesX; ++tx) {
+                const TViewRect r = view.PatchRect(4 * tx, 4 * ty, 4);
+                p.drawLine(r.Right, r.Bottom, r.Right, r.Top);
+                p.drawLine(r.Right, r.Top, r.Left, r.Top);
+                if (tx == tilesX - 1 || ty == tilesY - 1)
+                    p.drawLine(r.Left, r.Top, r.Left, r.Bottom);
+            }
+    }
+
+    // 12. Height labels around the centre patch.
+    if (layers.HeightMap && view.Zoom > 1 && scene.HeightSample) {
+        const int step = std::max(1, int(12 / view.Zoom));
+        const QFontMetrics metrics(p.font());
+        for (int py = scene.CentrePatchY - 1; py <= scene.CentrePatchY + 1; ++py)
+            for (int px = scene.CentrePatchX - 1; px <= scene.CentrePatchX + 1; ++px) {
+                if (px < 0 || py < 0 || px >= scene.PatchesX || py >= scene.PatchesY)
+                    continue;
+                for (int l = 0; l < 192; l += step)
+                    for (int k = 0; k < 192; k += step) {
+                        std::uint16_t height = 0;
+                        if (!scene.HeightSample(px, py, k, l, height))
+                            break;
+                        const QPoint s = toScreen(view, float((px * 192 + k) * view.Resolution / 3),
+                                                  float((py * 192 + l) * view.Resolution / 3));
+                        if (s.x() <= 0 || s.x() >= w || s.y() <= 0 || s.y() >= h)
+                            continue;
+                        const QString text = QString::number(height);
+                        p.setPen(heightColour(height));
+                        p.drawText(s.x() - metrics.horizontalAdvance(text) / 2,
+                                   s.y() - metrics.height() / 2 + metrics.ascent(), text);
+                    }
+            }
+    }
+
+    // 13. Turnpoints.
+    if (switches.DrawTurnPoints) {
+        for (const TMapTurnpoint& t : scene.Turnpoints) {
+            const QPoint s = toScreen(view, t.X, t.Y);
+            p.setPen(kYellow);
+            p.drawEllipse(QRect(QPoint(s.x() - 3, s.y() - 3), QPoint(s.x() + 3, s.y() + 3)));
+            p.drawPoint(s);
+            p.setPen(kLime);
+            p.drawText(s + QPoint(0, p.fontMetrics().ascent()),
+                       QString::fromLatin1(t.Name.c_str()));
+        }
+    }
+
+    // 14. Calibration crosses.
+    if (layers.CalibrationPoints) {
+        p.setPen(kYellow);
+        for (std::size_t n = 0; n < scene.CalibrationPoints.size(); ++n) {
+            const QPoint s = toScreen(view, float(scene.CalibrationPoints[n].x),
+                                      float(scene.CalibrationPoints[n].y));
+            p.drawLine(s.x() - 10, s.y() - 10, s.x() + 10, s.y() + 10);
+            p.drawLine(s.x() - 10, s.y() + 10, s.x() + 10, s.y() - 10);
+            p.drawText(s + QPoint(10, p.fontMetrics().ascent()), QString::number(n + 1));
+        }
+    }
+
+    // 15. Zoom status.
+    if (switches.DrawZoomStatus) {
+        p.setPen(kLime);
+        const int ascent = p.fontMetrics().ascent();
+        const double screen = view.PatchMetres() / view.Zoom;
+        p.drawText(5, 5 + ascent, fixed("Screen: %0.0f m", screen));
+        p.drawText(5, 25 + ascent, fixed("Pixel: %0.1f m", w > 0 ? screen / w : 0));
+        p.drawText(5, 45 + ascent, fixed("Zoom: %0.2f", view.Zoom));
+    }
+}
+
+TViewCrop ViewCrop(const QImage& image, const TMapView& view, int sx, int sy) {
+    const TPointD world = view.ScreenToWorld(sx, sy);
+    const int px = int(world.x / view.PatchMetres());
+    const int py = int(world.y / view.PatchMetres());
+    const TViewRect r = view.PatchRect(px, py);
+    const QImage area = image.copy(qrect(r).adjusted(0, 0, -1, -1));
+    TViewCrop crop;
+    crop.Image = area.scaled(512, 512, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                     .mirrored(true, true)
+                     .convertToFormat(QImage::Format_RGB888);
+    char name[64];
+    std::snprintf(name, sizeof name, "Output%03d%03d.bmp", px, py);
+    crop.FileName = name;
+    return crop;
+}
