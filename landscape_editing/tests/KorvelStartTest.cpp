@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <sys/wait.h>
 
@@ -15,18 +16,21 @@ struct KorvelRun {
     std::string errors;
 };
 
+const char* const kKorvel = TARVIK_BINARY_DIR "/bin/korvel";
+
 KorvelRun runKorvel(const TempDir& config, const std::string& args) {
     const std::string errors = config.str() + "/stderr.txt";
     const std::string command = "env XDG_CONFIG_HOME='" + config.str() +
-                                "' QT_QPA_PLATFORM=offscreen timeout 20 '" TARVIK_BINARY_DIR
-                                "/bin/korvel' " +
-                                args + " </dev/null >/dev/null 2>'" + errors + "'";
+                                "' QT_QPA_PLATFORM=offscreen timeout 20 '" + std::string(kKorvel) +
+                                "' " + args + " </dev/null >/dev/null 2>'" + errors + "'";
     const int raw = std::system(command.c_str());
     return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, config.read("stderr.txt")};
 }
 } // namespace
 
 TEST(KorvelStart, HashWithoutTheSimulatorReportsOnStderrAndFails) {
+    if (!std::filesystem::exists(kKorvel))
+        GTEST_SKIP() << "the program is not built in this tree";
     TempDir config;
     TempDir install; // no Tarvik.exe
     config.write("tarvik/registry.ini", "[Software\\Tarvik3]\nInstallDir=" + install.str() + "\n");
@@ -39,6 +43,8 @@ TEST(KorvelStart, HashWithoutTheSimulatorReportsOnStderrAndFails) {
 }
 
 TEST(KorvelStart, HashWithAnInstallEndsByItself) {
+    if (!std::filesystem::exists(kKorvel))
+        GTEST_SKIP() << "the program is not built in this tree";
     TempDir config;
     TempDir install;
     install.write("Tarvik.exe", "");
