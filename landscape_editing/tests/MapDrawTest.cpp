@@ -164,3 +164,8 @@ TEST(MapDraw, ViewCropIsThePatchMirroredAt512) {
     const TViewCrop grey = ViewCrop(f.image, f.view, 350, 350);
     EXPECT_EQ(grey.FileName, "Output000000.bmp");
 }
+
+// The font library keeps its configuration cache for the life of the process.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig";
+}
