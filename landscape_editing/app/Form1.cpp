@@ -5,6 +5,7 @@
 #include "landscape_editing/core/HashMode.h"
 #include "landscape_editing/core/KorvelInstall.h"
 #include "landscape_editing/core/LandscapeFolders.h"
+#include "platform/Paths.h"
 #include "platform/Version.h"
 
 #include <QAction>
@@ -132,6 +133,13 @@ void TForm1::buildLayout() {
             &QStackedWidget::setCurrentIndex);
 
     paintBox1_ = new TMapPaintBox(client);
+    renderer_.Show = [this](const QImage& image) { paintBox1_->SetImage(image); };
+    connect(paintBox1_, &TMapPaintBox::resized, this, [this](QSize size) {
+        if (!landscape_ || size.isEmpty())
+            return;
+        landscape_->ViewBitmap = QImage(size, landscape_->ViewBitmap.format());
+        landscape_->Draw();
+    });
     paintBox1_->setGeometry(200, 24, width() - 208, 1000);
     for (std::size_t i = 0; i < panels_.size(); ++i) {
         panels_[i] = new QLabel(this);
@@ -206,10 +214,34 @@ void TForm1::ComboBox3Change(const QString& name) {
     try {
         CreateLandscapeFolders(installFolder_, name.toStdString());
         std::filesystem::current_path(services_.executableDir);
-        // The landscape document opens here once it exists; until then no document is open.
+        landscape_.reset();
+        TLandscapeSettings settings;
+        settings.MaxTextureSize = maxTextureSize_;
+        settings.DrawTextures = settings_.ReadSwitches().DrawTextures;
+        settings.DrawLowResForestMap = settings_.ReadSwitches().DrawLowResForestMap;
+        settings.InstallFolder = platform::paths::includeTrailingPathDelimiter(installFolder_);
+        settings.ChosenLandscape = name.toStdString();
+        settings.ProgramFolder = services_.executableDir;
+        settings.ViewWidth = std::max(1, paintBox1_->width());
+        settings.ViewHeight = std::max(1, paintBox1_->height());
+        catalogue_ = LoadObjectTypes(settings.InstallFolder, name.toStdString(),
+                                     platform::TIniFile(services_.settingsPath), nullptr);
+        TLandscapeServices services;
+        services.Messages = services_.messages;
+        services.Progress = progress_.get();
+        services.Catalogue = &catalogue_;
+        services.AirportDialog = airportProperties_.get();
+        services.Renderer = &renderer_;
+        const std::string base =
+            settings.InstallFolder + "Landscapes/" + name.toStdString() + "/" + name.toStdString();
+        renderer_.Switches = settings_.ReadSwitches();
+        landscape_ = std::make_unique<TLandscape>(base, settings, services); // draws the view
+        landscapeOpen_ = true;
+        placedObjectCount_ = landscape_->Objects ? int(landscape_->Objects->Count()) : 0;
     } catch (const std::exception& error) {
         std::cerr << "Landscape " << name.toStdString() << " could not be opened: " << error.what()
                   << '\n';
+        landscape_.reset();
         landscapeOpen_ = false;
     }
     QApplication::restoreOverrideCursor();

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "landscape_editing/core/KorvelSettings.h"
+#include "landscape_editing/core/LandscapeMapRenderer.h"
+#include "landscape_editing/core/ObjectTypes.h"
 #include "platform/Messages.h"
 #include "platform/qt/ProgressBarForm.h"
 
@@ -75,6 +77,8 @@ public:
     TAirportPropertiesForm& AirportPropertiesForm() { return *airportProperties_; }
     QMenu* ViewMenu() const { return viewMenu_; }
     bool LandscapeOpen() const { return landscapeOpen_; }
+    TLandscape* Landscape() const { return landscape_.get(); }
+    TMapPaintBox* MapView() const { return paintBox1_; }
     int PlacedObjectCount() const { return placedObjectCount_; }
 
 protected:
@@ -108,4 +112,7 @@ private:
     std::unique_ptr<TEnterPositionForm> enterPosition_;
     std::unique_ptr<TAirportPropertiesForm> airportProperties_;
     std::unique_ptr<platform::qt::TProgressBarForm> progress_;
+    TLandscapeMapRenderer renderer_;
+    TObjectCatalogue catalogue_;
+    std::unique_ptr<TLandscape> landscape_; // after the dialogs and renderer it refers to
 };

@@ -1,8 +1,10 @@
 #include "landscape_editing/core/Landscape.h"
+#include "landscape_editing/core/LandscapeMapRenderer.h"
 #include "landscape_editing/core/ObjectTypes.h"
 #include "platform/RecordingMessages.h"
 #include "tools/make-sample-install/SampleParts.h"
 
+#include <QGuiApplication>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -62,6 +64,54 @@ TEST(SampleLandscape, OpensWithEveryLayer) {
     // Neighbouring tiles share their edge samples, and the samples follow the grid.
     EXPECT_EQ(land.TileHeightAt(192, 100), land.Tiles[land.PatchIndex(0, 0)].At(192, 100));
     EXPECT_NEAR(land.TileHeightAt(3 * 70, 3 * 90), land.GridHeightAt(70, 90), 1);
+}
+
+} // namespace
+
+namespace {
+
+// The window's renderer draws the open sample into the document's view bitmap and hands it on.
+TEST(SampleLandscape, RendererDrawsTheMapAndShowsIt) {
+    // Text drawing needs the font database of a GUI application.
+    static int argc = 1;
+    static char name[] = "test";
+    static char* argv[] = {name, nullptr};
+    static QGuiApplication* app =
+        QGuiApplication::instance() ? nullptr : new QGuiApplication(argc, argv);
+    (void)app;
+    QTemporaryDir temp;
+    const std::string install = temp.path().toStdString() + "/";
+    sample::writeBaseInstall(install);
+    sample::writeSampleLandscape(install);
+    const platform::TIniFile settings(install + "Settings.ini");
+    const TObjectCatalogue catalogue = LoadObjectTypes(install, "Sample", settings, nullptr);
+
+    TLandscapeMapRenderer renderer;
+    int shown = 0;
+    QImage last;
+    renderer.Show = [&](const QImage& image) {
+        ++shown;
+        last = image;
+    };
+    platform::RecordingMessages messages;
+    TLandscapeSettings options;
+    options.InstallFolder = install;
+    options.ViewWidth = 400;
+    options.ViewHeight = 300;
+    TLandscape land(install + "Landscapes/Sample/Sample", options,
+                    {&messages, nullptr, &catalogue, nullptr, &renderer});
+    EXPECT_GE(shown, 1); // opening draws the first view
+    const int afterOpen = shown;
+    land.Draw();
+    ASSERT_EQ(shown, afterOpen + 1);
+    ASSERT_EQ(last.size(), QSize(400, 300));
+    // A drawn map is more than one flat colour.
+    const QRgb first = last.pixel(0, 0);
+    bool varied = false;
+    for (int y = 0; y < last.height() && !varied; y += 7)
+        for (int x = 0; x < last.width() && !varied; x += 7)
+            varied = last.pixel(x, y) != first;
+    EXPECT_TRUE(varied);
 }
 
 } // namespace
