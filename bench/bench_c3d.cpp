@@ -1,5 +1,6 @@
 // Reading a .c3d of about one million vertices, against a plain read of the same bytes into
 // memory in the same run. Goal: the ratio stays at or below 2.
+#include "bench/RatioReporter.h"
 #include "engine/DX11File.h"
 
 #include <QTemporaryDir>
@@ -72,28 +73,6 @@ void ReadC3DFile(benchmark::State& State) {
 
 BENCHMARK(PlainRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(ReadC3DFile)->Unit(benchmark::kMillisecond);
-
-// Sums each benchmark's repetitions for the ratio.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, std::pair<double, double>> Totals; // seconds, iterations
-
-    double SecondsPerIteration(const std::string& Name) const {
-        const auto Found = Totals.find(Name);
-        return Found == Totals.end() || Found->second.second == 0
-                   ? 0
-                   : Found->second.first / Found->second.second;
-    }
-    void ReportRuns(const std::vector<Run>& Runs) override {
-        for (const Run& R : Runs)
-            if (R.run_type == Run::RT_Iteration && !R.error_occurred) {
-                Totals[R.benchmark_name()].first += R.real_accumulated_time;
-                Totals[R.benchmark_name()].second += static_cast<double>(R.iterations);
-            }
-        ConsoleReporter::ReportRuns(Runs);
-    }
-};
-
 } // namespace
 
 int main(int argc, char** argv) {

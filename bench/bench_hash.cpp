@@ -1,5 +1,6 @@
 // The command-line hash mode over a landscape of 128 x 128 patches (16,384 height and 16,384
 // forest tiles), against reading every tile's bytes in the same run. Goal: at most 1.3.
+#include "bench/RatioReporter.h"
 #include "landscape_editing/core/HashMode.h"
 #include "platform/RecordingMessages.h"
 
@@ -78,28 +79,6 @@ void HashMode(benchmark::State& State) {
 
 BENCHMARK(ReadEveryTile)->Unit(benchmark::kMillisecond);
 BENCHMARK(HashMode)->Unit(benchmark::kMillisecond);
-
-// Sums each benchmark's repetitions for the ratio.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, std::pair<double, double>> Totals; // seconds, iterations
-
-    double SecondsPerIteration(const std::string& Name) const {
-        const auto Found = Totals.find(Name);
-        return Found == Totals.end() || Found->second.second == 0
-                   ? 0
-                   : Found->second.first / Found->second.second;
-    }
-    void ReportRuns(const std::vector<Run>& Runs) override {
-        for (const Run& R : Runs)
-            if (R.run_type == Run::RT_Iteration && !R.error_occurred) {
-                Totals[R.benchmark_name()].first += R.real_accumulated_time;
-                Totals[R.benchmark_name()].second += static_cast<double>(R.iterations);
-            }
-        ConsoleReporter::ReportRuns(Runs);
-    }
-};
-
 } // namespace
 
 int main(int argc, char** argv) {

@@ -76,8 +76,8 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     RatioReporter Reporter;
     benchmark::RunSpecifiedBenchmarks(&Reporter);
-    const double Reference = Reporter.Seconds["TinyObjLoader"];
-    const double Import = Reporter.Seconds["ImportObjFile"];
+    const double Reference = Reporter.SecondsPerIteration("TinyObjLoader");
+    const double Import = Reporter.SecondsPerIteration("ImportObjFile");
     if (Reference > 0 && Import > 0)
         std::printf("ImportObjFile / tinyobjloader on the same file: %.2f (goal: at most 1.5)\n",
                     Import / Reference);
