@@ -1,4 +1,4 @@
-#include "landscape_editing/app/Form1.h"
+#include "landscape_editing/app/window/Form1.h"
 #include "platform/Paths.h"
 #include "platform/qt/QtMessages.h"
 

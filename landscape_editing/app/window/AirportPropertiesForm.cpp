@@ -1,4 +1,4 @@
-#include "landscape_editing/app/AirportPropertiesForm.h"
+#include "landscape_editing/app/window/AirportPropertiesForm.h"
 
 #include "platform/Codepage.h"
 

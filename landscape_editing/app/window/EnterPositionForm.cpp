@@ -1,4 +1,4 @@
-#include "landscape_editing/app/EnterPositionForm.h"
+#include "landscape_editing/app/window/EnterPositionForm.h"
 
 #include "landscape_editing/core/AirportDialogModel.h"
 

@@ -25,13 +25,17 @@ class QLabel;
 class QMenu;
 class QStackedWidget;
 
-// The map view: shows the off-screen map image the document draws and reports resizes.
+// The map view: shows the off-screen map image the document draws and reports resizes. Each
+// paint first asks onPaint to draw a fresh image.
 class TMapPaintBox : public QWidget {
     Q_OBJECT
 public:
     explicit TMapPaintBox(QWidget* parent = nullptr);
+    // Shows image; outside a paint it schedules one.
     void SetImage(const QImage& image);
     const QImage& Image() const { return image_; }
+
+    std::function<void()> onPaint;
 
 signals:
     void resized(QSize size);
@@ -42,6 +46,7 @@ protected:
 
 private:
     QImage image_;
+    bool painting_ = false;
 };
 
 // What the window needs from outside: the messages of start-up and the arguments.
@@ -63,8 +68,13 @@ public:
     // The start-up sequence; runs once, when the window is first shown.
     void FormShow();
     void ComboBox3Change(const QString& name);
+    // Creates the missing folders of landscape name, then makes the executable's folder the
+    // current one (throws std::filesystem::filesystem_error when it cannot).
+    void CreateLandscapeFolders(const std::string& name);
     void Timer1Timer();
     void About1Click();
+    void FormPaint();
+    void FormResize();
 
     int ExitCode() const { return exitCode_; }
     const std::string& InstallFolder() const { return installFolder_; }
@@ -76,10 +86,15 @@ public:
     TEnterPositionForm& EnterPositionForm() { return *enterPosition_; }
     TAirportPropertiesForm& AirportPropertiesForm() { return *airportProperties_; }
     QMenu* ViewMenu() const { return viewMenu_; }
-    bool LandscapeOpen() const { return landscapeOpen_; }
+    bool LandscapeOpen() const { return landscape_ != nullptr; }
     TLandscape* Landscape() const { return landscape_.get(); }
     TMapPaintBox* MapView() const { return paintBox1_; }
-    int PlacedObjectCount() const { return placedObjectCount_; }
+
+signals:
+    // Choosing a landscape ends here, after an open and after a failed one: the calibration
+    // point and airport lists of the tool panels refill from landscape, or keep their entries
+    // when it is null.
+    void documentListsRefill(TLandscape* landscape);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -90,6 +105,7 @@ private:
     void buildLayout();
     void setBusy(bool busy);
     void closeAfterStartUp(int exitCode);
+    void openLandscape(const std::string& name);
 
     TForm1Services services_;
     TKorvelSettings settings_;
@@ -97,8 +113,6 @@ private:
     std::int32_t maxTextureSize_ = 128;
     int exitCode_ = 0;
     bool shown_ = false;
-    bool landscapeOpen_ = false;
-    int placedObjectCount_ = 0;
 
     QComboBox* comboBox3_ = nullptr;
     QListWidget* checkListBox1_ = nullptr;

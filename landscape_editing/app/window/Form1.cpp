@@ -1,7 +1,7 @@
-#include "landscape_editing/app/Form1.h"
+#include "landscape_editing/app/window/Form1.h"
 
-#include "landscape_editing/app/AirportPropertiesForm.h"
-#include "landscape_editing/app/EnterPositionForm.h"
+#include "landscape_editing/app/window/AirportPropertiesForm.h"
+#include "landscape_editing/app/window/EnterPositionForm.h"
 #include "landscape_editing/core/HashMode.h"
 #include "landscape_editing/core/KorvelInstall.h"
 #include "landscape_editing/core/LandscapeFolders.h"
@@ -43,6 +43,19 @@ const ViewItem kViewItems[] = {
     {"Draw tile grid", ViewSwitch::DrawTileGrid, "F5"},
     {"Draw low res forest map", ViewSwitch::DrawLowResForestMap, "F6"},
 };
+// The window's client area; places the anchored map view when its size changes.
+class TClient : public QWidget {
+public:
+    using QWidget::QWidget;
+    std::function<void(QSize)> onResize;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QWidget::resizeEvent(event);
+        if (onResize)
+            onResize(size());
+    }
+};
 } // namespace
 
 TMapPaintBox::TMapPaintBox(QWidget* parent) : QWidget(parent) {
@@ -52,10 +65,16 @@ TMapPaintBox::TMapPaintBox(QWidget* parent) : QWidget(parent) {
 
 void TMapPaintBox::SetImage(const QImage& image) {
     image_ = image;
-    update();
+    if (!painting_)
+        update();
 }
 
 void TMapPaintBox::paintEvent(QPaintEvent*) {
+    if (onPaint) {
+        painting_ = true;
+        onPaint();
+        painting_ = false;
+    }
     QPainter painter(this);
     painter.fillRect(rect(), palette().window());
     if (!image_.isNull())
@@ -105,7 +124,7 @@ void TForm1::buildMenus() {
 }
 
 void TForm1::buildLayout() {
-    auto* client = new QWidget(this);
+    auto* client = new TClient(this);
     setCentralWidget(client);
     resize(1020, 1161);
 
@@ -133,14 +152,15 @@ void TForm1::buildLayout() {
             &QStackedWidget::setCurrentIndex);
 
     paintBox1_ = new TMapPaintBox(client);
+    paintBox1_->setGeometry(200, 24, 820, 1093);
+    // Anchored to all four edges: the view grows with the window.
+    client->onResize = [this](QSize size) {
+        paintBox1_->setGeometry(200, 24, std::max(1, size.width() - 200),
+                                std::max(1, size.height() - 24));
+    };
     renderer_.Show = [this](const QImage& image) { paintBox1_->SetImage(image); };
-    connect(paintBox1_, &TMapPaintBox::resized, this, [this](QSize size) {
-        if (!landscape_ || size.isEmpty())
-            return;
-        landscape_->ViewBitmap = QImage(size, landscape_->ViewBitmap.format());
-        landscape_->Draw();
-    });
-    paintBox1_->setGeometry(200, 24, width() - 208, 1000);
+    paintBox1_->onPaint = [this] { FormPaint(); };
+    connect(paintBox1_, &TMapPaintBox::resized, this, &TForm1::FormResize);
     for (std::size_t i = 0; i < panels_.size(); ++i) {
         panels_[i] = new QLabel(this);
         panels_[i]->setFixedWidth(kPanelWidths[i]);
@@ -208,48 +228,74 @@ void TForm1::FormShow() {
 void TForm1::ComboBox3Change(const QString& name) {
     if (progress_->Running())
         return; // the chooser is off while an operation runs; never free its document
-    landscapeOpen_ = false;
-    placedObjectCount_ = 0;
+    landscape_.reset();
     QApplication::setOverrideCursor(Qt::WaitCursor);
+    // Any failure leaves no document; its reason goes to stderr, as there is no message.
     try {
-        CreateLandscapeFolders(installFolder_, name.toStdString());
-        std::filesystem::current_path(services_.executableDir);
-        landscape_.reset();
-        TLandscapeSettings settings;
-        settings.MaxTextureSize = maxTextureSize_;
-        settings.DrawTextures = settings_.ReadSwitches().DrawTextures;
-        settings.DrawLowResForestMap = settings_.ReadSwitches().DrawLowResForestMap;
-        settings.InstallFolder = platform::paths::includeTrailingPathDelimiter(installFolder_);
-        settings.ChosenLandscape = name.toStdString();
-        settings.ProgramFolder = services_.executableDir;
-        settings.ViewWidth = std::max(1, paintBox1_->width());
-        settings.ViewHeight = std::max(1, paintBox1_->height());
-        catalogue_ = LoadObjectTypes(settings.InstallFolder, name.toStdString(),
-                                     platform::TIniFile(services_.settingsPath), nullptr);
-        TLandscapeServices services;
-        services.Messages = services_.messages;
-        services.Progress = progress_.get();
-        services.Catalogue = &catalogue_;
-        services.AirportDialog = airportProperties_.get();
-        services.Renderer = &renderer_;
-        const std::string base =
-            settings.InstallFolder + "Landscapes/" + name.toStdString() + "/" + name.toStdString();
-        renderer_.Switches = settings_.ReadSwitches();
-        landscape_ = std::make_unique<TLandscape>(base, settings, services); // draws the view
-        landscapeOpen_ = true;
-        placedObjectCount_ = landscape_->Objects ? int(landscape_->Objects->Count()) : 0;
+        openLandscape(name.toStdString());
     } catch (const std::exception& error) {
+        landscape_.reset();
         std::cerr << "Landscape " << name.toStdString() << " could not be opened: " << error.what()
                   << '\n';
+    } catch (...) {
         landscape_.reset();
-        landscapeOpen_ = false;
+        std::cerr << "Landscape " << name.toStdString() << " could not be opened.\n";
     }
     QApplication::restoreOverrideCursor();
+    emit documentListsRefill(landscape_.get());
+}
+
+void TForm1::openLandscape(const std::string& name) {
+    CreateLandscapeFolders(name);
+    // Ends in a delimiter; empty (no registry key) reads Landscapes/ under the current folder.
+    const std::string& installFolder = installFolder_;
+    // The placed objects take their bounds and colours from the catalogue: load it first.
+    catalogue_ = LoadObjectTypes(installFolder, name, settings_.Ini(), nullptr);
+    const TViewSwitches switches = settings_.ReadSwitches();
+    TLandscapeSettings settings;
+    settings.MaxTextureSize = maxTextureSize_;
+    settings.DrawTextures = switches.DrawTextures;
+    settings.DrawLowResForestMap = switches.DrawLowResForestMap;
+    settings.InstallFolder = installFolder;
+    settings.ChosenLandscape = name;
+    settings.ProgramFolder = services_.executableDir;
+    settings.ViewWidth = std::max(1, paintBox1_->width());
+    settings.ViewHeight = std::max(1, paintBox1_->height());
+    TLandscapeServices services;
+    services.Messages = services_.messages;
+    services.Progress = progress_.get();
+    services.Catalogue = &catalogue_;
+    services.AirportDialog = airportProperties_.get();
+    services.Renderer = &renderer_;
+    renderer_.Switches = switches;
+    landscape_ = std::make_unique<TLandscape>(LandscapeDocumentPath(installFolder, name), settings,
+                                              services); // draws the view
+}
+
+void TForm1::CreateLandscapeFolders(const std::string& name) {
+    ::CreateLandscapeFolders(installFolder_, name);
+    // Relative paths of the landscape commands (the converter, generic files) start here.
+    std::error_code error;
+    std::filesystem::current_path(services_.executableDir, error);
+    if (error)
+        throw std::filesystem::filesystem_error("cannot make the program's folder current",
+                                                services_.executableDir, error);
 }
 
 void TForm1::Timer1Timer() {
-    if (landscapeOpen_)
-        panels_[8]->setText(QString("ObjCount: %1").arg(placedObjectCount_));
+    if (landscape_ && landscape_->Objects)
+        panels_[8]->setText(QString("ObjCount: %1").arg(landscape_->Objects->Count()));
+}
+
+void TForm1::FormPaint() {
+    if (landscape_)
+        landscape_->Draw();
+}
+
+void TForm1::FormResize() {
+    if (landscape_)
+        landscape_->ViewBitmap =
+            QImage(paintBox1_->size().expandedTo(QSize(1, 1)), QImage::Format_RGB888);
 }
 
 void TForm1::About1Click() {

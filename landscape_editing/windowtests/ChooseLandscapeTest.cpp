@@ -1,0 +1,246 @@
+// Choosing a landscape: its folders, the current folder, failures, and the hooks that follow.
+#include "WindowFixture.h"
+
+#include "landscape_editing/core/LandscapeFolders.h"
+#include "platform/Paths.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenuBar>
+
+#include <algorithm>
+#include <set>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::set<std::string> foldersUnder(const fs::path& root) {
+    std::set<std::string> found;
+    for (const auto& entry : fs::recursive_directory_iterator(root))
+        if (entry.is_directory())
+            found.insert(fs::relative(entry.path(), root).generic_string());
+    return found;
+}
+
+struct FoldersCase {
+    const char* name;
+    std::vector<std::string> existing; // folders of the landscape before it is chosen
+};
+
+class LandscapeFolders : public KorvelWindowTest,
+                         public ::testing::WithParamInterface<FoldersCase> {};
+
+TEST_P(LandscapeFolders, ChoosingCreatesExactlyTheMissingOnesAndKeepsFiles) {
+    writeSimulator();
+    registerInstall(installDir());
+    const fs::path base = install.path() / "Landscapes" / "Land";
+    fs::create_directories(base);
+    std::vector<std::string> files;
+    for (const std::string& folder : GetParam().existing) {
+        const std::string file = folder + "/keep.txt";
+        install.write("Landscapes/Land/" + file, "kept " + folder);
+        files.push_back(file);
+    }
+    const auto before = foldersUnder(base);
+    std::vector<fs::file_time_type> times;
+    for (const std::string& file : files)
+        times.push_back(fs::last_write_time(base / file));
+
+    TForm1& form = start();
+    ::testing::internal::CaptureStderr(); // the landscape has no terrain: it cannot open
+    form.ComboBox3Change("Land");
+    ::testing::internal::GetCapturedStderr();
+
+    const auto after = foldersUnder(base);
+    EXPECT_EQ(after.size(), LandscapeSubFolders().size());
+    for (const std::string& folder : LandscapeSubFolders())
+        EXPECT_TRUE(platform::paths::resolveExisting(base.string() + "/" + folder)) << folder;
+    for (const std::string& folder : before)
+        EXPECT_TRUE(after.count(folder)) << folder;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        EXPECT_EQ(install.read("Landscapes/Land/" + files[i]),
+                  "kept " + files[i].substr(0, files[i].size() - 9));
+        EXPECT_EQ(fs::last_write_time(base / files[i]), times[i]) << files[i];
+    }
+    // The landscape commands find their relative paths from the executable's folder.
+    EXPECT_TRUE(fs::equivalent(fs::current_path(), bin.path()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LandscapeFolders,
+    ::testing::Values(
+        FoldersCase{"None", {}},
+        FoldersCase{"Some",
+                    {"Textures", "Airports", "Working/HeightMaps/22.5m", "Working/Terragen/Tiles"}},
+        FoldersCase{"All", LandscapeSubFolders()},
+        // Copied from elsewhere with other capitals: found, not made twice.
+        FoldersCase{"OtherCapitals", {"textures", "WORKING/heightmaps", "autogen/TEXTURES"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(KorvelWindowTest, ChoosingMakesTheMissingLandscapeFolderItself) {
+    writeSimulator();
+    registerInstall(installDir());
+    TForm1& form = start();
+    ::testing::internal::CaptureStderr();
+    form.ComboBox3Change("Fresh");
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(foldersUnder(install.path() / "Landscapes" / "Fresh").size(),
+              LandscapeSubFolders().size());
+}
+
+TEST_F(KorvelWindowTest, SampleOpensWithItsObjectsCountedInTheStatusBar) {
+    writeSample();
+    registerInstall(installDir());
+    TForm1& form = start();
+    QLabel* panel8 = form.StatusPanel(8);
+
+    // No landscape: the timer leaves the panel alone.
+    panel8->setText("untouched");
+    form.Timer1Timer();
+    EXPECT_EQ(panel8->text(), "untouched");
+
+    ::testing::internal::CaptureStderr();
+    form.ComboBox3Change("Sample");
+    const std::string errors = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(errors.find("could not be opened"), std::string::npos) << errors;
+    ASSERT_TRUE(form.LandscapeOpen());
+    EXPECT_TRUE(messages.shown().empty()) << messages.texts().at(0);
+    form.Timer1Timer();
+    EXPECT_EQ(panel8->text(), "ObjCount: 30");
+
+    // The count is the document's, read on every tick.
+    form.Landscape()->Objects->Delete(0);
+    form.Timer1Timer();
+    EXPECT_EQ(panel8->text(), "ObjCount: 29");
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+enum class Fault { NoTerrain, ShortTerrain, ExecutableFolderGone };
+
+struct FailCase {
+    const char* name;
+    Fault fault;
+    const char* reason; // part of the line on stderr
+};
+
+class FailedOpen : public KorvelWindowTest, public ::testing::WithParamInterface<FailCase> {};
+
+TEST_P(FailedOpen, LeavesNoDocumentSaysWhyOnStderrAndStillRefills) {
+    const FailCase& c = GetParam();
+    writeSample();
+    registerInstall(installDir());
+    TForm1& form = start();
+    std::vector<TLandscape*> refills;
+    QObject::connect(&form, &TForm1::documentListsRefill, [&](TLandscape* landscape) {
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "refilled under the hourglass";
+        refills.push_back(landscape);
+    });
+    form.ComboBox3Change("Sample"); // a document that the failed open must free
+    ASSERT_TRUE(form.LandscapeOpen());
+    form.StatusPanel(8)->setText("before");
+
+    switch (c.fault) {
+    case Fault::NoTerrain:
+        fs::remove(landscapeDir("Sample") + "Sample.trn");
+        break;
+    case Fault::ShortTerrain:
+        install.write("Landscapes/Sample/Sample.trn", "short");
+        break;
+    case Fault::ExecutableFolderGone:
+        fs::remove_all(bin.path());
+        break;
+    }
+    ::testing::internal::CaptureStderr();
+    form.ComboBox3Change("Sample");
+    const std::string errors = ::testing::internal::GetCapturedStderr();
+
+    EXPECT_FALSE(form.LandscapeOpen());
+    EXPECT_EQ(form.Landscape(), nullptr);
+    EXPECT_NE(errors.find("Landscape Sample could not be opened"), std::string::npos) << errors;
+    EXPECT_NE(errors.find(c.reason), std::string::npos) << errors;
+    EXPECT_TRUE(messages.shown().empty()) << messages.texts().at(0);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    ASSERT_EQ(refills.size(), 2u);
+    EXPECT_NE(refills[0], nullptr);
+    EXPECT_EQ(refills[1], nullptr);
+    form.Timer1Timer();
+    EXPECT_EQ(form.StatusPanel(8)->text(), "before");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FailedOpen,
+    ::testing::Values(FailCase{"NoTerrain", Fault::NoTerrain, "Sample.trn"},
+                      FailCase{"ShortTerrain", Fault::ShortTerrain, "Sample.trn"},
+                      FailCase{"ExecutableFolderGone", Fault::ExecutableFolderGone,
+                               "program's folder"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(KorvelWindowTest, RefillFollowsAnOpenWithTheNewDocument) {
+    writeSample();
+    registerInstall(installDir());
+    TForm1& form = start();
+    std::vector<TLandscape*> refills;
+    QObject::connect(&form, &TForm1::documentListsRefill,
+                     [&](TLandscape* landscape) { refills.push_back(landscape); });
+    form.ComboBox3Change("Sample");
+    ASSERT_EQ(refills.size(), 1u);
+    ASSERT_NE(refills[0], nullptr);
+    EXPECT_EQ(refills[0], form.Landscape());
+    EXPECT_EQ(refills[0]->CalibrationPoints.size(), form.Landscape()->CalibrationPoints.size());
+}
+
+TEST_F(KorvelWindowTest, ResizeSizesTheViewBitmapAndThePaintDrawsIt) {
+    writeSample();
+    registerInstall(installDir());
+    TForm1& form = start();
+    form.resize(900, 700);
+    settle();
+    form.ComboBox3Change("Sample");
+    ASSERT_TRUE(form.LandscapeOpen());
+    settle();
+    const QSize first = form.MapView()->size();
+    EXPECT_EQ(form.Landscape()->ViewBitmap.size(), first);
+    EXPECT_EQ(form.MapView()->Image().size(), first);
+
+    // The view is anchored: it follows the window. The resize itself draws nothing.
+    form.resize(1100, 800);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::Resize);
+    const QSize second = form.MapView()->size();
+    ASSERT_NE(second, first);
+    EXPECT_EQ(second.width() - first.width(), 200);
+    EXPECT_EQ(form.Landscape()->ViewBitmap.size(), second);
+    EXPECT_EQ(form.MapView()->Image().size(), first);
+
+    form.MapView()->repaint();
+    EXPECT_EQ(form.MapView()->Image().size(), second);
+}
+
+TEST_F(KorvelWindowTest, ChooserMenusAndMapAreOffWhileTheProgressWindowRuns) {
+    writeSample();
+    registerInstall(installDir());
+    TForm1& form = start();
+    form.ComboBox3Change("Sample");
+    ASSERT_TRUE(form.LandscapeOpen());
+    TLandscape* const open = form.Landscape();
+
+    const auto enabled = [&form] {
+        return std::vector<bool>{form.LandscapeChooser()->isEnabled(), form.menuBar()->isEnabled(),
+                                 form.MapView()->isEnabled(), form.LayerList()->isEnabled()};
+    };
+    EXPECT_EQ(enabled(), std::vector<bool>(4, true));
+    form.ProgressBarForm().StartProgress("Working");
+    EXPECT_EQ(enabled(), std::vector<bool>(4, false));
+    // Even called directly, the chooser does not free the document under the operation.
+    form.ComboBox3Change("Sample");
+    EXPECT_EQ(form.Landscape(), open);
+    form.ProgressBarForm().StepProgress(5, 10, true);
+    EXPECT_EQ(enabled(), std::vector<bool>(4, false));
+    form.ProgressBarForm().StepProgress(10, 10, true);
+    EXPECT_EQ(enabled(), std::vector<bool>(4, true));
+}
+
+} // namespace

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "landscape_editing/app/window/Form1.h"
+#include "platform/RecordingMessages.h"
+#include "platform/tests/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <QStringList>
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+// A korvel main window over a private installation: the registry stand-in under its own
+// XDG_CONFIG_HOME, the install folder and the executable's folder (bin/, with Settings.ini) all
+// in temporary folders. The current folder is restored after each test.
+class KorvelWindowTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite();
+    void SetUp() override;
+    void TearDown() override;
+
+    // "InstallDir" under \Software\Tarvik3 names folder.
+    void registerInstall(const std::string& folder);
+    // The marker file "Tarvik.exe" and an empty Landscapes/ under the install folder.
+    void writeSimulator();
+    // The demo landscape "Sample" (30 placed objects, two airports, calibration points).
+    void writeSample();
+
+    std::string installDir() const { return install.str() + "/"; }
+    std::string landscapeDir(const std::string& name) const {
+        return installDir() + "Landscapes/" + name + "/";
+    }
+    std::string settingsPath() const { return bin.str() + "/Settings.ini"; }
+
+    // A window with these arguments, not yet shown.
+    TForm1& makeWindow(const QStringList& arguments = {});
+    // Shows the window and lets its start-up run, and the close it may ask for.
+    TForm1& start(const QStringList& arguments = {});
+    static void settle();
+
+    platform::testing::TempDir config, install, bin;
+    platform::RecordingMessages messages, hashMessages;
+    std::unique_ptr<TForm1> window;
+
+private:
+    std::filesystem::path oldCurrent_;
+    std::optional<std::string> oldConfigHome_;
+};
