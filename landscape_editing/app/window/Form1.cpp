@@ -113,7 +113,7 @@ void TForm1::buildMenus() {
             action->setShortcut(QKeySequence(item.shortcut));
         const ViewSwitch which = item.which;
         connect(action, &QAction::triggered, this,
-                [this, which](bool checked) { settings_.WriteSwitch(which, checked); });
+                [this, which](bool checked) { ViewSwitchClick(which, checked); });
         if (which == ViewSwitch::AutoHideObjects)
             viewMenu_->addSeparator();
     }
@@ -148,8 +148,11 @@ void TForm1::buildLayout() {
     optionPanels_->setGeometry(8, 232, 185, 400);
     for (int i = 0; i < 6; ++i)
         optionPanels_->addWidget(new QWidget(optionPanels_));
-    connect(checkListBox1_, &QListWidget::currentRowChanged, optionPanels_,
-            &QStackedWidget::setCurrentIndex);
+    connect(checkListBox1_, &QListWidget::currentRowChanged, this, [this](int row) {
+        optionPanels_->setCurrentIndex(row);
+        CheckListBox1Click();
+    });
+    connect(checkListBox1_, &QListWidget::itemChanged, this, &TForm1::CheckListBox1ClickCheck);
 
     paintBox1_ = new TMapPaintBox(client);
     paintBox1_->setGeometry(200, 24, 820, 1093);
@@ -159,12 +162,20 @@ void TForm1::buildLayout() {
                                 std::max(1, size.height() - 24));
     };
     renderer_.Show = [this](const QImage& image) { paintBox1_->SetImage(image); };
+    // The airport panel's check boxes as they start, until the panel plugs in.
+    renderer_.AirportDisplay.DrawNames = true;
+    renderer_.AirportDisplay.DrawSurfaces = true;
     paintBox1_->onPaint = [this] { FormPaint(); };
     connect(paintBox1_, &TMapPaintBox::resized, this, &TForm1::FormResize);
+    // The last panel reaches to the right edge, so the object count is never cut.
     for (std::size_t i = 0; i < panels_.size(); ++i) {
         panels_[i] = new QLabel(this);
-        panels_[i]->setFixedWidth(kPanelWidths[i]);
-        statusBar()->addWidget(panels_[i]);
+        const bool last = i + 1 == panels_.size();
+        if (last)
+            panels_[i]->setMinimumWidth(kPanelWidths[i]);
+        else
+            panels_[i]->setFixedWidth(kPanelWidths[i]);
+        statusBar()->addWidget(panels_[i], last ? 1 : 0);
     }
 }
 
@@ -212,14 +223,14 @@ void TForm1::FormShow() {
         comboBox3_->addItem(QString::fromStdString(name));
     comboBox3_->setCurrentIndex(-1);
 
-    const TViewSwitches switches = settings_.ReadSwitches();
-    TViewSwitches copy = switches;
+    TViewSwitches switches = settings_.ReadSwitches();
+    renderer_.Switches = switches;
     const auto actions = viewMenu_->actions();
     int index = 0;
     for (QAction* action : actions) {
         if (action->isSeparator())
             continue;
-        action->setChecked(SwitchField(copy, kViewItems[index++].which));
+        action->setChecked(SwitchField(switches, kViewItems[index++].which));
     }
     maxTextureSize_ = settings_.ReadMaxTextureSize();
     checkListBox1_->setCurrentRow(0);
@@ -251,7 +262,7 @@ void TForm1::openLandscape(const std::string& name) {
     const std::string& installFolder = installFolder_;
     // The placed objects take their bounds and colours from the catalogue: load it first.
     catalogue_ = LoadObjectTypes(installFolder, name, settings_.Ini(), nullptr);
-    const TViewSwitches switches = settings_.ReadSwitches();
+    const TViewSwitches& switches = renderer_.Switches; // the View menu's marks
     TLandscapeSettings settings;
     settings.MaxTextureSize = maxTextureSize_;
     settings.DrawTextures = switches.DrawTextures;
@@ -267,7 +278,6 @@ void TForm1::openLandscape(const std::string& name) {
     services.Catalogue = &catalogue_;
     services.AirportDialog = airportProperties_.get();
     services.Renderer = &renderer_;
-    renderer_.Switches = switches;
     landscape_ = std::make_unique<TLandscape>(LandscapeDocumentPath(installFolder, name), settings,
                                               services); // draws the view
 }
@@ -285,6 +295,50 @@ void TForm1::CreateLandscapeFolders(const std::string& name) {
 void TForm1::Timer1Timer() {
     if (landscape_ && landscape_->Objects)
         panels_[8]->setText(QString("ObjCount: %1").arg(landscape_->Objects->Count()));
+}
+
+void TForm1::ViewSwitchClick(ViewSwitch which, bool checked) {
+    settings_.WriteSwitch(which, checked);
+    SwitchField(renderer_.Switches, which) = checked;
+    if (!landscape_)
+        return;
+    try {
+        if (which == ViewSwitch::DrawTextures) {
+            landscape_->Settings.DrawTextures = checked;
+            landscape_->LoadTextures(false);
+        } else if (which == ViewSwitch::DrawLowResForestMap) {
+            landscape_->Settings.DrawLowResForestMap = checked;
+            landscape_->LoadForestMaps(false);
+        }
+    } catch (const std::exception& error) {
+        services_.messages->error(error.what());
+    }
+    landscape_->Draw();
+}
+
+void TForm1::CheckListBox1Click() {
+    updateLayers();
+}
+
+void TForm1::CheckListBox1ClickCheck() {
+    updateLayers();
+}
+
+void TForm1::updateLayers() {
+    // A layer shows when it is ticked or when its panel is the one showing.
+    const auto shows = [this](int row) {
+        const QListWidgetItem* item = checkListBox1_->item(row);
+        return item->checkState() == Qt::Checked || checkListBox1_->currentRow() == row;
+    };
+    TMapLayers& layers = renderer_.Layers;
+    layers.GroundObjects = shows(0);
+    layers.HeightMap = shows(1);
+    layers.CalibrationPoints = shows(2);
+    layers.ForestMaps = shows(3);
+    layers.AlbedoMap = shows(4);
+    layers.Airports = shows(5);
+    if (landscape_)
+        landscape_->Draw();
 }
 
 void TForm1::FormPaint() {

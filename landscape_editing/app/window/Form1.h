@@ -74,6 +74,11 @@ public:
     void Timer1Timer();
     void About1Click();
     void FormPaint();
+    // A View menu switch was toggled: written at once, read by the map from now on.
+    void ViewSwitchClick(ViewSwitch which, bool checked);
+    // The layer list's current item or a tick changed: the map shows the layers anew.
+    void CheckListBox1Click();
+    void CheckListBox1ClickCheck();
     void FormResize();
 
     int ExitCode() const { return exitCode_; }
@@ -106,6 +111,7 @@ private:
     void setBusy(bool busy);
     void closeAfterStartUp(int exitCode);
     void openLandscape(const std::string& name);
+    void updateLayers();
 
     TForm1Services services_;
     TKorvelSettings settings_;
