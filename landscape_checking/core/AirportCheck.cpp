@@ -1,7 +1,5 @@
 #include "landscape_checking/core/AirportCheck.h"
 
-#include <cstdio>
-
 #include "landscape_checking/core/ModelTextureScan.h"
 #include "landscape_checking/core/ObjectListScan.h"
 #include "landscape_checking/core/PathKey.h"
@@ -39,15 +37,11 @@ std::vector<std::string> readAirportNames(const std::vector<std::uint8_t>& bytes
 bool loadAirportNames(TCheckContext& ctx, const std::string& path,
                       std::vector<std::string>& names) {
     const auto real = ctx.files.resolve(path);
-    const auto copy = real ? ctx.work.copyIn(*real, "airportemp.apt") : std::nullopt;
-    if (!copy)
+    const auto bytes = real ? ctx.work.snapshot(*real) : std::nullopt;
+    if (!bytes)
         return false;
-    std::vector<std::uint8_t> bytes;
-    const bool ok = readWorkingCopy(*copy, bytes);
-    std::remove(copy->c_str());
-    if (ok)
-        names = readAirportNames(bytes);
-    return ok;
+    names = readAirportNames(*bytes);
+    return true;
 }
 
 void ChkObjAirports(TCheckContext& ctx, const std::string& scene) {

@@ -12,7 +12,7 @@ namespace checking {
 // clamped to its 35-character field and to the end of the bytes.
 std::vector<std::string> readAirportNames(const std::vector<std::uint8_t>& bytes);
 
-// Reads the landscape's airport list through its working copy, which is erased again.
+// Reads the landscape's airport list through its working copy, held in memory only.
 // False when the list cannot be copied or read.
 bool loadAirportNames(TCheckContext& ctx, const std::string& aptPath,
                       std::vector<std::string>& names);

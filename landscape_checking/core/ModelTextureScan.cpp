@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 #include "landscape_checking/core/GhostTextures.h"
@@ -109,23 +107,6 @@ struct Row {
     bool baked = false;
 };
 
-std::vector<std::uint8_t> readAll(const std::string& path, bool& ok) {
-    std::ifstream in(path, std::ios::binary);
-    ok = static_cast<bool>(in);
-    std::vector<std::uint8_t> bytes;
-    if (!ok)
-        return bytes;
-    in.seekg(0, std::ios::end);
-    const auto size = in.tellg();
-    in.seekg(0);
-    if (size > 0) {
-        bytes.resize(static_cast<size_t>(size));
-        in.read(reinterpret_cast<char*>(bytes.data()), size);
-        ok = !in.bad() && in.gcount() == size;
-    }
-    return bytes;
-}
-
 } // namespace
 
 std::string referenceFileName(const std::string& ref) {
@@ -140,22 +121,15 @@ bool readModelTable(TCheckContext& ctx, const std::string& modelPath, TMeshTable
         report.write(TextId::ModelNotC3d, {modelPath});
         return false;
     }
-    const std::string copyName = "fictemp.c3d";
-    const auto copy = ctx.work.copyIn(ctx.files.resolve(modelPath).value_or(modelPath), copyName);
-    if (!copy) {
+    const auto bytes = ctx.work.snapshot(ctx.files.resolve(modelPath).value_or(modelPath));
+    if (!bytes) {
         report.write(ficSpelling ? TextId::CopyNotFoundFic : TextId::CopyNotFound,
-                     {ctx.work.path() + copyName});
-        return false;
-    }
-    bool ok = false;
-    const auto bytes = readAll(*copy, ok);
-    if (!ok) {
-        report.write(ficSpelling ? TextId::CopyNotFoundFic : TextId::CopyNotFound, {*copy});
+                     {ctx.work.path() + "fictemp.c3d"});
         return false;
     }
     if (fileSize)
-        *fileSize = static_cast<std::int64_t>(bytes.size());
-    table = ReadMeshTable(bytes);
+        *fileSize = static_cast<std::int64_t>(bytes->size());
+    table = ReadMeshTable(*bytes);
     switch (table.error) {
     case MeshTableError::None:
         return true;

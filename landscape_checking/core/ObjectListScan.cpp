@@ -1,6 +1,5 @@
 #include "landscape_checking/core/ObjectListScan.h"
 
-#include <fstream>
 #include <unordered_map>
 
 #include "landscape_checking/core/MeshTable.h"
@@ -25,29 +24,21 @@ std::string placedModel(const TCheckContext& ctx, const std::string& scene,
     return joinPath(joinPath(ctx.landscape(scene), "World/Objects"), slashes(name));
 }
 
-// Copies and reads the placement list; a message and false when that fails.
+// Takes the working copy of the placement list and reads it; a message and false when no
+// copy can be made.
 bool loadPlacements(TCheckContext& ctx, const std::string& scene, const std::string& copyName,
                     TextId notAccessible, TNameCounts& names) {
-    const auto copy =
-        ctx.work.copyIn(ctx.files.resolve(placementList(ctx, scene)).value_or(""), copyName);
-    std::vector<std::uint8_t> bytes;
-    if (!copy || !readWorkingCopy(*copy, bytes)) {
+    const auto real = ctx.files.resolve(placementList(ctx, scene));
+    const auto bytes = real ? ctx.work.snapshot(*real) : std::nullopt;
+    if (!bytes) {
         ctx.host.message(ctx.report.tr(notAccessible, {ctx.work.path() + copyName}));
         return false;
     }
-    names = readPlacementNames(bytes);
+    names = readPlacementNames(*bytes);
     return true;
 }
 
 } // namespace
-
-bool readWorkingCopy(const std::string& path, std::vector<std::uint8_t>& bytes) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
-}
 
 TNameCounts readPlacementNames(const std::vector<std::uint8_t>& bytes) {
     TNameCounts names;

@@ -22,7 +22,4 @@ void ChercheObjFic(TCheckContext& ctx, const std::string& scene);
 // Usage scope: every autogen model counted and its textures counted once.
 void ChercheAutogenFic(TCheckContext& ctx, const std::string& scene);
 
-// Reads a working copy made by TWorkFolder into memory; false when it cannot be read.
-bool readWorkingCopy(const std::string& path, std::vector<std::uint8_t>& bytes);
-
 } // namespace checking

@@ -1,11 +1,13 @@
 #include "landscape_checking/core/SmallRoutines.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
 #include <fstream>
-#include <iterator>
 #include <stdexcept>
 #include <sys/stat.h>
-#include <vector>
+#include <unistd.h>
 
 namespace checking {
 
@@ -75,23 +77,46 @@ std::string HexToText(std::string_view h) {
     return out;
 }
 
+std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::string& path) {
+    // Non-blocking, so opening a pipe does not wait for a writer; regular files ignore it.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return std::nullopt;
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
+        return std::nullopt;
+    // One byte of room past the size, so the read that meets the end needs no second buffer;
+    // a file that grows while it is read is still read to its end.
+    std::vector<std::uint8_t> bytes(static_cast<size_t>(info.st_size) + 1);
+    size_t used = 0;
+    while (true) {
+        if (used == bytes.size())
+            bytes.resize(std::max<size_t>(bytes.size() * 2, 4096));
+        const ssize_t got = ::read(fd, bytes.data() + used, bytes.size() - used);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return std::nullopt;
+        if (got == 0)
+            break;
+        used += static_cast<size_t>(got);
+    }
+    bytes.resize(used);
+    return bytes;
+}
+
 bool CopyFileByStream(const std::string& source, const std::string& target) {
     auto fail = [&] {
         std::remove(target.c_str());
         return false;
     };
-    struct stat info {};
-    if (stat(source.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+    const auto bytes = ReadWholeFile(source);
+    if (!bytes)
         return fail();
-    std::vector<char> bytes;
-    {
-        std::ifstream in(source, std::ios::binary);
-        if (!in)
-            return fail();
-        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        if (in.bad())
-            return fail();
-    }
     // Never write through a link someone left at the target's name.
     struct stat existing {};
     if (lstat(target.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode))
@@ -99,7 +124,8 @@ bool CopyFileByStream(const std::string& source, const std::string& target) {
     std::ofstream out(target, std::ios::binary | std::ios::trunc);
     if (!out)
         return fail();
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes->data()),
+              static_cast<std::streamsize>(bytes->size()));
     out.close();
     if (!out)
         return fail();

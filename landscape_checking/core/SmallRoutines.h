@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace checking {
 
@@ -18,6 +20,10 @@ std::int32_t HexToInt(std::string_view h);
 
 // Each pair of hexadecimal digits becomes the byte of that code; an odd last digit is ignored.
 std::string HexToText(std::string_view h);
+
+// The whole regular file at path, read once; nothing when it is missing, unreadable or not a
+// regular file (a pipe or device is never waited on).
+std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::string& path);
 
 // Reads the whole regular file source and writes it to target. On any failure the result is
 // false and no file is left at target, so a caller never reads an earlier copy by mistake.

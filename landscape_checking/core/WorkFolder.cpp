@@ -47,4 +47,10 @@ std::optional<std::string> TWorkFolder::copyIn(const std::string& source,
     return target;
 }
 
+std::optional<std::vector<std::uint8_t>> TWorkFolder::snapshot(const std::string& source) const {
+    if (path_.empty() || source.empty())
+        return std::nullopt;
+    return ReadWholeFile(source);
+}
+
 } // namespace checking

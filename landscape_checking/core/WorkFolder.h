@@ -1,13 +1,16 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace checking {
 
 // A private folder for the working copies of one run: made fresh (mode 0700) under TEMP, TMP
 // or the system's temporary folder, removed with everything in it when the object goes.
 // Working copies live only here, so no other user or second instance can plant or swap them.
+// The checks keep their working copies in memory (snapshot); the folder names them in messages.
 class TWorkFolder {
 public:
     TWorkFolder();
@@ -24,6 +27,12 @@ public:
     // Copies source in as name (a plain file name); the copy's path, or nothing when the
     // source is missing, unreadable or not a regular file. A failed copy leaves no file.
     std::optional<std::string> copyIn(const std::string& source, const std::string& name) const;
+
+    // The working copy of source held in memory: the whole regular file read once, so a check
+    // parses a stable image of its input and never reads the input twice. Nothing when the
+    // source is missing, unreadable or not a regular file, or when the folder could not be
+    // made (a copy would have had nowhere to go).
+    std::optional<std::vector<std::uint8_t>> snapshot(const std::string& source) const;
 
 private:
     std::string path_;
