@@ -6,28 +6,65 @@
 #include "platform/AtomicFile.h"
 #include "platform/Paths.h"
 
+#include "engine/DX11File.h"
+#include "landscape_editing/core/ModelFiles.h"
+
 #include <QByteArray>
 #include <QCryptographicHash>
+#include <algorithm>
+#include <cerrno>
 #include <charconv>
-#include <cstdio>
+#include <cstring>
 #include <exception>
+#include <fcntl.h>
+#include <filesystem>
 #include <stdexcept>
-
-#include "engine/DX11File.h"
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
-std::string Digits(const char* format, int x, int y) {
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, format, x, y);
-    return buffer;
+std::string ThreeDigit(int x, int y) {
+    return PatchFileName("", x, y, 3, "");
 }
 
-std::string ThreeDigit(int x, int y) {
-    return Digits("%03d%03d", x, y);
+[[noreturn]] void ThrowReadError(const char* what, const std::string& path) {
+    throw TPatchFileError(path, std::string(what) + " \"" + path + "\": " + std::strerror(errno));
 }
-std::string TwoDigit(int x, int y) {
-    return Digits("%02d%02d", x, y);
+
+// Reads path whole into bytes when it is a file; false when it is gone (a broken link) or not
+// a file. Throws TPatchFileError when it cannot be opened or read.
+bool ReadIfFile(const std::string& path, TBytes& bytes) {
+    // Non-blocking, so a pipe named like a tile cannot hang the open.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        if (errno == ENOENT || errno == ELOOP || errno == ENOTDIR)
+            return false;
+        ThrowReadError("Cannot open", path);
+    }
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat info {};
+    if (::fstat(fd, &info) != 0)
+        ThrowReadError("Cannot read", path);
+    if (!S_ISREG(info.st_mode))
+        return false;
+    bytes.resize(std::size_t(info.st_size));
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            ThrowReadError("Cannot read", path);
+        if (n == 0)
+            break; // shrank since the open
+        done += std::size_t(n);
+    }
+    bytes.resize(done);
+    return true;
 }
 
 // Ends the progress window however the operation leaves.
@@ -58,31 +95,34 @@ std::string ChecksumText(const TBytes& bytes, int patchIndex) {
     return std::to_string(TileChecksum(bytes.data(), bytes.size(), patchIndex));
 }
 
-using CandidateList = std::vector<std::string> (*)(int, int);
-
 // The checksum lines of every patch; missingValue is the text after the key when no tile
 // exists, or nullptr to add no line then.
-std::vector<std::string> ChecksumLines(const THashTarget& target, CandidateList candidates,
+std::vector<std::string> ChecksumLines(const THashTarget& target,
+                                       const std::vector<TPatchFileForm>& forms,
                                        const char* missingValue, platform::IProgress* progress) {
+    const TPatchFileFinder finder(target.Dir, forms);
+    TBytes buffer;
     std::vector<std::string> lines;
+    lines.reserve(std::size_t(std::max(target.PatchesX, 0)) *
+                  std::size_t(std::max(target.PatchesY, 0)));
     for (int x = 0; x < target.PatchesX; ++x) {
         if (progress)
             progress->step(x, target.PatchesX - 1);
         for (int y = 0; y < target.PatchesY; ++y) {
-            const std::string file = FindPatchFile(target.Dir, candidates(x, y));
-            const std::string key = PatchKey(x, y);
-            if (file.empty()) {
-                if (missingValue)
-                    lines.push_back(key + " " + missingValue);
+            std::string line = PatchKey(x, y) + " ";
+            if (!finder.Read(x, y, buffer).empty())
+                line += ChecksumText(buffer, x * target.PatchesY + y);
+            else if (missingValue)
+                line += missingValue;
+            else
                 continue;
-            }
-            lines.push_back(key + " " + ChecksumText(ReadFileBytes(file), x * target.PatchesY + y));
+            lines.push_back(std::move(line));
         }
     }
     return lines;
 }
 
-bool ExportChecksumList(const THashTarget& target, CandidateList candidates,
+bool ExportChecksumList(const THashTarget& target, const std::vector<TPatchFileForm>& forms,
                         const char* missingValue, const char* caption, const char* extension,
                         const char* done, platform::IProgress& progress,
                         platform::IMessages& messages) {
@@ -90,7 +130,7 @@ bool ExportChecksumList(const THashTarget& target, CandidateList candidates,
         std::vector<std::string> lines;
         {
             ProgressScope scope(progress, caption);
-            lines = ChecksumLines(target, candidates, missingValue, &progress);
+            lines = ChecksumLines(target, forms, missingValue, &progress);
         }
         SaveList(ListPath(target, extension), lines);
     } catch (const std::exception& e) {
@@ -150,26 +190,53 @@ std::string PatchKey(int x, int y) {
     return ThreeDigit(x, y);
 }
 
-std::vector<std::string> HeightTileCandidates(int x, int y) {
-    return {"HeightMaps/22.5m/h" + ThreeDigit(x, y) + ".tr3f",
-            "HeightMaps/22.5m/h" + TwoDigit(x, y) + ".tr3f",
-            "HeightMaps/h" + ThreeDigit(x, y) + ".tr3", "HeightMaps/h" + TwoDigit(x, y) + ".tr3"};
+const std::vector<TPatchFileForm>& HeightTileForms() {
+    static const std::vector<TPatchFileForm> forms = {{"HeightMaps/22.5m", "h", 3, ".tr3f"},
+                                                      {"HeightMaps/22.5m", "h", 2, ".tr3f"},
+                                                      {"HeightMaps", "h", 3, ".tr3"},
+                                                      {"HeightMaps", "h", 2, ".tr3"}};
+    return forms;
 }
 
-std::vector<std::string> ForestTileCandidates(int x, int y) {
-    return {"ForestMaps/" + ThreeDigit(x, y) + ".for", "ForestMaps/" + TwoDigit(x, y) + ".for"};
+const std::vector<TPatchFileForm>& ForestTileForms() {
+    static const std::vector<TPatchFileForm> forms = {{"ForestMaps", "", 3, ".for"},
+                                                      {"ForestMaps", "", 2, ".for"}};
+    return forms;
 }
 
-std::vector<std::string> AutogenModelCandidates(int x, int y) {
-    return {"Autogen/o" + ThreeDigit(x, y) + ".c3d", "Autogen/o" + TwoDigit(x, y) + ".c3d"};
+const std::vector<TPatchFileForm>& AutogenModelForms() {
+    static const std::vector<TPatchFileForm> forms = {{"Autogen", "o", 3, ".c3d"},
+                                                      {"Autogen", "o", 2, ".c3d"}};
+    return forms;
 }
 
-std::string FindPatchFile(const std::string& dir, const std::vector<std::string>& candidates) {
-    for (const std::string& candidate : candidates) {
-        const auto found = platform::paths::resolveExisting(dir + candidate);
-        if (found && platform::paths::fileExists(*found))
-            return *found;
+TPatchFileFinder::TPatchFileFinder(const std::string& dir, const std::vector<TPatchFileForm>& forms)
+    : forms_(forms) {
+    std::vector<std::string> listed;
+    for (const TPatchFileForm& form : forms_) {
+        std::size_t at = 0;
+        while (at < listed.size() && listed[at] != form.Folder)
+            ++at;
+        if (at == listed.size()) {
+            listed.push_back(form.Folder);
+            folders_.emplace_back(dir + form.Folder);
+        }
+        folderOf_.push_back(at);
     }
+}
+
+TPatchFileError::TPatchFileError(std::string path, const std::string& message)
+    : std::runtime_error(message), Path(std::move(path)) {}
+
+std::string TPatchFileFinder::Read(int x, int y, TBytes& bytes) const {
+    for (std::size_t i = 0; i < forms_.size(); ++i) {
+        const TPatchFileForm& form = forms_[i];
+        std::string path = folders_[folderOf_[i]].Find(
+            PatchFileName(form.Prefix, x, y, form.Digits, form.Extension));
+        if (!path.empty() && ReadIfFile(path, bytes))
+            return path;
+    }
+    bytes.clear();
     return {};
 }
 
@@ -189,13 +256,13 @@ std::string JoinCrLf(const std::vector<std::string>& lines) {
 
 bool ExportTHA(const THashTarget& target, platform::IProgress& progress,
                platform::IMessages& messages) {
-    return ExportChecksumList(target, HeightTileCandidates, nullptr, "Exporting THA", ".tha",
+    return ExportChecksumList(target, HeightTileForms(), nullptr, "Exporting THA", ".tha",
                               "THA exported.", progress, messages);
 }
 
 bool ExportFHA(const THashTarget& target, platform::IProgress& progress,
                platform::IMessages& messages) {
-    return ExportChecksumList(target, ForestTileCandidates, "0", "Exporting FHA", ".fha",
+    return ExportChecksumList(target, ForestTileForms(), "0", "Exporting FHA", ".fha",
                               "FHA exported.", progress, messages);
 }
 
@@ -205,13 +272,15 @@ bool ExportOHA(const THashTarget& target, platform::IProgress& progress,
         std::vector<std::string> lines;
         {
             ProgressScope scope(progress, "Exporting OHA");
+            const TPatchFileFinder finder(target.Dir, AutogenModelForms());
+            TBytes buffer;
             for (int x = 0; x < target.PatchesX; ++x) {
                 progress.step(x, target.PatchesX - 1);
                 for (int y = 0; y < target.PatchesY; ++y) {
-                    const std::string file =
-                        FindPatchFile(target.Dir, AutogenModelCandidates(x, y));
-                    const std::string key = PatchKey(x, y);
-                    lines.push_back(file.empty() ? key : key + " " + Md5Hex(ReadFileBytes(file)));
+                    std::string line = PatchKey(x, y);
+                    if (!finder.Read(x, y, buffer).empty())
+                        line += " " + Md5Hex(buffer);
+                    lines.push_back(std::move(line));
                 }
             }
         }
@@ -241,10 +310,8 @@ bool ExportAHA(const THashTarget& target, platform::IMessages& messages) {
 }
 
 void WriteTerrainAndForestLists(const THashTarget& target) {
-    const std::vector<std::string> terrain =
-        ChecksumLines(target, HeightTileCandidates, "0", nullptr);
-    const std::vector<std::string> forest =
-        ChecksumLines(target, ForestTileCandidates, "0", nullptr);
+    const std::vector<std::string> terrain = ChecksumLines(target, HeightTileForms(), "0", nullptr);
+    const std::vector<std::string> forest = ChecksumLines(target, ForestTileForms(), "0", nullptr);
     SaveList(ListPath(target, ".tha"), terrain);
     SaveList(ListPath(target, ".fha"), forest);
 }
@@ -259,14 +326,22 @@ std::vector<std::string> CheckAutogen(const THashTarget& target, platform::IProg
             "Checking autogen for files which can not be loaded and files with a wrong hash");
         TOhaTable table = ReadOha(target);
         errors = std::move(table.Outside);
+        // The check looks for the two-digit name first.
+        const TPatchFileFinder finder(target.Dir,
+                                      {{"Autogen", "o", 2, ".c3d"}, {"Autogen", "o", 3, ".c3d"}});
+        TBytes bytes;
         for (int x = 0; x < target.PatchesX; ++x) {
             progress.step(x, target.PatchesX - 1);
             for (int y = 0; y < target.PatchesY; ++y) {
                 const std::string& expected = table.Digests[std::size_t(x) * target.PatchesY + y];
-                // The check looks for the two-digit name first.
-                const std::string file =
-                    FindPatchFile(target.Dir, {"Autogen/o" + TwoDigit(x, y) + ".c3d",
-                                               "Autogen/o" + ThreeDigit(x, y) + ".c3d"});
+                std::string file;
+                try {
+                    file = finder.Read(x, y, bytes);
+                } catch (const TPatchFileError& e) {
+                    // Unreadable: reported as a model that cannot be loaded, never digested.
+                    errors.push_back(WithoutExtension(e.Path) + ".c3d can not be loaded.");
+                    continue;
+                }
                 if (file.empty()) {
                     if (!expected.empty())
                         errors.push_back(target.Dir + "Autogen/o" + ThreeDigit(x, y) +
@@ -280,14 +355,6 @@ std::vector<std::string> CheckAutogen(const THashTarget& target, platform::IProg
                     loaded = model.LoadModel(base, false, true, 0);
                 } catch (const std::exception&) {
                     loaded = false;
-                }
-                TBytes bytes;
-                try {
-                    bytes = ReadFileBytes(file);
-                } catch (const std::exception&) {
-                    // Unreadable: reported as a model that cannot be loaded, never digested.
-                    errors.push_back(base + ".c3d can not be loaded.");
-                    continue;
                 }
                 if (!loaded)
                     errors.push_back(base + ".c3d can not be loaded.");

@@ -1,8 +1,12 @@
 #pragma once
 
+#include "landscape_editing/core/FileBytes.h"
+#include "landscape_editing/core/FolderIndex.h"
 #include "platform/Messages.h"
 #include "platform/Progress.h"
 
+#include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -21,13 +25,45 @@ struct THashTarget {
 // "%0.3d%0.3d" of the patch: 012005 for x = 12, y = 5.
 std::string PatchKey(int x, int y);
 
-// The existing files, first found first, that hold the height, forest or autogen data of a
-// patch (three-digit name before two-digit name; 22.5 m float tiles before height tiles).
-std::vector<std::string> HeightTileCandidates(int x, int y);
-std::vector<std::string> ForestTileCandidates(int x, int y);
-std::vector<std::string> AutogenModelCandidates(int x, int y);
-// The first candidate that exists under dir, resolved on disk; "" when none does.
-std::string FindPatchFile(const std::string& dir, const std::vector<std::string>& candidates);
+// One name form of a patch's file: Folder/Prefix + "%0.3d%0.3d" (or "%0.2d%0.2d") + Extension,
+// Folder relative to the landscape folder.
+struct TPatchFileForm {
+    std::string Folder;
+    std::string Prefix;
+    int Digits = 3;
+    std::string Extension;
+};
+
+// The forms tried for the height, forest and autogen file of a patch, first found first
+// (three-digit name before two-digit name; 22.5 m float tiles before height tiles).
+const std::vector<TPatchFileForm>& HeightTileForms();
+const std::vector<TPatchFileForm>& ForestTileForms();
+const std::vector<TPatchFileForm>& AutogenModelForms();
+
+// A patch's file that exists but cannot be read.
+class TPatchFileError : public std::runtime_error {
+public:
+    TPatchFileError(std::string path, const std::string& message);
+    std::string Path;
+};
+
+// Finds the file of each patch under a landscape folder. Each folder is listed once (names
+// matched ignoring letter case), so thousands of patches cost no test per name form.
+class TPatchFileFinder {
+public:
+    TPatchFileFinder(const std::string& dir, const std::vector<TPatchFileForm>& forms);
+
+    // Reads the file of the first form that exists into bytes (whose storage is reused from
+    // call to call) and returns its full path; "" and no bytes when none exists. A listed name
+    // that is not a file (a broken link, a pipe) counts as missing. Throws TPatchFileError for
+    // a file that exists but cannot be read.
+    std::string Read(int x, int y, TBytes& bytes) const;
+
+private:
+    std::vector<TPatchFileForm> forms_;
+    std::vector<TFolderIndex> folders_; // [form]; forms of one folder share a listing
+    std::vector<std::size_t> folderOf_;
+};
 
 // Lowercase hex MD5 of bytes.
 std::string Md5Hex(const std::vector<std::uint8_t>& bytes);

@@ -12,6 +12,7 @@
 
 #include <filesystem>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -191,6 +192,25 @@ TEST_F(HashListsTest, UnreadableFileIsAnErrorAndKeepsOldList) {
         EXPECT_FALSE(p.active());
         std::filesystem::remove(bad);
     }
+}
+
+// Tiles are found by one listing per folder. A listed name that is not a file counts as a
+// missing tile and gives way to the next name form; a pipe must not hang the export.
+TEST_F(HashListsTest, NamesThatAreNotFilesGiveWayAndLetterCaseIsIgnored) {
+    namespace fs = std::filesystem;
+    const Bytes tile = Pattern(6);
+    const std::string forest = dir + "FORESTMAPS/";           // the folder in another letter case
+    fs::create_directories(forest + "000000.for");            // a folder
+    WriteFile(forest + "0000.for", tile);                     // found instead
+    fs::create_symlink("nowhere.for", forest + "000001.for"); // a broken link
+    ASSERT_EQ(::mkfifo((forest + "001000.for").c_str(), 0600), 0); // a pipe
+    fs::create_symlink("0000.for", forest + "001001.for");         // a link to a tile
+    WriteFile(forest + "002001.FOR", tile);
+
+    ASSERT_TRUE(ExportFHA(target, progress, messages));
+    EXPECT_EQ(Text(List(".fha")), "000000 " + Sum(tile, 0) + "\r\n000001 0\r\n001000 0\r\n001001 " +
+                                      Sum(tile, 3) + "\r\n002000 0\r\n002001 " + Sum(tile, 5) +
+                                      "\r\n");
 }
 
 TEST_F(HashListsTest, CommandLineListsHaveEveryPatchAndMatchTheMenuOtherwise) {
