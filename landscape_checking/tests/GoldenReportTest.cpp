@@ -1,19 +1,19 @@
-// Report lines, tree, counters and ghost rows of every check over the fixture base folder, in
-// both languages and at each detail level, against golden files. Set TARVIK_UPDATE_GOLDEN=1 to
-// write the golden files again after a deliberate change.
+// Report lines, tree, counters and listed ghosts of whole verification runs over the fixture
+// base folder, as the verify button runs them with the checks plugged in, against golden files:
+// each type, scope choice, detail level and option in French and English. Set
+// TARVIK_UPDATE_GOLDEN=1 to write the golden files again after a deliberate change, and read
+// every changed line against what the checks must say before committing it.
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <regex>
 #include <sstream>
 
 #include "FixtureBase.h"
-#include "landscape_checking/core/AirportCheck.h"
-#include "landscape_checking/core/InstallationCheck.h"
-#include "landscape_checking/core/ModelTextureScan.h"
-#include "landscape_checking/core/ObjectListScan.h"
-#include "landscape_checking/core/PathKey.h"
-#include "landscape_checking/core/UsageCount.h"
+#include "Fixtures.h"
+#include "landscape_checking/core/Checks.h"
+#include "landscape_checking/core/Verification.h"
 
 namespace checking::testing {
 namespace {
@@ -24,128 +24,192 @@ std::string replaceAll(std::string s, const std::string& from, const std::string
     return s;
 }
 
-// The Developer type with every scope ticked, as the window's driver runs it.
-void developer(Harness& h, const std::string& scene) {
-    TReport& r = h.report;
-    TCheckContext& ctx = h.ctx;
-    const bool tree = ctx.options.tree;
-    auto& slot = r.current();
-    r.write("== Developer " + scene);
-    if (tree)
-        slot.scene = r.addRoot(scene);
-    r.write(TextId::ScopeFile, {scene + ".apt"});
-    if (tree)
-        slot.scope = r.addChild(slot.scene, scene + ".apt");
-    const std::string apt = joinPath(ctx.landscape(scene), scene + ".apt");
-    if (fs::exists(apt) && !fs::is_directory(apt))
-        ChkObjAirports(ctx, scene);
-    else
-        r.write(TextId::AptMissing, {scene});
-    r.write(TextId::ScopeFile, {scene + ".obj"});
-    if (tree)
-        slot.scope = r.addChild(slot.scene, scene + ".obj");
-    ChercheObj(ctx, scene);
+// Points TEMP at a folder of the test, so the run's working folder has a known parent.
+class TempRoot {
+public:
+    explicit TempRoot(const fs::path& folder) {
+        fs::create_directories(folder);
+        if (const char* old = std::getenv("TEMP"))
+            old_ = old;
+        had_ = std::getenv("TEMP") != nullptr;
+        setenv("TEMP", folder.c_str(), 1);
+    }
+    ~TempRoot() {
+        if (had_)
+            setenv("TEMP", old_.c_str(), 1);
+        else
+            unsetenv("TEMP");
+    }
 
-    r.resetAll();
-    if (ctx.options.fixGhosts)
-        ctx.ghosts.clear();
-    r.write(TextId::ScopeAutogen);
-    if (tree)
-        slot.scope = r.addChild(slot.scene, "Autogen");
-    const auto autogen = findFiles(joinPath(ctx.landscape(scene), "Autogen"), {".c3d"}, true);
-    for (size_t k = 0; k < autogen.size(); ++k) {
-        const std::string number = std::to_string(k);
-        if (ctx.options.detail > 1)
-            r.write(TextId::FileLine, {number, autogen[k]});
-        if (tree)
-            slot.file = r.addChild(slot.scope, r.tr(TextId::AutogenFileNode, {number, autogen[k]}));
-        Presence(ctx, scene, autogen[k]);
+private:
+    std::string old_;
+    bool had_ = false;
+};
+
+enum Scopes : unsigned {
+    Airports = 1u << ScopeAirports,
+    SceneryObjects = 1u << ScopeSceneryObjects,
+    Autogen = 1u << ScopeAutogen,
+    AllObjects = 1u << ScopeAllObjects,
+    Usage = 1u << ScopeUsage,
+    EveryScope = Airports | SceneryObjects | Autogen | AllObjects | Usage,
+};
+
+// Files picked in the Selection dialog, relative to the base folder; one list per landscape, an
+// empty list cancels the dialog.
+using Picks = std::vector<std::vector<std::string>>;
+
+struct Case {
+    std::string name; // of the golden file
+    int type;
+    Lang lang;
+    int detail;
+    unsigned scopes = EveryScope;
+    bool tree = true, hexa = true, errors = false, fixGhosts = true;
+    std::vector<std::string> scenes = fixtureScenes();
+    Picks picks = {};
+};
+
+struct FixtureRun {
+    explicit FixtureRun(const fs::path& root) : temp(root / "Temp"), root(root) {
+        base = root / "Base";
+        install = root / "Install";
+        buildFixtureBase(base, install);
     }
-    r.write(TextId::ScopeAll);
-    const auto all = findFiles(ctx.landscape(scene), {".x", ".cx", ".c3d"}, true);
-    r.write(TextId::FoundObjectFiles, {std::to_string(all.size())});
-    if (tree)
-        slot.scope = r.addChild(slot.scene, r.tr(TextId::AllObjectsNode));
-    for (size_t k = 0; k < all.size(); ++k) {
-        const std::string number = std::to_string(k);
-        if (ctx.options.detail > 1)
-            r.write(TextId::FileLine, {number, all[k]});
-        if (tree)
-            slot.file = r.addChild(slot.scope, r.tr(TextId::FileNode, {number, all[k]}));
-        Presence(ctx, scene, all[k]);
+    TempRoot temp;
+    fs::path root, base, install;
+    TChecks checks;
+    TReport report;
+    TCheckState state;
+    ICheckUi ui;
+    fixtures::RecordingMessages messages;
+    fixtures::StubFileChoice files;
+    fixtures::FakeClock clock;
+
+    void run(const TRunOptions& options, const std::vector<std::string>& scenes) {
+        TVerification(checks, report, state, ui, messages, files, clock).run(options, scenes);
     }
-    UsageCount(ctx, scene);
+};
+
+TRunOptions optionsOf(const Case& c, const FixtureRun& r) {
+    TRunOptions o;
+    o.type = c.type;
+    o.detail = c.detail;
+    for (int s = 0; s < scopeCount; ++s)
+        o.scopes[static_cast<size_t>(s)] = (c.scopes & (1u << s)) != 0;
+    o.tree = c.tree;
+    o.hexa = c.hexa;
+    o.errors = c.errors;
+    o.fixGhosts = c.fixGhosts;
+    o.baseDir = r.base.string();
+    o.installFolder = r.install.string();
+    return o;
 }
 
-std::string dump(Harness& h) {
+std::string dump(const FixtureRun& r) {
     std::ostringstream out;
     out << "== lines\n";
-    for (const auto& line : h.report.lines())
+    for (const auto& line : r.report.lines())
         out << line << "\n";
     out << "== tree\n";
-    const auto& nodes = h.report.nodes();
+    const auto& nodes = r.report.nodes();
     std::vector<int> depth(nodes.size(), 0);
     for (size_t i = 0; i < nodes.size(); ++i) {
-        depth[i] = nodes[i].parent < 0 ? 0 : depth[nodes[i].parent] + 1;
-        out << std::string(2 * depth[i], ' ') << nodes[i].caption << " [" << nodes[i].image << "]"
-            << (nodes[i].hidden ? " hidden" : "") << "\n";
+        depth[i] = nodes[i].parent < 0 ? 0 : depth[static_cast<size_t>(nodes[i].parent)] + 1;
+        out << std::string(2 * static_cast<size_t>(depth[i]), ' ') << nodes[i].caption << " ["
+            << nodes[i].image << "]" << (nodes[i].hidden ? " hidden" : "") << "\n";
     }
     out << "== counters\n";
     const char* names[] = {"Processed",  "Present", "NoTexture", "Missing",
                            "Extraneous", "Errors",  "Used",      "Unused"};
     for (int c = 0; c < counterCount; ++c) {
         const auto counter = static_cast<Counter>(c);
-        out << names[c] << " " << h.report.counter(counter)
-            << " text=" << h.report.label(counter, Tab::Text)
-            << " tree=" << h.report.label(counter, Tab::Tree) << "\n";
+        out << names[c] << " " << r.report.counter(counter)
+            << " text=" << r.report.label(counter, Tab::Text)
+            << " tree=" << r.report.label(counter, Tab::Tree) << "\n";
     }
     out << "== ghosts\n";
-    for (const auto& g : h.ghosts.list())
+    for (const auto& g : r.state.listedGhosts)
         out << g.landscape << " | " << g.c3dFile << " | " << g.offset << " | " << g.meshIndex
             << " | " << g.textureName << " | " << g.suffix << " | " << g.generic << "\n";
-    for (const auto& m : h.host.messages)
-        out << "message: " << m << "\n";
+    for (const auto& m : r.messages.shown)
+        out << "message: " << m.text << "\n";
     std::string text = out.str();
-    text = replaceAll(text, h.work.path(), "<work>/");
-    return text;
+    text = replaceAll(text, r.base.string(), "<base>");
+    text = replaceAll(text, r.install.string(), "<install>");
+    text = replaceAll(text, (r.root / "Temp").string(), "<temp>");
+    static const std::regex work("<temp>/pellora-[A-Za-z0-9]{6}/");
+    return std::regex_replace(text, work, "<work>/");
 }
 
-struct Case {
-    const char* type;
-    Lang lang;
-    int detail;
-};
-
-std::string caseName(const Case& c) {
-    return std::string(c.type) + "_" + langCode(c.lang) + "_" + std::to_string(c.detail);
+std::vector<Case> allCases() {
+    std::vector<Case> cases;
+    for (Lang lang : {Lang::French, Lang::English})
+        for (int detail : {DetailMinimum, DetailStandard, DetailMaximum}) {
+            const std::string suffix =
+                std::string("_") + langCode(lang) + "_" + std::to_string(detail);
+            cases.push_back({"basic" + suffix, TypeBasic, lang, detail});
+            cases.push_back({"developer" + suffix, TypeDeveloper, lang, detail});
+        }
+    const Picks picks = {
+        {"Landscapes/Partial/Autogen/o0101.c3d", "Landscapes/Partial/Autogen/Sub/O0102.C3D",
+         "Landscapes/Partial/Partial.obj", "Landscapes/Partial/World/Objects/model.x",
+         "Landscapes/Partial/World/Objects/broken.c3d",
+         "Landscapes/Partial/World/Objects/gone.c3d"},
+        {},
+        {"Landscapes/Complete/Autogen/o0000.c3d", "Landscapes/Complete/World/Objects/house.c3d"}};
+    const std::vector<std::string> picked{"Partial", "Bare", "Complete"};
+    for (Lang lang : {Lang::French, Lang::English}) {
+        const std::string code = langCode(lang);
+        // Tree off: no node, and the usage scope ends after its counting calls.
+        cases.push_back({"developer_" + code + "_3_notree", TypeDeveloper, lang, DetailMaximum,
+                         EveryScope, false});
+        // Errors: nodes of files without problems are hidden.
+        cases.push_back({"developer_" + code + "_2_errors", TypeDeveloper, lang, DetailStandard,
+                         EveryScope, true, true, true});
+        cases.push_back({"selection_" + code + "_2", TypeSelection, lang, DetailStandard,
+                         EveryScope, true, true, false, true, picked, picks});
+    }
+    // Without Hexa and the ghost switch: no baked mark, no ghost row, no listing.
+    cases.push_back({"developer_EN_2_nohexa", TypeDeveloper, Lang::English, DetailStandard,
+                     EveryScope, true, false, false, false});
+    // One scope at a time: nothing of the scopes before it is counted or reset.
+    cases.push_back(
+        {"developer_EN_3_airports", TypeDeveloper, Lang::English, DetailMaximum, Airports});
+    cases.push_back(
+        {"developer_FR_3_objects", TypeDeveloper, Lang::French, DetailMaximum, SceneryObjects});
+    cases.push_back(
+        {"developer_EN_1_autogen", TypeDeveloper, Lang::English, DetailMinimum, Autogen});
+    cases.push_back({"developer_FR_2_allobjects", TypeDeveloper, Lang::French, DetailStandard,
+                     AllObjects, false});
+    cases.push_back({"developer_EN_3_usage", TypeDeveloper, Lang::English, DetailMaximum, Usage});
+    cases.push_back(
+        {"developer_FR_2_usage_notree", TypeDeveloper, Lang::French, DetailStandard, Usage, false});
+    // Selection without the ghost switch and the tree: counters are not reset, nothing listed.
+    cases.push_back({"selection_EN_3_notree", TypeSelection, Lang::English, DetailMaximum,
+                     EveryScope, false, true, false, false, picked, picks});
+    cases.push_back({"selection_FR_1_errors", TypeSelection, Lang::French, DetailMinimum,
+                     EveryScope, true, true, true, true, picked, picks});
+    return cases;
 }
 
 class GoldenReport : public ::testing::TestWithParam<Case> {};
 
 TEST_P(GoldenReport, MatchesGoldenFile) {
-    const Case c = GetParam();
+    const Case& c = GetParam();
     TempDir dir;
-    const fs::path base = dir.path() / "Base";
-    const fs::path install = dir.path() / "Install";
-    buildFixtureBase(base, install);
-
-    Harness h(base.string(), c.lang, c.detail);
-    h.ctx.installFolder = install.string();
-    h.ctx.options.tree = true;
-    h.ctx.options.hexa = true;
-    h.ctx.options.fixGhosts = true;
-    for (const auto& scene : fixtureScenes()) {
-        if (std::string(c.type) == "basic")
-            InstallationCheck(h.ctx, scene);
-        else
-            developer(h, scene);
+    FixtureRun r(dir.path());
+    r.report.setLang(c.lang);
+    for (const auto& pick : c.picks) {
+        r.files.picks.emplace_back();
+        for (const auto& rel : pick)
+            r.files.picks.back().push_back((r.base / rel).string());
     }
-    std::string text = dump(h);
-    text = replaceAll(text, base.string(), "<base>");
-    text = replaceAll(text, install.string(), "<install>");
+    r.run(optionsOf(c, r), c.scenes);
+    const std::string text = dump(r);
 
     const std::string golden =
-        std::string(TARVIK_SOURCE_DIR) + "/landscape_checking/tests/golden/" + caseName(c) + ".txt";
+        std::string(TARVIK_SOURCE_DIR) + "/landscape_checking/tests/golden/" + c.name + ".txt";
     if (std::getenv("TARVIK_UPDATE_GOLDEN")) {
         writeText(golden, text);
         GTEST_SKIP() << "written " << golden;
@@ -155,35 +219,28 @@ TEST_P(GoldenReport, MatchesGoldenFile) {
     EXPECT_EQ(std::string(expected.begin(), expected.end()), text) << golden;
 }
 
-std::vector<Case> allCases() {
-    std::vector<Case> cases;
-    for (const char* type : {"basic", "developer"})
-        for (Lang lang : {Lang::French, Lang::English})
-            for (int detail : {1, 2, 3})
-                cases.push_back({type, lang, detail});
-    return cases;
-}
+INSTANTIATE_TEST_SUITE_P(Runs, GoldenReport, ::testing::ValuesIn(allCases()),
+                         [](const auto& info) { return info.param.name; });
 
-INSTANTIATE_TEST_SUITE_P(AllTypes, GoldenReport, ::testing::ValuesIn(allCases()),
-                         [](const auto& info) { return caseName(info.param); });
-
-// The same counts and lines whichever form the base folder is given in.
+// The same counts, lines and ghost rows whichever form the base folder is given in.
 TEST(GoldenReport, TrailingSeparatorGivesTheSameReport) {
     TempDir dir;
-    const fs::path base = dir.path() / "Base";
-    buildFixtureBase(base, dir.path() / "Install");
     std::vector<std::string> dumps;
-    for (const std::string& form : {base.string(), base.string() + "/", base.string() + "//"}) {
-        Harness h(form, Lang::English, 3);
-        h.ctx.installFolder = (dir.path() / "Install").string();
-        h.ctx.options.tree = true;
-        h.ctx.options.hexa = true;
-        h.ctx.options.fixGhosts = true;
-        for (const auto& scene : fixtureScenes()) {
-            InstallationCheck(h.ctx, scene);
-            developer(h, scene);
+    for (const std::string tail : {"", "/", "//"}) {
+        FixtureRun r(dir.path());
+        for (int type : {TypeBasic, TypeDeveloper}) {
+            Case c{"", type, Lang::English, DetailMaximum};
+            TRunOptions o = optionsOf(c, r);
+            o.baseDir += tail;
+            r.run(o, c.scenes);
         }
-        dumps.push_back(dump(h));
+        std::string text = dump(r);
+        // The header names the base folder as given, and the driver's file lines join to it as
+        // given; what the checks found must not differ.
+        text = replaceAll(text, "<base>" + tail + "\n", "<base>\n");
+        if (tail == "//")
+            text = replaceAll(text, "<base>//", "<base>/");
+        dumps.push_back(text);
     }
     EXPECT_EQ(dumps[0], dumps[1]);
     EXPECT_EQ(dumps[0], dumps[2]);
