@@ -117,6 +117,16 @@ public:
     // Hands the document to the renderer (the window's map drawing).
     void Draw();
 
+    // The hash lists of the landscape folder under the landscape's name, over its patch grid,
+    // with the document's messages and progress. False when the export stopped on an error
+    // (shown); CheckAutogen returns its error lines, saved to "AutogenErrors.txt" in the
+    // current folder.
+    bool ExportTHA();
+    bool ExportFHA();
+    bool ExportOHA();
+    bool ExportAHA();
+    std::vector<std::string> CheckAutogen();
+
     // The view rectangle of patch (px, py) for the current view state.
     TPatchRect PatchRect(int PX, int PY) const;
 
