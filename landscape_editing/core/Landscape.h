@@ -114,6 +114,15 @@ public:
     void DeleteAirport(int Index);
     void UseGenericAirportFiles(int Index);
 
+    // Refits the header's transform to the calibration points and shows one message; on
+    // success the next save writes the .trn with the new header.
+    void Calibrate();
+    // Writes the edits back into the landscape folder; Backup first moves the previous .trn
+    // (only when it is to be rewritten), .obj and .apt into Working under numbered names.
+    // Throws std::runtime_error naming a file that cannot be written; what was not yet written
+    // stays marked as changed.
+    void Save(bool Backup);
+
     // Hands the document to the renderer (the window's map drawing).
     void Draw();
 
