@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <sstream>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "CheckFixture.h"
@@ -60,6 +62,59 @@ struct GhostRepair : ::testing::Test {
                 at.push_back(i);
         return at;
     }
+
+    // Runs the repair as a user for whom a read-only file is read-only: as root, in a child
+    // process that has given root up. Gives the report lines the repair added.
+    std::vector<std::string> repairAsUser(Harness& h, const TRepairSettings& settings) {
+        const size_t start = h.report.lines().size();
+        auto added = [&] {
+            return std::vector<std::string>(h.report.lines().begin() + start,
+                                            h.report.lines().end());
+        };
+        if (geteuid() != 0) {
+            EXPECT_TRUE(GhostCHGBTClick(h.report, h.ghosts, settings));
+            return added();
+        }
+        for (const auto& entry : fs::recursive_directory_iterator(dir.path()))
+            if (entry.is_directory())
+                fs::permissions(entry.path(), fs::perms::all, fs::perm_options::add);
+            else if (fs::perms(entry.status().permissions() & fs::perms::owner_write) !=
+                     fs::perms::none)
+                fs::permissions(entry.path(), fs::perms::others_write | fs::perms::group_write,
+                                fs::perm_options::add);
+        fs::permissions(dir.path(), fs::perms::all, fs::perm_options::add);
+        int pipeEnds[2];
+        if (pipe(pipeEnds) != 0)
+            return {};
+        const pid_t child = fork();
+        if (child == 0) {
+            ::close(pipeEnds[0]);
+            std::string out;
+            if (setgid(65534) == 0 && setuid(65534) == 0 && geteuid() != 0 &&
+                GhostCHGBTClick(h.report, h.ghosts, settings))
+                for (const auto& line : added())
+                    out += line + "\n";
+            const bool written =
+                ::write(pipeEnds[1], out.data(), out.size()) == static_cast<ssize_t>(out.size());
+            _exit(written && !out.empty() ? 0 : 1);
+        }
+        ::close(pipeEnds[1]);
+        std::string out;
+        char buffer[4096];
+        for (ssize_t n; (n = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
+            out.append(buffer, static_cast<size_t>(n));
+        ::close(pipeEnds[0]);
+        int status = 0;
+        waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "repair as another user";
+        // What the repair does to the table in the child.
+        h.ghosts.invalidate();
+        std::vector<std::string> lines;
+        std::istringstream in(out);
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+        return lines;
+    }
 };
 
 TEST_F(GhostRepair, ListsEachGhostOnceWithItsGeneric) {
@@ -98,17 +153,15 @@ TEST_F(GhostRepair, RepairsListedRowsAndReportsEachFailureOnItsOwn) {
     ASSERT_EQ(dRow.c3dFile, models[3].string());
     d[dRow.offset] = 'X';
     writeFile(models[3], d);
-    const bool root = geteuid() == 0;
-    if (root)
-        fs::remove(models[2]);
-    else
-        fs::permissions(models[2], fs::perms::owner_read, fs::perm_options::replace);
+    fs::permissions(models[2],
+                    fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read,
+                    fs::perm_options::replace);
     const auto before = snapshot();
 
     TRepairSettings settings;
     settings.confirm = [] { return true; };
     settings.dateTime = [] { return std::string("NOW"); };
-    ASSERT_TRUE(GhostCHGBTClick(h->report, h->ghosts, settings));
+    const auto added = repairAsUser(*h, settings);
     const auto after = snapshot();
 
     // a.c3d: exactly the six bytes of each of its two ghosts changed, size unchanged.
@@ -127,7 +180,7 @@ TEST_F(GhostRepair, RepairsListedRowsAndReportsEachFailureOnItsOwn) {
         EXPECT_EQ(after[m], before[m]) << models[m];
 
     std::string text;
-    for (const auto& line : h->report.lines())
+    for (const auto& line : added)
         text += line + "\n";
     EXPECT_NE(text.find("Replacement confirmed"), std::string::npos);
     EXPECT_NE(text.find("Ghosts textures replacement by generic < 6 >"), std::string::npos);
@@ -142,16 +195,13 @@ TEST_F(GhostRepair, RepairsListedRowsAndReportsEachFailureOnItsOwn) {
     EXPECT_FALSE(h->ghosts.listValid()) << "a second repair needs a new listing";
 
     // A rescan finds only what is left.
-    if (!root)
-        fs::permissions(models[2], fs::perms::owner_all, fs::perm_options::replace);
     auto again = scan();
     std::vector<std::string> left;
     for (const auto& row : again->ghosts.listed())
         left.push_back(fs::path(row.c3dFile).filename().string() + ":" + row.textureName);
-    std::vector<std::string> want{"b.c3d:baked_zzzzzz_side.dds", "d.c3d:baked_X0d0d0_roof.dds",
-                                  "e.c3d:baked_e0e0e0_roof.dds"};
-    if (!root)
-        want.insert(want.begin() + 1, "c.c3d:baked_c0c0c0_roof.dds");
+    const std::vector<std::string> want{
+        "b.c3d:baked_zzzzzz_side.dds", "c.c3d:baked_c0c0c0_roof.dds", "d.c3d:baked_X0d0d0_roof.dds",
+        "e.c3d:baked_e0e0e0_roof.dds"};
     EXPECT_EQ(left, want);
 }
 
