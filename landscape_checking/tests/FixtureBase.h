@@ -1,6 +1,6 @@
 #pragma once
 
-// The base folder of the golden tests: an install folder and four landscapes that together
+// The base folder of the golden tests: an install folder and five landscapes that together
 // hold every case the checks tell apart.
 
 #include <sys/stat.h>
@@ -13,6 +13,7 @@ inline void buildFixtureBase(const fs::path& base, const fs::path& install) {
     const Bytes some{1, 2, 3};
     writeFile(install / "World/Textures/roof.dds", some);
     writeFile(install / "Textures/shared.dds", some);
+    writeFile(install / "World/Textures/sky.dds", some);
 
     // Complete: everything in place, 32-bit map of 128 x 128 (2 x 2 tiles, two-digit names).
     const fs::path c = base / "Landscapes/Complete";
@@ -87,10 +88,67 @@ inline void buildFixtureBase(const fs::path& base, const fs::path& install) {
     fs::create_directories(u);
     mkfifo((u / "Locked.apt").c_str(), 0600);
     writeFile(u / "Locked.bmp", bmp(64, 64, 32));
+    // Patchy: the base files (one in other letter case) but its turnpoints, which only an older
+    // file beside them holds; a 32-bit map of 192 x 128 (3 x 2
+    // tiles) and two further maps; two-digit texture tiles with a gap and an empty tile beside
+    // an empty.dds, three-digit forest tiles with a gap and an empty tile, height tiles whose
+    // form cannot be told; airports complete, without models, with a blank 16th character but
+    // no models, and one whose name leads out of the landscape; placed names in any letter case
+    // and separator; textures found in every place the scan looks; baked references whose
+    // generic is not the first code, of another shape, in other case and too short.
+    const fs::path q = base / "Landscapes/Patchy";
+    for (const char* ext : {".aha", ".air", ".fha", ".tha", ".tm3", ".TRN"})
+        writeFile(q / (std::string("Patchy") + ext), some);
+    writeFile(q / "Patchy_2019.cup", some);
+    writeText(q / "Patchy.ini", "[General]\nVersion=2.0 beta\n");
+    writeFile(q / "Patchy.bmp", bmp(192, 128, 32));
+    writeFile(q / "Patchy_thermal.bmp", bmp(192, 128, 24));
+    writeFile(q / "patchy.bmp", bmp(64, 128, 32));
+    writeFile(q / "Patchy.apt", airports({"Strip", "Empty Field", "Nowhere Airfiel X",
+                                          "../../Complete/Airports/Field"}));
+    writeFile(q / "Airports/StripG.c3d", c3d({{"apron", "Textures\\apron.dds"}}));
+    writeFile(q / "Airports/StripO.c3d", c3d({{"crate", "Textures\\crate.dds"}}));
+    writeFile(q / "Airports/Strip.grs", some);
+    writeFile(q / "Airports/Textures/apron.dds", some);
+    writeFile(q / "Airports/Textures/OLD.BMP", some);
+    Bytes list = placements({"Shed.C3D", "shed.c3d", "sub\\Crate.c3d", "", "Shed.C3D", "tail.c3d"});
+    list.resize(list.size() - 152 + 24); // the last record ends inside its name
+    writeFile(q / "Patchy.obj", list);
+    writeFile(q / "World/Objects/shed.c3d",
+              c3d({{"sky", "World/Textures/sky.dds"},
+                   {"apron", "Textures\\apron.dds"},
+                   {"Flag", "npg.bmp"},
+                   {"WindSack2", "Textures\\sock.dds"},
+                   {"pane", "Landscapes/Patchy/World/Textures/pane.dds"},
+                   {"vent", "Other\\\\/vent.dds"},
+                   {"roof", ""},
+                   {"", "Textures\\after.dds"},
+                   {"hidden", "Textures\\nothere.dds"}}));
+    writeFile(q / "World/Objects/Sub/crate.c3d", c3d({{"box", "crate.dds"}}, 2));
+    writeFile(q / "World/Objects/Sub/crate.dds", some);
+    writeFile(q / "World/Objects/Textures/crate.dds", some);
+    writeFile(q / "World/Textures/pane.dds", some);
+    writeFile(q / "Autogen/g1.c3d", c3d({{"door", "Textures\\baked_a1b2c3_door.dds"},
+                                         {"gate", "Autogen\\Textures\\baked_g7h8i9_gate.dds"},
+                                         {"Floor", "Textures\\Baked_q9w8e7_floor.dds"},
+                                         {"step", "Textures\\baked_x.dds"}}));
+    writeFile(q / "Autogen/Textures/baked_dddddd_door.dds", some);
+    writeFile(q / "Autogen/Textures/baked_ffffff_door.dds", some);
+    writeFile(q / "Autogen/Textures/baked_aaaaaa_gate.dds", some);
+    writeFile(q / "Autogen/Textures/Grass.TGA", some);
+    for (const char* t : {"0000", "0001", "0200", "0201"})
+        writeFile(q / (std::string("Textures/t") + t + ".dds"), some);
+    writeFile(q / "Textures/t0100.dds", {});
+    writeFile(q / "Textures/empty.dds", some);
+    writeFile(q / "Textures/Textures/stray.dds", some);
+    for (const char* t : {"000000", "000001", "002000", "002001"})
+        writeFile(q / (std::string("ForestMaps/") + t + ".for"), some);
+    writeFile(q / "ForestMaps/001001.for", {});
+    writeFile(q / "HeightMaps/h0101.tr3", some);
 }
 
 inline const std::vector<std::string>& fixtureScenes() {
-    static const std::vector<std::string> scenes{"Bare", "Complete", "Locked", "Partial"};
+    static const std::vector<std::string> scenes{"Bare", "Complete", "Locked", "Partial", "Patchy"};
     return scenes;
 }
 

@@ -157,8 +157,9 @@ std::vector<Case> allCases() {
          "Landscapes/Partial/World/Objects/broken.c3d",
          "Landscapes/Partial/World/Objects/gone.c3d"},
         {},
-        {"Landscapes/Complete/Autogen/o0000.c3d", "Landscapes/Complete/World/Objects/house.c3d"}};
-    const std::vector<std::string> picked{"Partial", "Bare", "Complete"};
+        {"Landscapes/Complete/Autogen/o0000.c3d", "Landscapes/Complete/World/Objects/house.c3d"},
+        {"Landscapes/Patchy/World/Objects/Sub/crate.c3d", "Landscapes/Patchy/Autogen/g1.c3d"}};
+    const std::vector<std::string> picked{"Partial", "Bare", "Complete", "Patchy"};
     for (Lang lang : {Lang::French, Lang::English}) {
         const std::string code = langCode(lang);
         // Tree off: no node, and the usage scope ends after its counting calls.
