@@ -112,7 +112,7 @@ void BM_DeveloperCheck(benchmark::State& state) {
     state.counters["files"] = static_cast<double>(l.files.size());
     state.counters["ratio_to_cat"] = reference > 0 ? check / reference : 0;
 }
-BENCHMARK(BM_DeveloperCheck)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_DeveloperCheck)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 } // namespace
 

@@ -1,6 +1,7 @@
 #include "landscape_checking/core/FileLookup.h"
 
 #include <algorithm>
+#include <dirent.h>
 #include <filesystem>
 #include <sys/stat.h>
 
@@ -52,19 +53,27 @@ bool leavesTree(std::string_view name) {
     return false;
 }
 
-const std::unordered_map<std::string, std::string>&
-TFileLookup::listing(const std::string& folder) {
+const TFileLookup::Listing& TFileLookup::listing(const std::string& folder) {
     auto found = folders_.find(folder);
     if (found != folders_.end())
         return found->second;
-    std::unordered_map<std::string, std::string> names;
-    std::error_code ec;
-    for (fs::directory_iterator it(folder.empty() ? "." : folder, ec), end; !ec && it != end;
-         it.increment(ec)) {
-        const std::string name = it->path().filename().string();
-        names.emplace(lowerAscii(name), name); // the first spelling wins, as a search would
+    Listing list;
+    if (DIR* dir = opendir(folder.empty() ? "." : folder.c_str())) {
+        list.readable = true;
+        while (const dirent* d = readdir(dir)) {
+            const std::string_view name = d->d_name;
+            if (name == "." || name == "..")
+                continue;
+            // The first spelling wins, as a search would.
+            auto [it, added] = list.names.try_emplace(lowerAscii(name));
+            if (added)
+                it->second = {std::string(name), d->d_type, false};
+            else
+                it->second.others = true;
+        }
+        closedir(dir);
     }
-    return folders_.emplace(folder, std::move(names)).first->second;
+    return folders_.emplace(folder, std::move(list)).first->second;
 }
 
 std::optional<std::string> TFileLookup::walk(const std::string& path) {
@@ -86,34 +95,98 @@ std::optional<std::string> TFileLookup::walk(const std::string& path) {
         };
         std::string next = join(part);
         if (stat(next.c_str(), &info) != 0) {
-            const auto& names = listing(current);
+            const auto& names = listing(current).names;
             auto hit = names.find(lowerAscii(part));
             if (hit == names.end())
                 return std::nullopt;
-            next = join(hit->second);
+            next = join(hit->second.spelling);
         }
         current = std::move(next);
     }
     return current;
 }
 
-const TFileLookup::Entry& TFileLookup::entry(std::string_view raw) {
-    std::string path = slashes(raw);
-    while (path.size() > 1 && path.back() == '/')
-        path.pop_back();
-    auto found = known_.find(path);
-    if (found != known_.end())
-        return found->second;
+// The path as the disk gives it: the exact name when it exists, else a walk from the root.
+TFileLookup::Entry TFileLookup::byStat(const std::string& path) {
     Entry e;
     struct stat info {};
-    if (!path.empty()) {
-        e.real = stat(path.c_str(), &info) == 0 ? std::optional<std::string>(path) : walk(path);
-        if (e.real && (*e.real == path || stat(e.real->c_str(), &info) == 0)) {
+    e.real = stat(path.c_str(), &info) == 0 ? std::optional<std::string>(path) : walk(path);
+    if (e.real && (*e.real == path || stat(e.real->c_str(), &info) == 0)) {
+        e.file = S_ISREG(info.st_mode);
+        e.dir = S_ISDIR(info.st_mode);
+        e.size = e.file ? static_cast<std::int64_t>(info.st_size) : -1;
+        e.sized = true;
+    }
+    return e;
+}
+
+// Found through the parent's listing, so a missing name costs no call to the disk and a plain
+// file or folder is known by the type the listing gives.
+TFileLookup::Entry TFileLookup::locate(const std::string& path) {
+    const size_t cut = path.rfind('/');
+    if (cut == std::string::npos || path == "/")
+        return byStat(path);
+    const std::string_view leaf = std::string_view(path).substr(cut + 1);
+    if (leaf == "." || leaf == "..")
+        return byStat(path);
+    const Entry& parent =
+        entry(cut == 0 ? std::string_view("/") : std::string_view(path).substr(0, cut));
+    if (!parent.dir)
+        return {};
+    const std::string& folder = *parent.real;
+    auto child = [&](std::string_view name) {
+        std::string out = folder;
+        if (out.back() != '/')
+            out += '/';
+        out += name;
+        return out;
+    };
+    const Listing& list = listing(folder);
+    if (!list.readable)
+        return byStat(child(leaf)); // searchable but not listable: only exact names are seen
+    const auto hit = list.names.find(lowerAscii(leaf));
+    if (hit == list.names.end())
+        return {};
+    const Name& name = hit->second;
+    if (name.spelling != leaf && name.others)
+        return byStat(child(leaf)); // another spelling may be the exact one
+    Entry e;
+    e.real = child(name.spelling);
+    if (name.type == DT_REG) {
+        e.file = true;
+    } else if (name.type == DT_DIR) {
+        e.dir = true;
+    } else {
+        struct stat info {};
+        if (stat(e.real->c_str(), &info) == 0) {
             e.file = S_ISREG(info.st_mode);
             e.dir = S_ISDIR(info.st_mode);
             e.size = e.file ? static_cast<std::int64_t>(info.st_size) : -1;
         }
+        e.sized = true;
     }
+    return e;
+}
+
+TFileLookup::Entry& TFileLookup::entry(std::string_view raw) {
+    // Most paths come already in the stored form: found without building one.
+    bool stored = raw.size() <= 1 || raw.back() != '/';
+    for (size_t i = 0; stored && i < raw.size(); ++i)
+        stored = raw[i] != '\\' && (raw[i] != '/' || i == 0 || raw[i - 1] != '/');
+    if (stored) {
+        auto found = known_.find(raw);
+        if (found != known_.end())
+            return found->second;
+    }
+    std::string path = slashes(raw);
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    if (!stored) {
+        auto found = known_.find(path);
+        if (found != known_.end())
+            return found->second;
+    }
+    Entry e = path.empty() ? Entry{} : locate(path);
     return known_.emplace(std::move(path), std::move(e)).first->second;
 }
 
@@ -130,7 +203,15 @@ bool TFileLookup::isDir(std::string_view path) {
 }
 
 std::int64_t TFileLookup::size(std::string_view path) {
-    return entry(path).size;
+    Entry& e = entry(path);
+    if (e.file && !e.sized) {
+        struct stat info {};
+        e.size = stat(e.real->c_str(), &info) == 0 && S_ISREG(info.st_mode)
+                     ? static_cast<std::int64_t>(info.st_size)
+                     : -1;
+        e.sized = true;
+    }
+    return e.size;
 }
 
 namespace {

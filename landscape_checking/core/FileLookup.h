@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,7 +12,7 @@ namespace checking {
 
 // Resolves names the way the simulator's file system sees them: either separator, letter case
 // ignored where the exact name is missing. Answers and folder listings are kept until forget(),
-// so one check asks the disk once per path.
+// so one check reads each folder once and asks the disk about a found file at most once.
 class TFileLookup {
 public:
     std::optional<std::string> resolve(std::string_view path);
@@ -23,21 +24,45 @@ public:
     void forget() {
         folders_.clear();
         known_.clear();
+        memos_.clear();
     }
+    // Answers a caller worked out from lookups, one table per key, kept and dropped with them.
+    using Memo = std::unordered_map<std::string, int>;
+    Memo& memo(const std::string& key) { return memos_[key]; }
 
 private:
     struct Entry {
         std::optional<std::string> real;
         bool file = false;
         bool dir = false;
-        std::int64_t size = -1;
+        std::int64_t size = -1; // asked of the disk only when wanted
+        bool sized = false;
     };
-    const Entry& entry(std::string_view path);
+    // One folder read once, by folded name: the first spelling met, its type as the folder
+    // gives it (0 when unknown), and whether other spellings of the name exist.
+    struct Name {
+        std::string spelling;
+        unsigned char type = 0;
+        bool others = false;
+    };
+    struct Listing {
+        bool readable = false;
+        std::unordered_map<std::string, Name> names;
+    };
+    Entry& entry(std::string_view path);
+    Entry locate(const std::string& path);
+    Entry byStat(const std::string& path);
     std::optional<std::string> walk(const std::string& path);
-    const std::unordered_map<std::string, std::string>& listing(const std::string& folder);
-    std::unordered_map<std::string, std::unordered_map<std::string, std::string>> folders_;
+    const Listing& listing(const std::string& folder);
+    std::unordered_map<std::string, Listing> folders_;
+    // Looks a path up without making a string of it.
+    struct Hash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
     // What each path asked for resolved to; a check asks about the same few files many times.
-    std::unordered_map<std::string, Entry> known_;
+    std::unordered_map<std::string, Entry, Hash, std::equal_to<>> known_;
+    std::unordered_map<std::string, Memo> memos_;
 };
 
 // Files below folder whose extension is one of exts (lower case, with the dot), letter case

@@ -49,10 +49,28 @@ std::string normaliseReference(std::string s) {
     return s;
 }
 
+std::string folded(std::string_view path) {
+    return lowerAscii(slashes(path));
+}
+
+// Whether folded(text) starts with prefix (already folded), without building folded(text).
 bool startsWithFolded(std::string_view text, std::string_view prefix) {
-    const std::string t = lowerAscii(slashes(text));
-    const std::string p = lowerAscii(slashes(prefix));
-    return t.compare(0, p.size(), p) == 0;
+    size_t k = 0;
+    char last = 0;
+    for (char c : text) {
+        if (k == prefix.size())
+            return true;
+        char s = c == '\\' ? '/' : c;
+        if (s == '/' && last == '/')
+            continue;
+        if (s >= 'A' && s <= 'Z')
+            s = static_cast<char>(s - 'A' + 'a');
+        if (s != prefix[k])
+            return false;
+        ++k;
+        last = s;
+    }
+    return k == prefix.size();
 }
 
 enum class Found { None, Base, Install, ModelDir, Airports, Objects };
@@ -60,41 +78,66 @@ enum class Found { None, Base, Install, ModelDir, Airports, Objects };
 // The lookups that find a referenced texture file, in the scan's order; internal names come
 // between the install folder and the model's folder and are tested by the caller.
 struct Lookup {
+    Lookup(TCheckContext& ctx, std::string landscape, std::string modelDir)
+        : ctx(ctx), landscape(std::move(landscape)), modelDir(std::move(modelDir)),
+          firsts(ctx.files.memo(std::string("texture places\n") + ctx.baseDir() + "\n" +
+                                ctx.installFolder + "\n" + this->modelDir + "\n" +
+                                this->landscape)) {}
+
     TCheckContext& ctx;
     std::string landscape;
     std::string modelDir;
+    std::string airports = joinPath(landscape, "Airports");
+    std::string objects = joinPath(landscape, "World/Objects");
+    // The first place of each reference, kept as long as the file answers it rests on: models
+    // of one folder share most of their references.
+    TFileLookup::Memo& firsts;
+    mutable std::string scratch; // the path last asked about, its storage reused
 
-    std::string at(Found where, const std::string& ref) const {
-        const std::string r = slashes(ref);
+    std::string_view folder(Found where) const {
         switch (where) {
         case Found::Base:
-            return joinPath(ctx.baseDir(), r);
+            return ctx.baseDir();
         case Found::Install:
-            return joinPath(ctx.installFolder, r);
+            return ctx.installFolder;
         case Found::ModelDir:
-            return joinPath(modelDir, r);
+            return modelDir;
         case Found::Airports:
-            return joinPath(joinPath(landscape, "Airports"), r);
+            return airports;
         case Found::Objects:
-            return joinPath(joinPath(landscape, "World/Objects"), r);
+            return objects;
         case Found::None:
             break;
         }
         return {};
     }
-    bool exists(Found where, const std::string& ref) const {
+    // r is a reference with its separators made "/" (slashes).
+    std::string at(Found where, std::string_view r) const {
+        return where == Found::None ? std::string() : joinPath(folder(where), r);
+    }
+    bool exists(Found where, std::string_view r) const {
         if (where == Found::Install && ctx.installFolder.empty())
             return false;
-        return ctx.files.isFile(at(where, ref));
+        joinPathInto(scratch, folder(where), r);
+        return ctx.files.isFile(scratch);
     }
-    bool resolves(const std::string& ref) const {
-        if (ref.empty() || leavesTree(ref))
-            return false;
+    // The first place, in the scan's order, that holds r as a file.
+    Found first(const std::string& r) const {
+        const auto known = firsts.find(r);
+        if (known != firsts.end())
+            return static_cast<Found>(known->second);
+        Found found = Found::None;
         for (Found f :
              {Found::Base, Found::Install, Found::ModelDir, Found::Airports, Found::Objects})
-            if (exists(f, ref))
-                return true;
-        return false;
+            if (exists(f, r)) {
+                found = f;
+                break;
+            }
+        firsts.emplace(r, static_cast<int>(found));
+        return found;
+    }
+    bool resolves(const std::string& ref) const {
+        return !ref.empty() && !leavesTree(ref) && first(slashes(ref)) != Found::None;
     }
 };
 
@@ -179,6 +222,7 @@ void Presence(TCheckContext& ctx, const std::string& scene, const std::string& m
 
     int present = 0, missing = 0, extraneous = 0, untextured = 0, fileKind = 0;
     bool holdsUntextured = false;
+    const std::string ownFolder = folded("Landscapes/" + scene);
     for (Row& row : rows) {
         ctx.host.processMessages();
         bool settled = false;
@@ -205,25 +249,21 @@ void Presence(TCheckContext& ctx, const std::string& scene, const std::string& m
         } else {
             const std::string& ref = row.texturePath;
             const bool safe = !leavesTree(ref);
-            if (safe && lookup.exists(Found::Base, ref)) {
-                isPresent = presentTwin = true;
-            } else if (safe && lookup.exists(Found::Install, ref)) {
+            const std::string r = slashes(ref);
+            const Found first = safe ? lookup.first(r) : Found::None;
+            if (first == Found::Base || first == Found::Install) {
                 isPresent = presentTwin = true;
             } else if (isOneOf(upperName, internalObjects) ||
                        isOneOf(upperAscii(ref), internalTextures)) {
                 internal = true;
                 settled = true;
-            } else if (safe && lookup.exists(Found::ModelDir, ref)) {
+            } else if (first == Found::ModelDir) {
                 isPresent = presentTwin = true;
-                row.texturePath = lookup.at(Found::ModelDir, ref);
+                row.texturePath = lookup.at(first, r);
                 settled = true;
-            } else if (safe && lookup.exists(Found::Airports, ref)) {
+            } else if (first == Found::Airports || first == Found::Objects) {
                 isPresent = true;
-                row.texturePath = lookup.at(Found::Airports, ref);
-                settled = true;
-            } else if (safe && lookup.exists(Found::Objects, ref)) {
-                isPresent = true;
-                row.texturePath = lookup.at(Found::Objects, ref);
+                row.texturePath = lookup.at(first, r);
                 settled = true;
             } else {
                 row.kind = 2;
@@ -241,8 +281,8 @@ void Presence(TCheckContext& ctx, const std::string& scene, const std::string& m
         }
         if (!settled && row.kind != 0) {
             row.texturePath = normaliseReference(row.texturePath);
-            if (!startsWithFolded(row.texturePath, "Landscapes/" + scene) &&
-                !startsWithFolded(row.texturePath, "World/Textures/")) {
+            if (!startsWithFolded(row.texturePath, ownFolder) &&
+                !startsWithFolded(row.texturePath, "world/textures/")) {
                 row.kind += 4;
                 row.extraneous = true;
                 ++extraneous;

@@ -1,5 +1,6 @@
 #include "landscape_checking/core/ObjectListScan.h"
 
+#include <string_view>
 #include <unordered_map>
 
 #include "landscape_checking/core/MeshTable.h"
@@ -42,16 +43,18 @@ bool loadPlacements(TCheckContext& ctx, const std::string& scene, const std::str
 
 TNameCounts readPlacementNames(const std::vector<std::uint8_t>& bytes) {
     TNameCounts names;
-    std::unordered_map<std::string, size_t> rows;
+    // Keyed by the bytes themselves: a list holds many records of few models.
+    std::unordered_map<std::string_view, size_t> rows;
     for (size_t pos = nameOffset; pos < bytes.size(); pos += recordSize) {
         const size_t length = std::min<size_t>(bytes[pos], nameField);
         const size_t end = std::min(bytes.size(), pos + 1 + length);
-        std::string name(reinterpret_cast<const char*>(bytes.data()) + pos + 1, end - pos - 1);
+        const std::string_view name(reinterpret_cast<const char*>(bytes.data()) + pos + 1,
+                                    end - pos - 1);
         if (name.empty())
             continue;
         auto [it, added] = rows.emplace(name, names.size());
         if (added)
-            names.emplace_back(std::move(name), 1);
+            names.emplace_back(std::string(name), 1);
         else
             ++names[it->second].second;
     }

@@ -24,16 +24,26 @@ bool samePath(std::string_view a, std::string_view b) {
     return pathKey(a) == pathKey(b);
 }
 
-std::string joinPath(std::string_view folder, std::string_view name) {
+void joinPathInto(std::string& out, std::string_view folder, std::string_view name) {
     while (!folder.empty() && (folder.back() == '/' || folder.back() == '\\') && folder.size() > 1)
         folder.remove_suffix(1);
     while (!name.empty() && (name.front() == '/' || name.front() == '\\'))
         name.remove_prefix(1);
-    if (folder.empty())
-        return std::string(name);
-    if (folder == "/" || folder == "\\")
-        return "/" + std::string(name);
-    return std::string(folder) + "/" + std::string(name);
+    out.clear();
+    if (folder == "/" || folder == "\\") {
+        out += '/';
+    } else if (!folder.empty()) {
+        out.append(folder);
+        out += '/';
+    }
+    out.append(name);
+}
+
+std::string joinPath(std::string_view folder, std::string_view name) {
+    std::string out;
+    out.reserve(folder.size() + name.size() + 1);
+    joinPathInto(out, folder, name);
+    return out;
 }
 
 } // namespace checking

@@ -12,5 +12,7 @@ bool samePath(std::string_view a, std::string_view b);
 
 // Joins folder and name with one "/", whatever separators either carries at the seam.
 std::string joinPath(std::string_view folder, std::string_view name);
+// The same into out, whose storage is reused; out must not hold folder or name.
+void joinPathInto(std::string& out, std::string_view folder, std::string_view name);
 
 } // namespace checking

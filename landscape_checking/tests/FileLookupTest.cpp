@@ -1,0 +1,90 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include "CheckFixture.h"
+#include "landscape_checking/core/FileLookup.h"
+
+namespace checking::testing {
+namespace {
+
+struct Folder {
+    TempDir dir;
+    std::string root = dir.path().string();
+    Folder() {
+        writeFile(dir.path() / "World/Objects/House.c3d", {1, 2, 3});
+        writeFile(dir.path() / "World/Objects/empty.c3d", {});
+        writeFile(dir.path() / "World/Objects/Textures/Roof.dds", {1});
+        // Two spellings of one name: the exact one is always the one found.
+        writeFile(dir.path() / "Autogen/Tex.dds", {1});
+        writeFile(dir.path() / "Autogen/tex.dds", {1, 2});
+        fs::create_symlink(dir.path() / "World/Objects/House.c3d", dir.path() / "World/link.c3d");
+        fs::create_symlink(dir.path() / "World/gone.c3d", dir.path() / "World/dangling.c3d");
+        fs::create_directory_symlink(dir.path() / "World/Objects", dir.path() / "Models");
+        mkfifo((dir.path() / "World/pipe.c3d").c_str(), 0600);
+    }
+};
+
+TEST(FileLookup, ResolvesAsTheSimulatorSeesNames) {
+    Folder f;
+    const std::string& R = f.root;
+    const struct {
+        std::string asked;
+        std::optional<std::string> real; // nothing: missing
+        bool file;
+        bool dir;
+        std::int64_t size;
+    } cases[] = {
+        {R + "/World/Objects/House.c3d", R + "/World/Objects/House.c3d", true, false, 3},
+        {R + "\\world\\OBJECTS\\house.C3D", R + "/World/Objects/House.c3d", true, false, 3},
+        {R + "//World///Objects/textures/roof.dds", R + "/World/Objects/Textures/Roof.dds", true,
+         false, 1},
+        {R + "/World/Objects/empty.c3d", R + "/World/Objects/empty.c3d", true, false, 0},
+        {R + "/world/objects/", R + "/World/Objects", false, true, -1},
+        {R + "/Autogen/tex.dds", R + "/Autogen/tex.dds", true, false, 2},
+        {R + "/Autogen/Tex.dds", R + "/Autogen/Tex.dds", true, false, 1},
+        {R + "/World/link.c3d", R + "/World/link.c3d", true, false, 3},
+        {R + "/models/house.c3d", R + "/Models/House.c3d", true, false, 3},
+        {R + "/World/./Objects/../Objects/House.c3d", R + "/World/./Objects/../Objects/House.c3d",
+         true, false, 3},
+        {R + "/World/pipe.c3d", R + "/World/pipe.c3d", false, false, -1},
+        {R + "/World/Objects/barn.c3d", std::nullopt, false, false, -1},
+        {R + "/Nowhere/House.c3d", std::nullopt, false, false, -1},
+        {R + "/World/Objects/House.c3d/inside", std::nullopt, false, false, -1},
+        {"", std::nullopt, false, false, -1},
+    };
+    for (const auto& c : cases) {
+        // Asked twice: the kept answer is the same as the first.
+        TFileLookup lookup;
+        for (int pass = 0; pass < 2; ++pass) {
+            EXPECT_EQ(lookup.resolve(c.asked), c.real) << c.asked;
+            EXPECT_EQ(lookup.isFile(c.asked), c.file) << c.asked;
+            EXPECT_EQ(lookup.isDir(c.asked), c.dir) << c.asked;
+            EXPECT_EQ(lookup.size(c.asked), c.size) << c.asked;
+        }
+    }
+    TFileLookup lookup;
+    EXPECT_FALSE(lookup.isFile(R + "/World/dangling.c3d"));
+    EXPECT_EQ(lookup.size(R + "/World/dangling.c3d"), -1);
+    const auto either = lookup.resolve(R + "/AUTOGEN/TEX.DDS");
+    ASSERT_TRUE(either);
+    EXPECT_TRUE(*either == R + "/Autogen/Tex.dds" || *either == R + "/Autogen/tex.dds") << *either;
+}
+
+TEST(FileLookup, KeepsAnswersUntilForgotten) {
+    Folder f;
+    TFileLookup lookup;
+    const std::string late = f.root + "/World/Objects/Late.c3d";
+    EXPECT_FALSE(lookup.isFile(late));
+    lookup.memo("places")["Late.c3d"] = 1;
+    writeFile(late, {1, 2});
+    EXPECT_FALSE(lookup.isFile(late)); // the folder was read before
+    EXPECT_FALSE(lookup.isFile(f.root + "/world/objects/late.c3d"));
+    lookup.forget();
+    EXPECT_TRUE(lookup.isFile(f.root + "/world/objects/late.c3d"));
+    EXPECT_EQ(lookup.size(late), 2);
+    EXPECT_TRUE(lookup.memo("places").empty()); // what was worked out goes with the answers
+}
+
+} // namespace
+} // namespace checking::testing
