@@ -1,5 +1,6 @@
 #include "LandscapeFixture.h"
 #include "RecordBuilders.h"
+#include "UnreadableFile.h"
 #include "landscape_editing/core/HashLists.h"
 #include "platform/RecordingMessages.h"
 #include "platform/RecordingProgress.h"
@@ -85,6 +86,22 @@ TEST_F(AutogenCheckTest, ReportsEachKindInPatchOrderAndGoesOnAfterBrokenModel) {
     ASSERT_EQ(messages.shown().size(), 1u);
     EXPECT_EQ(messages.shown()[0].caption, "Errors");
     EXPECT_EQ(messages.shown()[0].text, "Errors saved to AutogenErrors.txt.\r\n\r\n" + lines);
+}
+
+// A model that exists but cannot be read is never digested as no bytes: it is reported by
+// name and the check goes on to the next patch.
+TEST_F(AutogenCheckTest, UnreadableModelIsReportedAndTheCheckGoesOn) {
+    WriteFile(dir + "Autogen/o000001.c3d", fixture::BoxModel(0, 0, 0, 1, 1, 1));
+    WriteFile(dir + "Autogen/o001002.c3d", fixture::BoxModel(0, 0, 0, 1, 1, 1));
+    ExportDigests();
+    std::filesystem::remove(dir + "Autogen/o000001.c3d");
+    if (UnreadableFile(dir + "Autogen/o000001.c3d").empty())
+        GTEST_SKIP() << "no unreadable file can be made here";
+    WriteFile(dir + "Autogen/o001002.c3d", fixture::BoxModel(0, 0, 0, 2, 1, 1));
+    EXPECT_EQ(CheckAutogen(target, progress, messages, errorsFile),
+              (std::vector<std::string>{dir + "Autogen/o000001.c3d can not be loaded.",
+                                        dir + "Autogen/o001002.c3d has a wrong hash."}));
+    std::filesystem::remove(dir + "Autogen/o000001.c3d");
 }
 
 TEST_F(AutogenCheckTest, TwoDigitNameIsCheckedFirst) {

@@ -1,6 +1,7 @@
 #include "landscape_editing/core/HashLists.h"
 #include "LandscapeFixture.h"
 #include "RecordBuilders.h"
+#include "UnreadableFile.h"
 #include "engine/KxChecksum.h"
 #include "platform/RecordingMessages.h"
 #include "platform/RecordingProgress.h"
@@ -34,24 +35,6 @@ Bytes Pattern(int seed, int size = 40) {
 
 std::string Sum(const Bytes& b, int index) {
     return std::to_string(TileChecksum(b.data(), b.size(), index));
-}
-
-// An existing file that cannot be read, even by root; "" when this machine offers none.
-std::string UnreadableFile(const std::string& path) {
-    WriteFile(path, Pattern(9));
-    std::filesystem::permissions(path, std::filesystem::perms::none);
-    if (!QFile(QString::fromStdString(path)).open(QIODevice::ReadOnly))
-        return path;
-    std::filesystem::remove(path);
-    for (const char* writeOnly : {"/sys/bus/pci/rescan", "/sys/bus/platform/drivers_probe"}) {
-        if (!std::filesystem::exists(writeOnly))
-            continue;
-        std::filesystem::create_symlink(writeOnly, path);
-        if (!QFile(QString::fromStdString(path)).open(QIODevice::ReadOnly))
-            return path;
-        std::filesystem::remove(path);
-    }
-    return {};
 }
 
 class HashListsTest : public ::testing::Test {

@@ -1,5 +1,6 @@
 #include "landscape_editing/core/HashMode.h"
 #include "RecordBuilders.h"
+#include "UnreadableFile.h"
 #include "engine/KxChecksum.h"
 #include "landscape_editing/core/HashLists.h"
 #include "platform/RecordingMessages.h"
@@ -61,6 +62,27 @@ TEST(HashModeTest, WritesBothListsWithEveryPatchFromThreeDigitTiles) {
     platform::RecordingProgress progress;
     ASSERT_TRUE(ExportFHA({dir, "Land", 2, 3}, progress, messages));
     EXPECT_EQ(Text(dir + "Land.fha"), fha);
+}
+
+// A tile that exists but cannot be read ends the run with its name; neither list is replaced.
+TEST(HashModeTest, UnreadableTileIsNamedAndNoListIsWritten) {
+    QTemporaryDir temp;
+    const std::string install = temp.path().toStdString() + "/";
+    const std::string dir = install + "Landscapes/Land/";
+    WriteFile(dir + "Land.trn", TrnFile(2 * 64 + 1, 64 + 1, 30, [](int, int) { return 1; }));
+    WriteFile(dir + "HeightMaps/h000000.tr3", Bytes(50, 7));
+    if (UnreadableFile(dir + "ForestMaps/001000.for").empty())
+        GTEST_SKIP() << "no unreadable file can be made here";
+    WriteText(dir + "Land.tha", "old\r\n");
+
+    platform::RecordingMessages messages;
+    EXPECT_NE(WriteHashLists(install, "Land", messages), 0);
+    ASSERT_EQ(messages.shown().size(), 1u);
+    EXPECT_NE(messages.shown()[0].text.find("ForestMaps/001000.for"), std::string::npos)
+        << messages.shown()[0].text;
+    EXPECT_EQ(Text(dir + "Land.tha"), "old\r\n");
+    EXPECT_FALSE(std::filesystem::exists(dir + "Land.fha"));
+    std::filesystem::remove(dir + "ForestMaps/001000.for");
 }
 
 } // namespace
