@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <map>
 #include <regex>
 #include <sstream>
 
@@ -142,6 +143,19 @@ std::string dump(const FixtureRun& r) {
     return std::regex_replace(text, work, "<work>/");
 }
 
+// Compares text with the golden file of that name, or writes it when asked to.
+void compareWithGolden(const std::string& name, const std::string& text) {
+    const std::string golden =
+        std::string(TARVIK_SOURCE_DIR) + "/landscape_checking/tests/golden/" + name + ".txt";
+    if (std::getenv("TARVIK_UPDATE_GOLDEN")) {
+        writeText(golden, text);
+        GTEST_SKIP() << "written " << golden;
+    }
+    const Bytes expected = readFile(golden);
+    ASSERT_FALSE(expected.empty()) << "no golden file " << golden;
+    EXPECT_EQ(std::string(expected.begin(), expected.end()), text) << golden;
+}
+
 std::vector<Case> allCases() {
     std::vector<Case> cases;
     for (Lang lang : {Lang::French, Lang::English})
@@ -209,19 +223,81 @@ TEST_P(GoldenReport, MatchesGoldenFile) {
     r.run(optionsOf(c, r), c.scenes);
     const std::string text = dump(r);
 
-    const std::string golden =
-        std::string(TARVIK_SOURCE_DIR) + "/landscape_checking/tests/golden/" + c.name + ".txt";
-    if (std::getenv("TARVIK_UPDATE_GOLDEN")) {
-        writeText(golden, text);
-        GTEST_SKIP() << "written " << golden;
-    }
-    const Bytes expected = readFile(golden);
-    ASSERT_FALSE(expected.empty()) << "no golden file " << golden;
-    EXPECT_EQ(std::string(expected.begin(), expected.end()), text) << golden;
+    compareWithGolden(c.name, text);
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, GoldenReport, ::testing::ValuesIn(allCases()),
                          [](const auto& info) { return info.param.name; });
+
+// Every file below folder with its bytes, by path relative to it.
+std::map<std::string, Bytes> filesBelow(const fs::path& folder) {
+    std::map<std::string, Bytes> files;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        if (entry.is_regular_file())
+            files[fs::relative(entry.path(), folder).string()] = readFile(entry.path());
+    return files;
+}
+
+// The ghost tab's button after an Autogen run of one landscape, in each language: the lines
+// of the repair, every byte it changed anywhere in the base folder, and what a rescan lists.
+// Partial's run is repaired as listed; Patchy's model is changed after its scan.
+class GoldenRepair : public ::testing::TestWithParam<Lang> {};
+
+TEST_P(GoldenRepair, MatchesGoldenFile) {
+    const Lang lang = GetParam();
+    TempDir dir;
+    FixtureRun r(dir.path());
+    r.report.setLang(lang);
+    std::ostringstream out;
+    for (const std::string scene : {"Partial", "Patchy"}) {
+        Case c{"", TypeDeveloper, lang, DetailStandard, Autogen, false};
+        const TRunOptions options = optionsOf(c, r);
+        r.run(options, {scene});
+        if (scene == "Patchy") {
+            const fs::path model = r.base / "Landscapes/Patchy/Autogen/g1.c3d";
+            Bytes bytes = readFile(model);
+            bytes[static_cast<size_t>(r.state.listedGhosts.at(0).offset) + 5] = '4';
+            writeFile(model, bytes);
+        }
+        // Answered No first: no line, no byte changed; then Yes.
+        for (const auto answer : {platform::Answer::No, platform::Answer::Yes}) {
+            r.messages.answer = answer;
+            const auto before = filesBelow(r.base);
+            const size_t start = r.report.lines().size();
+            const TWorkFolder work;
+            TCheckRun run{options, r.report, r.state, r.ui, r.messages, work, r.clock};
+            r.checks.repairGhosts(run);
+            out << "== repair " << scene << (answer == platform::Answer::Yes ? " yes" : " no")
+                << "\n";
+            for (size_t i = start; i < r.report.lines().size(); ++i)
+                out << r.report.lines()[i] << "\n";
+            for (const auto& [name, after] : filesBelow(r.base)) {
+                const Bytes& old = before.at(name);
+                std::string changed;
+                for (size_t i = 0; i < std::min(old.size(), after.size()); ++i)
+                    if (old[i] != after[i])
+                        changed +=
+                            " " + std::to_string(i) + ":" + char(old[i]) + ">" + char(after[i]);
+                if (!changed.empty() || old.size() != after.size())
+                    out << "changed " << name << " size " << old.size() << ">" << after.size()
+                        << changed << "\n";
+            }
+        }
+        r.run(options, {scene});
+        out << "== left after rescan\n";
+        for (const auto& g : r.state.listedGhosts)
+            out << g.c3dFile << " | " << g.textureName << " | " << g.generic << "\n";
+    }
+    for (const auto& m : r.messages.shown)
+        out << "message: " << m.text << "\n";
+    std::string text = replaceAll(out.str(), r.base.string(), "<base>");
+
+    compareWithGolden(std::string("repair_") + langCode(lang), text);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothLanguages, GoldenRepair,
+                         ::testing::Values(Lang::French, Lang::English),
+                         [](const auto& info) { return std::string(langCode(info.param)); });
 
 // The same counts, lines and ghost rows whichever form the base folder is given in.
 TEST(GoldenReport, TrailingSeparatorGivesTheSameReport) {
