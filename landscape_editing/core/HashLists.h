@@ -61,8 +61,8 @@ public:
 
 private:
     std::vector<TPatchFileForm> forms_;
-    std::vector<TFolderIndex> folders_; // [form]; forms of one folder share a listing
-    std::vector<std::size_t> folderOf_;
+    std::vector<TFolderIndex> folders_; // one listing per folder the forms name
+    std::vector<std::size_t> folderOf_; // [form]: its listing in folders_
 };
 
 // Lowercase hex MD5 of bytes.
