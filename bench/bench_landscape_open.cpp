@@ -2,91 +2,19 @@
 // airports, turnpoints, calibration points and albedo map, against reading the same files'
 // bytes in the same run. The ratio is reported as the counter "ratio".
 
-#include "engine/TRNHeader.h"
+#include "GeneratedLandscape.h"
 #include "landscape_editing/core/FileBytes.h"
 #include "landscape_editing/core/Landscape.h"
 
-#include <QDir>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <cmath>
-#include <cstring>
+#include <functional>
 
 namespace {
 
-constexpr int kGrid = 4096;
-constexpr int kObjects = 20000;
-
-template <typename T> void Put(TBytes& out, T v) {
-    const auto* p = reinterpret_cast<const std::uint8_t*>(&v);
-    out.insert(out.end(), p, p + sizeof v);
-}
-
-struct GeneratedLandscape {
-    QTemporaryDir dir;
-    std::string base = dir.path().toStdString() + "/Big/Big";
-    std::vector<std::string> files;
-
-    GeneratedLandscape() {
-        QDir().mkpath(dir.path() + "/Big/Working");
-        TTRNHeader h;
-        h.Width = h.Height = kGrid;
-        h.Resolution = h.ScaleX = h.ScaleY = 30;
-        h.TranslateX = 300000;
-        h.TranslateY = 5000000;
-        h.ZoneNumber = 32;
-        h.Hemisphere = 'N';
-        const auto header = WriteTRNHeader(h);
-        TBytes trn(header.begin(), header.end());
-        trn.reserve(trn.size() + std::size_t(kGrid) * kGrid * 2);
-        for (int i = 0; i < kGrid; ++i)
-            for (int j = 0; j < kGrid; ++j)
-                Put(trn, std::uint16_t(500 + 300 * std::sin(i * 0.01) * std::cos(j * 0.013)));
-        Write(base + ".trn", trn);
-
-        TBytes obj;
-        for (int n = 0; n < kObjects; ++n) {
-            for (float v : {float(n % 4096) * 30, float(n / 4096) * 300, 500.0f, 1.0f, 0.5f})
-                Put(obj, v);
-            const char* name = n % 2 ? "House.c3d" : "Mast.c3d";
-            obj.push_back(std::uint8_t(std::strlen(name)));
-            obj.insert(obj.end(), name, name + std::strlen(name));
-            obj.resize(std::size_t(n + 1) * 152, 0);
-        }
-        Write(base + ".obj", obj);
-
-        TBytes apt(72 * 20, 0);
-        Write(base + ".apt", apt);
-
-        std::string cup = "name,code,country,lat,lon,elev,style,rwdir,rwlen,freq,desc\r\n";
-        for (int n = 0; n < 500; ++n)
-            cup += "\"TP" + std::to_string(n) + "\",T,CH,4530.000N,00645.000E,500m,1,,,,\r\n";
-        Write(base + ".cup", TBytes(cup.begin(), cup.end()));
-
-        std::string csv;
-        for (int n = 0; n < 50; ++n)
-            csv += std::to_string(n * 100) + "," + std::to_string(n * 50) + ",45.1,7.2\r\n";
-        Write(dir.path().toStdString() + "/Big/Working/CalibrationPoints.csv",
-              TBytes(csv.begin(), csv.end()));
-
-        TBytes tm3(std::size_t(kGrid) * kGrid * 3);
-        for (std::size_t n = 0; n < tm3.size(); ++n)
-            tm3[n] = std::uint8_t(n * 7);
-        Write(base + ".tm3", tm3);
-    }
-
-    void Write(const std::string& path, const TBytes& bytes) {
-        WriteFileBytes(path, bytes);
-        files.push_back(path);
-    }
-};
-
-GeneratedLandscape& Landscape() {
-    static GeneratedLandscape generated;
-    return generated;
-}
+using bench::GeneratedLandscape;
+using bench::Landscape;
 
 double Seconds(const std::function<void()>& run) {
     const auto t0 = std::chrono::steady_clock::now();
