@@ -3,20 +3,19 @@
 #include <map>
 
 namespace {
+// Read-only views of the document's pictures for this frame: no pixel is copied.
 QImage toQImage(const platform::image::RgbaImage& image) {
     if (image.empty())
         return {};
     return QImage(image.rgba.data(), image.width, image.height, image.width * 4,
-                  QImage::Format_RGBA8888)
-        .copy();
+                  QImage::Format_RGBA8888);
 }
 
 QImage toQImage(const platform::image::Bitmap24& bitmap) {
     if (bitmap.empty())
         return {};
     return QImage(bitmap.bgr.data(), bitmap.width, bitmap.height, bitmap.width * 3,
-                  QImage::Format_BGR888)
-        .copy();
+                  QImage::Format_BGR888);
 }
 } // namespace
 
@@ -33,7 +32,7 @@ TMapView MapViewOf(const TLandscape& landscape) {
 void TLandscapeMapRenderer::Draw(TLandscape& d) {
     if (d.ViewBitmap.isNull())
         return;
-    // Converted images live for this frame only.
+    // The views live for this frame only.
     std::map<std::pair<int, int>, QImage> textures;
     std::map<std::tuple<int, int, bool>, QImage> forests;
     const QImage albedo = Layers.AlbedoMap ? toQImage(d.AlbedoMap) : QImage();

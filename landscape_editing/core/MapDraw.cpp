@@ -8,7 +8,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 constexpr QColor kGrey(160, 160, 160);
@@ -47,17 +49,22 @@ QRect qrect(const TViewRect& r) {
 }
 
 // Rotation about z as the model transforms build it, then the move to the object's place.
-QPoint turned(const TMapView& view, float x, float y, float heading, float ox, float oy) {
-    const float c = std::cos(heading), s = std::sin(heading);
-    return toScreen(view, x * c - y * s + ox, x * s + y * c + oy);
-}
+struct TTurn {
+    float c, s, ox, oy;
+    TTurn(float heading, float x, float y)
+        : c(std::cos(heading)), s(std::sin(heading)), ox(x), oy(y) {}
+    QPoint operator()(const TMapView& view, float x, float y) const {
+        return toScreen(view, x * c - y * s + ox, x * s + y * c + oy);
+    }
+};
 
 void drawWireframe(QPainter& p, const TMapView& view, const TWireframe& mesh, float scale,
                    float heading, float ox, float oy) {
+    const TTurn turn(heading, ox, oy);
     for (const auto& tri : mesh) {
         QPoint q[3];
         for (int i = 0; i < 3; ++i)
-            q[i] = turned(view, tri[i].x * scale, tri[i].y * scale, heading, ox, oy);
+            q[i] = turn(view, tri[i].x * scale, tri[i].y * scale);
         p.drawLine(q[0], q[1]);
         p.drawLine(q[1], q[2]);
         p.drawLine(q[2], q[0]);
@@ -85,6 +92,49 @@ QImage blackTransparent(const QImage& image) {
     return out;
 }
 
+// Draws pictures stretched onto a 32-bit view with black transparent. Rather than converting
+// the whole picture (a landscape-sized forest map is tens of megabytes), the picture is drawn
+// opaque into a black scratch image of the view's size, by the same drawing call and so with the
+// same pixels chosen, and only the scratch's non-black pixels are then copied onto the view.
+class TBlackKeyedDraw {
+public:
+    explicit TBlackKeyedDraw(QImage& view) : view_(view) {}
+
+    void draw(QPainter& p, const QRect& target, const QImage& image, const QRect& source) {
+        const QRect area = target.intersected(view_.rect());
+        if (area.isEmpty())
+            return;
+        if (view_.format() != QImage::Format_RGB32) {
+            p.drawImage(target, blackTransparent(image), source);
+            return;
+        }
+        if (scratch_.isNull())
+            scratch_ = QImage(view_.size(), QImage::Format_RGB32);
+        const QRgb black = qRgb(0, 0, 0);
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            std::fill_n(line(scratch_, y) + area.left(), area.width(), black);
+        {
+            QPainter s(&scratch_);
+            s.drawImage(target, image, source);
+        }
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            const QRgb* from = line(scratch_, y) + area.left();
+            QRgb* to = line(view_, y) + area.left();
+            for (int x = 0; x < area.width(); ++x)
+                to[x] = from[x] != black ? from[x] : to[x];
+        }
+    }
+    void draw(QPainter& p, const QRect& target, const QImage& image) {
+        draw(p, target, image, image.rect());
+    }
+
+private:
+    static QRgb* line(QImage& image, int y) { return reinterpret_cast<QRgb*>(image.scanLine(y)); }
+
+    QImage& view_;
+    QImage scratch_;
+};
+
 void drawObject(QPainter& p, const TMapView& view, const TMapScene& scene, const TPlacedObject& o,
                 int w, int h) {
     if (&o == scene.SelectedObject) {
@@ -99,12 +149,12 @@ void drawObject(QPainter& p, const TMapView& view, const TMapScene& scene, const
         return;
     const float x0 = o.BoundsMin.x * o.Scale, y0 = o.BoundsMin.y * o.Scale;
     const float x1 = o.BoundsMax.x * o.Scale, y1 = o.BoundsMax.y * o.Scale;
-    QPolygon polygon;
-    for (const auto& [x, y] : {std::pair{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}})
-        polygon << turned(view, x, y, o.Heading, o.Position.x, o.Position.y);
+    const TTurn turn(o.Heading, o.Position.x, o.Position.y);
+    const QPoint polygon[4] = {turn(view, x0, y0), turn(view, x1, y0), turn(view, x1, y1),
+                               turn(view, x0, y1)};
     p.setPen(fromWindowsRgb(o.Color));
     p.setBrush(o.Selected ? QBrush(kRed) : Qt::NoBrush);
-    p.drawPolygon(polygon);
+    p.drawPolygon(polygon, 4);
     p.setBrush(Qt::NoBrush);
 }
 
@@ -171,9 +221,10 @@ TWireframe ModelWireframe(const TDX11File& model) {
     return mesh;
 }
 
-void DrawMap(QImage& image, const TMapView& view, const TMapScene& scene,
-             const TViewSwitches& switches, const TMapLayers& layers,
-             const TAirportDisplay& airports) {
+namespace {
+// Steps 1 to 8: the picture layers, objects and the rubber band.
+void drawGround(QImage& image, const TMapView& view, const TMapScene& scene,
+                const TViewSwitches& switches, const TMapLayers& layers) {
     const int w = image.width(), h = image.height();
     QPainter p(&image);
 
@@ -203,10 +254,11 @@ void DrawMap(QImage& image, const TMapView& view, const TMapScene& scene,
     const QRect source = landscapeSource(view, scene, w, h);
     if (layers.AlbedoMap && scene.AlbedoMap && !scene.AlbedoMap->isNull())
         p.drawImage(QRect(0, 0, w, h), *scene.AlbedoMap, source);
+    TBlackKeyedDraw keyed(image);
     if (switches.DrawLowResForestMap) {
         for (const QImage* forest : {scene.LowResForestS, scene.LowResForestB})
             if (forest && !forest->isNull())
-                p.drawImage(QRect(0, 0, w, h), blackTransparent(*forest), source);
+                keyed.draw(p, QRect(0, 0, w, h), *forest, source);
     }
 
     // 6. Forest layers per patch.
@@ -219,7 +271,7 @@ void DrawMap(QImage& image, const TMapView& view, const TMapScene& scene,
                 for (bool big : {false, true})
                     if (const QImage* layer = scene.ForestLayer(px, py, big);
                         layer && !layer->isNull())
-                        p.drawImage(qrect(r), blackTransparent(*layer));
+                        keyed.draw(p, qrect(r), *layer);
             }
     }
 
@@ -237,6 +289,14 @@ void DrawMap(QImage& image, const TMapView& view, const TMapScene& scene,
             if (filter.empty() || upper(o->Name) == filter)
                 drawObject(p, view, scene, *o, w, h);
     }
+}
+
+// Steps 9 to 15: airports, grids and the text layers.
+void drawMarks(QImage& image, const TMapView& view, const TMapScene& scene,
+               const TViewSwitches& switches, const TMapLayers& layers,
+               const TAirportDisplay& airports) {
+    const int w = image.width(), h = image.height();
+    QPainter p(&image);
 
     // 9. Airports.
     if (layers.Airports)
@@ -326,6 +386,24 @@ void DrawMap(QImage& image, const TMapView& view, const TMapScene& scene,
         p.drawText(5, 25 + ascent, fixed("Pixel: %0.1f m", w > 0 ? screen / w : 0));
         p.drawText(5, 45 + ascent, fixed("Zoom: %0.2f", view.Zoom));
     }
+}
+
+} // namespace
+
+void DrawMap(QImage& image, const TMapView& view, const TMapScene& scene,
+             const TViewSwitches& switches, const TMapLayers& layers,
+             const TAirportDisplay& airports) {
+    if (image.format() == QImage::Format_RGB32) {
+        drawGround(image, view, scene, switches, layers);
+    } else {
+        // Qt draws the pictures several times faster into 32-bit pixels, with the same pixels
+        // chosen and the same colours. Text is drawn on the view itself: its edge blending
+        // rounds differently in other formats.
+        QImage ground(image.size(), QImage::Format_RGB32);
+        drawGround(ground, view, scene, switches, layers);
+        image = ground.convertToFormat(image.format());
+    }
+    drawMarks(image, view, scene, switches, layers, airports);
 }
 
 TViewCrop ViewCrop(const QImage& image, const TMapView& view, int sx, int sy) {
