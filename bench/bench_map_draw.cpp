@@ -171,6 +171,8 @@ struct MapDocument {
         d.LoadPatchForest(level.centreX, level.centreY);
         for (int px = d.CentrePatchX - 1; px <= d.CentrePatchX + 1; ++px)
             for (int py = d.CentrePatchY - 1; py <= d.CentrePatchY + 1; ++py) {
+                if (!d.PatchInGrid(px, py))
+                    continue;
                 TPatchForest& f = d.Forests[d.PatchIndex(px, py)];
                 THeightTile& tile = d.Tiles[d.PatchIndex(px, py)];
                 if (d.Zoom >= 1 && !f.Loaded) {

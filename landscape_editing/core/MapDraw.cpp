@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 namespace {
 constexpr QColor kGrey(160, 160, 160);
@@ -92,36 +93,64 @@ QImage blackTransparent(const QImage& image) {
     return out;
 }
 
-// Draws pictures stretched onto a 32-bit view with black transparent. Rather than converting
-// the whole picture (a landscape-sized forest map is tens of megabytes), the picture is drawn
-// opaque into a black scratch image of the view's size, by the same drawing call and so with the
-// same pixels chosen, and only the scratch's non-black pixels are then copied onto the view.
+// Which source pixel each view column (rows: each view row) takes when a picture of imageSize
+// pixels along that axis is drawn from source onto target, -1 where the drawing does not reach.
+// Qt scales each axis on its own, so drawing a one-pixel-high (wide) probe whose pixels hold
+// their own index, with the same geometry along the axis, gives exactly the pixels it chooses.
+std::vector<int> sampledIndices(int viewSize, int targetStart, int targetSize, int imageSize,
+                                int sourceStart, int sourceSize, bool columns) {
+    QImage probe(columns ? imageSize : 1, columns ? 1 : imageSize, QImage::Format_ARGB32);
+    for (int i = 0; i < imageSize; ++i)
+        probe.setPixel(columns ? i : 0, columns ? 0 : i, 0xff000000u | QRgb(i + 1));
+    // Two pixels across and a scale of two keep Qt on its scaling path whatever the axis does.
+    QImage out(columns ? viewSize : 2, columns ? 2 : viewSize, QImage::Format_RGB32);
+    out.fill(0u);
+    {
+        QPainter p(&out);
+        if (columns)
+            p.drawImage(QRect(targetStart, 0, targetSize, 2), probe,
+                        QRect(sourceStart, 0, sourceSize, 1));
+        else
+            p.drawImage(QRect(0, targetStart, 2, targetSize), probe,
+                        QRect(0, sourceStart, 1, sourceSize));
+    }
+    std::vector<int> indices(std::size_t(std::max(viewSize, 0)));
+    for (int i = 0; i < viewSize; ++i)
+        indices[std::size_t(i)] = int(out.pixel(columns ? i : 0, columns ? 0 : i) & 0xffffff) - 1;
+    return indices;
+}
+
+// An opaque source pixel as the view stores it; 0 for formats this drawing does not read.
+template <QImage::Format F> QRgb sourcePixel(const uchar* line, int x) {
+    if constexpr (F == QImage::Format_BGR888) {
+        const uchar* p = line + 3 * x;
+        return qRgb(p[2], p[1], p[0]);
+    } else if constexpr (F == QImage::Format_RGB888) {
+        const uchar* p = line + 3 * x;
+        return qRgb(p[0], p[1], p[2]);
+    } else {
+        return reinterpret_cast<const QRgb*>(line)[x] | 0xff000000u;
+    }
+}
+
+// Draws opaque pictures stretched onto a 32-bit view with black transparent, choosing the same
+// pixels as QPainter does. Converting the whole picture to a transparent one on every frame (a
+// landscape-sized forest map is tens of megabytes) is what this spares: only the view's pixels
+// are visited, and each source row only once.
 class TBlackKeyedDraw {
 public:
     explicit TBlackKeyedDraw(QImage& view) : view_(view) {}
 
     void draw(QPainter& p, const QRect& target, const QImage& image, const QRect& source) {
-        const QRect area = target.intersected(view_.rect());
-        if (area.isEmpty())
-            return;
-        if (view_.format() != QImage::Format_RGB32) {
+        switch (view_.format() == QImage::Format_RGB32 ? image.format() : QImage::Format_Invalid) {
+        case QImage::Format_BGR888:
+            return keyed<QImage::Format_BGR888>(target, image, source);
+        case QImage::Format_RGB888:
+            return keyed<QImage::Format_RGB888>(target, image, source);
+        case QImage::Format_RGB32:
+            return keyed<QImage::Format_RGB32>(target, image, source);
+        default:
             p.drawImage(target, blackTransparent(image), source);
-            return;
-        }
-        if (scratch_.isNull())
-            scratch_ = QImage(view_.size(), QImage::Format_RGB32);
-        const QRgb black = qRgb(0, 0, 0);
-        for (int y = area.top(); y <= area.bottom(); ++y)
-            std::fill_n(line(scratch_, y) + area.left(), area.width(), black);
-        {
-            QPainter s(&scratch_);
-            s.drawImage(target, image, source);
-        }
-        for (int y = area.top(); y <= area.bottom(); ++y) {
-            const QRgb* from = line(scratch_, y) + area.left();
-            QRgb* to = line(view_, y) + area.left();
-            for (int x = 0; x < area.width(); ++x)
-                to[x] = from[x] != black ? from[x] : to[x];
         }
     }
     void draw(QPainter& p, const QRect& target, const QImage& image) {
@@ -129,10 +158,40 @@ public:
     }
 
 private:
-    static QRgb* line(QImage& image, int y) { return reinterpret_cast<QRgb*>(image.scanLine(y)); }
+    template <QImage::Format F>
+    void keyed(const QRect& target, const QImage& image, const QRect& source) {
+        const QRect area = target.intersected(view_.rect());
+        if (area.isEmpty() || source.width() <= 0 || source.height() <= 0)
+            return;
+        const std::vector<int> columns =
+            sampledIndices(view_.width(), target.x(), target.width(), image.width(), source.x(),
+                           source.width(), true);
+        const std::vector<int> rows =
+            sampledIndices(view_.height(), target.y(), target.height(), image.height(), source.y(),
+                           source.height(), false);
+        const QRgb black = qRgb(0, 0, 0);
+        std::vector<QRgb> sampled(std::size_t(area.width()));
+        int sampledRow = -1;
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            const int row = rows[std::size_t(y)];
+            if (row < 0)
+                continue;
+            if (row != sampledRow) {
+                const uchar* line = image.constScanLine(row);
+                for (int x = 0; x < area.width(); ++x) {
+                    const int column = columns[std::size_t(area.left() + x)];
+                    sampled[std::size_t(x)] = column < 0 ? black : sourcePixel<F>(line, column);
+                }
+                sampledRow = row;
+            }
+            QRgb* to = reinterpret_cast<QRgb*>(view_.scanLine(y)) + area.left();
+            const QRgb* from = sampled.data();
+            for (int x = 0; x < area.width(); ++x)
+                to[x] = from[x] != black ? from[x] : to[x];
+        }
+    }
 
     QImage& view_;
-    QImage scratch_;
 };
 
 void drawObject(QPainter& p, const TMapView& view, const TMapScene& scene, const TPlacedObject& o,
