@@ -1,10 +1,12 @@
 // The Developer check (airports, placed objects, autogen models, all objects) over a generated
 // landscape with 20,000 placed objects and 2,000 autogen models, against reading every file of
 // the landscape once in the same run. Goal: the ratio stays at or below 3.
+// The usage scope over the same landscape is measured the same way.
 #include "landscape_checking/core/AirportCheck.h"
 #include "landscape_checking/core/ModelTextureScan.h"
 #include "landscape_checking/core/ObjectListScan.h"
 #include "landscape_checking/core/PathKey.h"
+#include "landscape_checking/core/UsageCount.h"
 #include "landscape_checking/tests/CheckFixture.h"
 
 #include <benchmark/benchmark.h>
@@ -96,23 +98,42 @@ void developerCheck(const std::string& base) {
     benchmark::DoNotOptimize(h.report.lines().size());
 }
 
-void BM_DeveloperCheck(benchmark::State& state) {
+void usageScope(const std::string& base) {
+    Harness h(base, Lang::English, 2);
+    h.ctx.options.tree = true;
+    auto& slot = h.report.current();
+    slot.scene = h.report.addRoot("S");
+    UsageCount(h.ctx, "S");
+    benchmark::DoNotOptimize(h.report.lines().size());
+}
+
+// Times check against reading every file once, alternating the two in each iteration.
+void ratioToCat(benchmark::State& state, void (*check)(const std::string&)) {
     Landscape& l = landscape();
-    double reference = 0, check = 0;
+    double reference = 0, checked = 0;
     using Clock = std::chrono::steady_clock;
     for (auto _ : state) {
         const auto t0 = Clock::now();
         readEveryFile(l.files);
         const auto t1 = Clock::now();
-        developerCheck(l.base.string());
+        check(l.base.string());
         const auto t2 = Clock::now();
         reference += std::chrono::duration<double>(t1 - t0).count();
-        check += std::chrono::duration<double>(t2 - t1).count();
+        checked += std::chrono::duration<double>(t2 - t1).count();
     }
     state.counters["files"] = static_cast<double>(l.files.size());
-    state.counters["ratio_to_cat"] = reference > 0 ? check / reference : 0;
+    state.counters["ratio_to_cat"] = reference > 0 ? checked / reference : 0;
+}
+
+void BM_DeveloperCheck(benchmark::State& state) {
+    ratioToCat(state, developerCheck);
 }
 BENCHMARK(BM_DeveloperCheck)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+void BM_UsageScope(benchmark::State& state) {
+    ratioToCat(state, usageScope);
+}
+BENCHMARK(BM_UsageScope)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
 

@@ -123,14 +123,12 @@ void ChkFileObjAirports(TCheckContext& ctx, const std::string& scene) {
         for (int m : {1, 0}) {
             if (!exists[m])
                 continue;
-            const std::string key = pathKey(airportModel(ctx, scene, name, kinds[m]));
-            for (auto& entry : ctx.usage.objects) {
-                ctx.host.processMessages();
-                if (!entry.path.empty() && pathKey(entry.path) == key) {
-                    ++entry.count;
-                    entry.referenced = true;
-                    break;
-                }
+            ctx.host.processMessages();
+            if (const int e =
+                    ctx.usage.findObject(pathKey(airportModel(ctx, scene, name, kinds[m])));
+                e >= 0) {
+                ++ctx.usage.objects[e].count;
+                ctx.usage.objects[e].referenced = true;
             }
         }
     }

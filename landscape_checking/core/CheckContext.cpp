@@ -2,6 +2,8 @@
 
 #include "landscape_checking/core/PathKey.h"
 
+#include <algorithm>
+
 namespace checking {
 
 std::string trimSeparators(std::string_view dir) {
@@ -18,6 +20,42 @@ void TCheckContext::setBaseDir(std::string_view dir) {
 
 std::string TCheckContext::landscape(std::string_view scene) const {
     return joinPath(joinPath(baseDir_, "Landscapes"), scene);
+}
+
+void TUsageLists::Index::update(const std::vector<TFichier>& list) {
+    if (list.size() < indexed) { // emptied behind our back: start again
+        first.clear();
+        indexed = 0;
+    }
+    for (; indexed < list.size(); ++indexed)
+        if (!list[indexed].path.empty())
+            first.try_emplace(pathKey(list[indexed].path), static_cast<int>(indexed));
+}
+
+int TUsageLists::findObject(const std::string& key) {
+    objectIndex_.update(objects);
+    const auto found = objectIndex_.first.find(key);
+    return found == objectIndex_.first.end() ? -1 : found->second;
+}
+
+int TUsageLists::findTexture(const std::vector<std::string>& keys) {
+    textureIndex_.update(textures);
+    const int high = std::min<int>(textureHigh, static_cast<int>(textures.size()) - 1);
+    int best = -1;
+    for (const auto& key : keys) {
+        const auto found = textureIndex_.first.find(key);
+        if (found != textureIndex_.first.end() && found->second <= high &&
+            (best < 0 || found->second < best))
+            best = found->second;
+    }
+    return best;
+}
+
+void TUsageLists::clear() {
+    objects.clear();
+    textures.clear();
+    objectIndex_ = {};
+    textureIndex_ = {};
 }
 
 } // namespace checking

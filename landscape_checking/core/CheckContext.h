@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "landscape_checking/core/FileLookup.h"
@@ -41,10 +42,27 @@ struct TFichier {
 };
 
 // The two usage lists of the last usage scope; each ends with a spare entry of empty path.
+// Entries are only ever appended until clear(); their paths are indexed by key as they come.
 struct TUsageLists {
     std::vector<TFichier> objects;
     std::vector<TFichier> textures;
     int textureHigh = -1; // highest filled index of textures
+
+    // The first object entry of a path whose pathKey is key; -1 when none.
+    int findObject(const std::string& key);
+    // The first texture entry up to textureHigh whose path's key is one of keys; -1 when none.
+    int findTexture(const std::vector<std::string>& keys);
+    // Both lists empty, and what was indexed of them.
+    void clear();
+
+private:
+    struct Index {
+        std::unordered_map<std::string, int> first;
+        size_t indexed = 0;
+        // Brings the index up to list, whose entries from indexed on are new.
+        void update(const std::vector<TFichier>& list);
+    };
+    Index objectIndex_, textureIndex_;
 };
 
 // Everything a check reads and writes besides its own arguments.

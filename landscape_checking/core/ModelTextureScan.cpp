@@ -370,7 +370,6 @@ void PresenceFic(TCheckContext& ctx, const std::string& scene, const std::string
         return;
     const std::string landscape = ctx.landscape(scene);
     auto& list = ctx.usage.textures;
-    const int high = std::min<int>(ctx.usage.textureHigh, static_cast<int>(list.size()) - 1);
     std::vector<std::string> keys;
     for (const TMeshRow& mesh : table.rows) {
         ctx.host.processMessages();
@@ -387,18 +386,15 @@ void PresenceFic(TCheckContext& ctx, const std::string& scene, const std::string
         if (!ctx.installFolder.empty())
             keys.push_back(pathKey(joinPath(joinPath(ctx.installFolder, "World/Objects"), r)));
         // Each reference counts once, at the first list entry any of its places names.
-        for (int e = 0; e <= high; ++e) {
-            const std::string key = pathKey(list[e].path);
-            if (std::find(keys.begin(), keys.end(), key) == keys.end())
-                continue;
-            if (ctx.options.detail >= 2)
-                report.write(TextId::FicFoundObject, {std::to_string(e), list[e].path});
-            if (++list[e].count == 1)
-                report.raise(Counter::Used, false);
-            if (ctx.options.detail >= 3)
-                report.write(TextId::FicFoundTimes, {list[e].path, std::to_string(list[e].count)});
-            break;
-        }
+        const int e = ctx.usage.findTexture(keys);
+        if (e < 0)
+            continue;
+        if (ctx.options.detail >= 2)
+            report.write(TextId::FicFoundObject, {std::to_string(e), list[e].path});
+        if (++list[e].count == 1)
+            report.raise(Counter::Used, false);
+        if (ctx.options.detail >= 3)
+            report.write(TextId::FicFoundTimes, {list[e].path, std::to_string(list[e].count)});
     }
 }
 

@@ -93,17 +93,9 @@ namespace {
 // Adds one reference to the first list entry any candidate names; the Used counter moves when
 // the entry gets its first one.
 void countTexture(TCheckContext& ctx, const std::vector<std::string>& keys) {
-    auto& list = ctx.usage.textures;
-    const int high = std::min<int>(ctx.usage.textureHigh, static_cast<int>(list.size()) - 1);
-    for (int e = 0; e <= high; ++e) {
-        const std::string key = pathKey(list[e].path);
-        for (const auto& k : keys)
-            if (k == key) {
-                if (++list[e].count == 1)
-                    ctx.report.raise(Counter::Used, false);
-                return;
-            }
-    }
+    const int e = ctx.usage.findTexture(keys);
+    if (e >= 0 && ++ctx.usage.textures[e].count == 1)
+        ctx.report.raise(Counter::Used, false);
 }
 
 } // namespace
@@ -127,15 +119,10 @@ void ChercheObjFic(TCheckContext& ctx, const std::string& scene) {
             continue;
         }
         const std::string model = placedModel(ctx, scene, name);
-        const std::string modelKey = pathKey(model);
-        auto& objects = ctx.usage.objects;
-        for (auto& entry : objects) {
-            ctx.host.processMessages();
-            if (!entry.path.empty() && pathKey(entry.path) == modelKey) {
-                entry.count = count;
-                entry.referenced = true;
-                break;
-            }
+        ctx.host.processMessages();
+        if (const int e = ctx.usage.findObject(pathKey(model)); e >= 0) {
+            ctx.usage.objects[e].count = count;
+            ctx.usage.objects[e].referenced = true;
         }
         if (!ctx.files.isFile(model)) {
             report.write(TextId::CopyNotFound, {ctx.work.path() + "fictemp.c3d"});
@@ -179,15 +166,10 @@ void ChercheAutogenFic(TCheckContext& ctx, const std::string& scene) {
             PresenceFic(ctx, scene, path);
         if (ctx.options.detail >= 2)
             report.write(TextId::OccurrenceLine, {path});
-        const std::string key = pathKey(path);
-        for (auto& entry : ctx.usage.objects) {
-            ctx.host.processMessages();
-            if (!entry.path.empty() && pathKey(entry.path) == key) {
-                if (++entry.count == 1)
-                    report.raise(Counter::Used, false);
-                break;
-            }
-        }
+        ctx.host.processMessages();
+        if (const int e = ctx.usage.findObject(pathKey(path));
+            e >= 0 && ++ctx.usage.objects[e].count == 1)
+            report.raise(Counter::Used, false);
     }
     ctx.host.showBar(-1);
 }

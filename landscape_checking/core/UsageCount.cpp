@@ -28,8 +28,7 @@ void UsageCount(TCheckContext& ctx, const std::string& scene) {
 
     auto& objects = ctx.usage.objects;
     auto& textures = ctx.usage.textures;
-    objects.clear();
-    textures.clear();
+    ctx.usage.clear();
     for (const auto& path : findFiles(L, {".x", ".cx", ".c3d"}, true)) {
         objects.push_back({slashes(path)});
         ctx.host.processMessages();
