@@ -69,6 +69,7 @@ struct Case {
     bool tree = true, hexa = true, errors = false, fixGhosts = true;
     std::vector<std::string> scenes = fixtureScenes();
     Picks picks = {};
+    bool expertDebug = false;
 };
 
 struct FixtureRun {
@@ -102,6 +103,7 @@ TRunOptions optionsOf(const Case& c, const FixtureRun& r) {
     o.hexa = c.hexa;
     o.errors = c.errors;
     o.fixGhosts = c.fixGhosts;
+    o.expert = o.debugGhosts = c.expertDebug;
     o.baseDir = r.base.string();
     o.installFolder = r.install.string();
     return o;
@@ -200,6 +202,10 @@ std::vector<Case> allCases() {
     cases.push_back({"developer_EN_3_usage", TypeDeveloper, Lang::English, DetailMaximum, Usage});
     cases.push_back(
         {"developer_FR_2_usage_notree", TypeDeveloper, Lang::French, DetailStandard, Usage, false});
+    // Expert mode with the debug setting: the generic each ghost row gets is written.
+    Case expert{"developer_EN_2_expert", TypeDeveloper, Lang::English, DetailStandard, Autogen};
+    expert.expertDebug = true;
+    cases.push_back(expert);
     // Selection without the ghost switch and the tree: counters are not reset, nothing listed.
     cases.push_back({"selection_EN_3_notree", TypeSelection, Lang::English, DetailMaximum,
                      EveryScope, false, true, false, false, picked, picks});
