@@ -15,6 +15,18 @@ std::string pathKey(std::string_view path) {
     }
     if (folded.size() > 1 && folded.back() == '/')
         folded.pop_back();
+    // Plain ASCII folds to lower case letter by letter; only other text needs the full rules.
+    bool ascii = true;
+    for (char& c : folded) {
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            ascii = false;
+            break;
+        }
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    }
+    if (ascii)
+        return folded;
     return QString::fromUtf8(folded.data(), static_cast<qsizetype>(folded.size()))
         .toCaseFolded()
         .toStdString();

@@ -69,3 +69,22 @@ TEST(UsageLists, ClearForgetsWhatWasIndexed) {
 
 } // namespace
 } // namespace checking
+
+namespace checking {
+namespace {
+
+TEST(UsageLists, KeysFoldPlainAndAccentedNamesAlike) {
+    const struct {
+        const char* path;
+        const char* key;
+    } cases[] = {
+        {"/Base\\Landscapes//S/Autogen/O001002.C3D", "/base/landscapes/s/autogen/o001002.c3d"},
+        {"/Base/Écran/HANGAR.c3d", "/base/écran/hangar.c3d"},
+        {"/BASE/ÉCRAN/Ä", "/base/écran/ä"},
+        {"Textures\\", "textures"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(pathKey(c.path), c.key) << c.path;
+}
+
+} // namespace
+} // namespace checking
