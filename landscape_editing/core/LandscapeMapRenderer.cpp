@@ -1,6 +1,7 @@
 #include "landscape_editing/core/LandscapeMapRenderer.h"
 
 #include <map>
+#include <vector>
 
 namespace {
 // Read-only views of the document's pictures for this frame: no pixel is copied.
@@ -33,7 +34,7 @@ void TLandscapeMapRenderer::Draw(TLandscape& d) {
     if (d.ViewBitmap.isNull())
         return;
     // The views live for this frame only.
-    std::map<std::pair<int, int>, QImage> textures;
+    std::vector<QImage> textures(d.PatchTextures.size());
     std::map<std::tuple<int, int, bool>, QImage> forests;
     const QImage albedo = Layers.AlbedoMap ? toQImage(d.AlbedoMap) : QImage();
     QImage lowS, lowB;
@@ -57,7 +58,7 @@ void TLandscapeMapRenderer::Draw(TLandscape& d) {
         const auto& texture = d.PatchTextures[d.PatchIndex(px, py)].Image;
         if (texture.empty())
             return nullptr;
-        return &(textures[{px, py}] = toQImage(texture));
+        return &(textures[d.PatchIndex(px, py)] = toQImage(texture));
     };
     scene.ForestLayer = [&](int px, int py, bool big) -> const QImage* {
         if (!d.PatchInGrid(px, py) || d.PatchIndex(px, py) >= d.Forests.size())

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -39,6 +40,12 @@ QColor heightColour(std::uint16_t height) {
 QPoint toScreen(const TMapView& view, float x, float y) {
     const TPointI s = view.WorldToScreen(x, y);
     return {s.x, s.y};
+}
+
+// Whether the box from (left, top) to (right, bottom) comes within two pixels of the view; what
+// lies further out draws nothing, so the painter need not be asked.
+bool nearView(int left, int top, int right, int bottom, int w, int h) {
+    return right >= -2 && left <= w + 1 && bottom >= -2 && top <= h + 1;
 }
 
 bool overlaps(const TViewRect& r, int w, int h) {
@@ -194,13 +201,33 @@ private:
     QImage& view_;
 };
 
-void drawObject(QPainter& p, const TMapView& view, const TMapScene& scene, const TPlacedObject& o,
-                int w, int h) {
+// The pen and brush of the objects, set on the painter only when they change: neighbouring
+// objects mostly share both, and each change costs the painter more than a small outline.
+struct TObjectStyle {
+    QPainter& p;
+    std::optional<QColor> pen;
+    bool filled = false;
+
+    void set(const QColor& colour, bool fill) {
+        if (pen != colour) {
+            p.setPen(colour);
+            pen = colour;
+        }
+        if (fill != filled) {
+            p.setBrush(fill ? QBrush(kRed) : Qt::NoBrush);
+            filled = fill;
+        }
+    }
+};
+
+void drawObject(TObjectStyle& style, const TMapView& view, const TMapScene& scene,
+                const TPlacedObject& o, int w, int h) {
     if (&o == scene.SelectedObject) {
         if (!scene.SelectedMesh)
             return;
-        p.setPen(kRed);
-        drawWireframe(p, view, *scene.SelectedMesh, o.Scale, o.Heading, o.Position.x, o.Position.y);
+        style.set(kRed, false);
+        drawWireframe(style.p, view, *scene.SelectedMesh, o.Scale, o.Heading, o.Position.x,
+                      o.Position.y);
         return;
     }
     const TPointI c = view.WorldToScreen(o.Position.x, o.Position.y);
@@ -211,10 +238,8 @@ void drawObject(QPainter& p, const TMapView& view, const TMapScene& scene, const
     const TTurn turn(o.Heading, o.Position.x, o.Position.y);
     const QPoint polygon[4] = {turn(view, x0, y0), turn(view, x1, y0), turn(view, x1, y1),
                                turn(view, x0, y1)};
-    p.setPen(fromWindowsRgb(o.Color));
-    p.setBrush(o.Selected ? QBrush(kRed) : Qt::NoBrush);
-    p.drawPolygon(polygon, 4);
-    p.setBrush(Qt::NoBrush);
+    style.set(fromWindowsRgb(o.Color), o.Selected);
+    style.p.drawPolygon(polygon, 4);
 }
 
 std::string upper(std::string s) {
@@ -302,7 +327,7 @@ void drawGround(QImage& image, const TMapView& view, const TMapScene& scene,
                                         : nullptr;
             if (texture && !texture->isNull())
                 p.drawImage(qrect(r), *texture);
-            else
+            else if (nearView(r.Left, r.Top, r.Right, r.Bottom, w, h))
                 p.fillRect(QRect(QPoint(r.Left, r.Top), QPoint(r.Right, r.Bottom)), kGrey);
         }
 
@@ -344,9 +369,11 @@ void drawGround(QImage& image, const TMapView& view, const TMapScene& scene,
     // 8. Placed objects.
     if (layers.GroundObjects && (view.Zoom >= 0.2 || !switches.AutoHideObjects)) {
         const std::string filter = upper(scene.NameFilter);
+        TObjectStyle style{p, std::nullopt, false};
         for (const TPlacedObject* o : scene.Objects)
             if (filter.empty() || upper(o->Name) == filter)
-                drawObject(p, view, scene, *o, w, h);
+                drawObject(style, view, scene, *o, w, h);
+        p.setBrush(Qt::NoBrush);
     }
 }
 
@@ -367,8 +394,10 @@ void drawMarks(QImage& image, const TMapView& view, const TMapScene& scene,
         for (int py = 0; py < scene.PatchesY; ++py)
             for (int px = 0; px < scene.PatchesX; ++px) {
                 const TViewRect r = view.PatchRect(px, py);
-                p.drawLine(r.Right, r.Bottom, r.Right, r.Top);
-                p.drawLine(r.Right, r.Top, r.Left, r.Top);
+                if (nearView(r.Right, r.Top, r.Right, r.Bottom, w, h))
+                    p.drawLine(r.Right, r.Bottom, r.Right, r.Top);
+                if (nearView(r.Left, r.Top, r.Right, r.Top, w, h))
+                    p.drawLine(r.Right, r.Top, r.Left, r.Top);
             }
     }
 
