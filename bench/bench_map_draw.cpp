@@ -239,9 +239,10 @@ int main(int argc, char** argv) {
     for (const ZoomLevel& level : kZooms) {
         const double redraw = reporter.CpuSecondsPerIteration(level.name);
         if (reference > 0 && redraw > 0)
-            std::printf("%s: %.1f ms of processor time per redraw (goal: within 16 ms), "
-                        "%.0f x one full-frame image\n",
-                        level.name, 1000 * redraw, redraw / reference);
+            std::printf("%s: %.1f ms of processor time per redraw (goal: within 16 ms; wall "
+                        "clock %.1f ms), %.0f x one full-frame image\n",
+                        level.name, 1000 * redraw, 1000 * reporter.SecondsPerIteration(level.name),
+                        redraw / reference);
     }
     benchmark::Shutdown();
     return 0;
