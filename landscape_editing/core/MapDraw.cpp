@@ -408,6 +408,8 @@ void drawMarks(QImage& image, const TMapView& view, const TMapScene& scene,
         for (int ty = 0; ty < tilesY; ++ty)
             for (int tx = 0; tx < tilesX; ++tx) {
                 const TViewRect r = view.PatchRect(4 * tx, 4 * ty, 4);
+                if (!nearView(r.Left, r.Top, r.Right, r.Bottom, w, h))
+                    continue;
                 p.drawLine(r.Right, r.Bottom, r.Right, r.Top);
                 p.drawLine(r.Right, r.Top, r.Left, r.Top);
                 if (tx == tilesX - 1 || ty == tilesY - 1)
