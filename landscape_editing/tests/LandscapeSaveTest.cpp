@@ -10,11 +10,15 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <fcntl.h>
 #include <filesystem>
 #include <map>
 #include <set>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -22,24 +26,45 @@ namespace fs = std::filesystem;
 using platform::RecordingProgress;
 
 // Every file under dir by its path relative to dir, with its inode: a file written through a
-// renamed temporary file gets a new one, a file left alone keeps it.
-std::map<std::string, ino_t> Snapshot(const std::string& dir) {
+// renamed temporary file gets a new one, a file left alone keeps it. Each file is held open while
+// the snapshot lives, so that its inode cannot be freed and handed to a file written later.
+class HeldFile {
+public:
+    explicit HeldFile(const char* path) : fd_(::open(path, O_RDONLY | O_CLOEXEC)) {}
+    HeldFile(HeldFile&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    HeldFile& operator=(HeldFile&&) = delete;
+    ~HeldFile() {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+
+private:
+    int fd_;
+};
+
+struct TreeSnapshot {
     std::map<std::string, ino_t> files;
+    std::vector<HeldFile> held;
+};
+
+TreeSnapshot Snapshot(const std::string& dir) {
+    TreeSnapshot snapshot;
     for (const auto& entry : fs::recursive_directory_iterator(dir)) {
         struct stat st {};
-        if (entry.is_regular_file() && ::stat(entry.path().c_str(), &st) == 0)
-            files[fs::relative(entry.path(), dir).string()] = st.st_ino;
+        if (!entry.is_regular_file() || ::stat(entry.path().c_str(), &st) != 0)
+            continue;
+        snapshot.files[fs::relative(entry.path(), dir).string()] = st.st_ino;
+        snapshot.held.emplace_back(entry.path().c_str());
     }
-    return files;
+    return snapshot;
 }
 
 // The files that are new or were replaced since before.
-std::set<std::string> Written(const std::map<std::string, ino_t>& before,
-                              const std::map<std::string, ino_t>& after) {
+std::set<std::string> Written(const TreeSnapshot& before, const TreeSnapshot& after) {
     std::set<std::string> written;
-    for (const auto& [path, inode] : after) {
-        const auto old = before.find(path);
-        if (old == before.end() || old->second != inode)
+    for (const auto& [path, inode] : after.files) {
+        const auto old = before.files.find(path);
+        if (old == before.files.end() || old->second != inode)
             written.insert(path);
     }
     return written;
@@ -375,7 +400,7 @@ TEST_F(LandscapeSaveTest, FailedWriteRaisesKeepsTheOldFileAndWhatIsLeftToWrite) 
         if (!c.trnWritten) {
             EXPECT_EQ(ReadFile(dir + "/Land.trn"), trn);
         }
-        for (const auto& [path, inode] : Snapshot(dir))
+        for (const auto& [path, inode] : Snapshot(dir).files)
             EXPECT_NE(fs::path(path).filename().string()[0], '.') << "left behind: " << path;
 
         // Once the cause is gone the next save writes what was left.
