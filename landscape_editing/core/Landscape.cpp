@@ -32,6 +32,17 @@ public:
 
 TSilentProgress silentProgress;
 
+// Messages for a document created without a window: nobody to show them to.
+class TSilentMessages : public platform::IMessages {
+public:
+    platform::Answer show(const std::string&, const std::string&, platform::Buttons,
+                          platform::Severity) override {
+        return platform::Answer::Ok;
+    }
+};
+
+TSilentMessages silentMessages;
+
 int RoundToInt(double v) {
     const std::int64_t r = platform::numbers::roundHalfEven(v);
     return static_cast<int>(std::clamp<std::int64_t>(r, INT32_MIN, INT32_MAX));
@@ -48,6 +59,10 @@ int TruncToInt(double v) {
 
 platform::IProgress& TLandscape::Progress() const {
     return Services.Progress ? *Services.Progress : silentProgress;
+}
+
+platform::IMessages& TLandscape::Messages() const {
+    return Services.Messages ? *Services.Messages : silentMessages;
 }
 
 TLandscape::TLandscape(const std::string& BasePath, TLandscapeSettings settings,

@@ -201,6 +201,7 @@ private:
     void LoadCalibrationPoints(const std::string& CsvPath);
     void LoadAirportModels(TAirport& Airport);
     platform::IProgress& Progress() const;
+    platform::IMessages& Messages() const;
 
     bool creating_ = true;
 };
