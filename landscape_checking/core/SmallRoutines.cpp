@@ -1,13 +1,12 @@
 #include "landscape_checking/core/SmallRoutines.h"
 
+#include "platform/FileRead.h"
+
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
-#include <fcntl.h>
 #include <fstream>
 #include <stdexcept>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace checking {
 
@@ -78,34 +77,9 @@ std::string HexToText(std::string_view h) {
 }
 
 std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::string& path) {
-    // Non-blocking, so opening a pipe does not wait for a writer; regular files ignore it.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
+    std::vector<std::uint8_t> bytes;
+    if (platform::readRegularFile(path, bytes) != platform::ReadOutcome::Read)
         return std::nullopt;
-    struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{fd};
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
-        return std::nullopt;
-    // One byte of room past the size, so the read that meets the end needs no second buffer;
-    // a file that grows while it is read is still read to its end.
-    std::vector<std::uint8_t> bytes(static_cast<size_t>(info.st_size) + 1);
-    size_t used = 0;
-    while (true) {
-        if (used == bytes.size())
-            bytes.resize(std::max<size_t>(bytes.size() * 2, 4096));
-        const ssize_t got = ::read(fd, bytes.data() + used, bytes.size() - used);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            return std::nullopt;
-        if (got == 0)
-            break;
-        used += static_cast<size_t>(got);
-    }
-    bytes.resize(used);
     return bytes;
 }
 

@@ -4,6 +4,7 @@
 #include "landscape_editing/core/FileBytes.h"
 #include "landscape_editing/core/TextLines.h"
 #include "platform/AtomicFile.h"
+#include "platform/FileRead.h"
 #include "platform/Paths.h"
 
 #include "engine/DX11File.h"
@@ -16,10 +17,7 @@
 #include <charconv>
 #include <cstring>
 #include <exception>
-#include <fcntl.h>
 #include <stdexcept>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -34,36 +32,17 @@ std::string ThreeDigit(int x, int y) {
 // Reads path whole into bytes when it is a file; false when it is gone (a broken link) or not
 // a file. Throws TPatchFileError when it cannot be opened or read.
 bool ReadIfFile(const std::string& path, TBytes& bytes) {
-    // Non-blocking, so a pipe named like a tile cannot hang the open.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) {
-        if (errno == ENOENT || errno == ELOOP || errno == ENOTDIR)
-            return false;
-        ThrowReadError("Cannot open", path);
-    }
-    struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{fd};
-    struct stat info {};
-    if (::fstat(fd, &info) != 0)
-        ThrowReadError("Cannot read", path);
-    if (!S_ISREG(info.st_mode))
+    switch (platform::readRegularFile(path, bytes)) {
+    case platform::ReadOutcome::Read:
+        return true;
+    case platform::ReadOutcome::NotAFile:
         return false;
-    bytes.resize(std::size_t(info.st_size));
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            ThrowReadError("Cannot read", path);
-        if (n == 0)
-            break; // shrank since the open
-        done += std::size_t(n);
+    case platform::ReadOutcome::OpenFailed:
+        ThrowReadError("Cannot open", path);
+    case platform::ReadOutcome::ReadFailed:
+        break;
     }
-    bytes.resize(done);
-    return true;
+    ThrowReadError("Cannot read", path);
 }
 
 // Ends the progress window however the operation leaves.

@@ -1,0 +1,43 @@
+#include "platform/FileRead.h"
+#include "platform/tests/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sys/stat.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using platform::ReadOutcome;
+
+TEST(FileRead, WhatStandsUnderTheNameDecidesTheOutcome) {
+    platform::testing::TempDir dir;
+    const fs::path root = dir.path();
+    dir.write("tile", "abc");
+    dir.write("empty", "");
+    fs::create_directory(root / "folder");
+    fs::create_symlink(root / "gone", root / "broken");
+    ASSERT_EQ(::mkfifo((root / "pipe").c_str(), 0600), 0);
+
+    const struct {
+        const char* name;
+        ReadOutcome outcome;
+        std::string bytes;
+    } cases[] = {
+        {"tile", ReadOutcome::Read, "abc"},        {"empty", ReadOutcome::Read, ""},
+        {"missing", ReadOutcome::NotAFile, ""},    {"broken", ReadOutcome::NotAFile, ""},
+        {"folder", ReadOutcome::NotAFile, ""},     {"pipe", ReadOutcome::NotAFile, ""},
+        {"tile/below", ReadOutcome::NotAFile, ""},
+    };
+    for (const auto& c : cases) {
+        // The buffer holds an earlier file's bytes: a read replaces them whole.
+        std::vector<std::uint8_t> bytes(100, 'x');
+        EXPECT_EQ(platform::readRegularFile((root / c.name).string(), bytes), c.outcome) << c.name;
+        if (c.outcome == ReadOutcome::Read) {
+            EXPECT_EQ(std::string(bytes.begin(), bytes.end()), c.bytes) << c.name;
+        }
+    }
+}
+
+} // namespace
