@@ -6,7 +6,6 @@
 #include "landscape_editing/core/KorvelInstall.h"
 #include "landscape_editing/core/LandscapeFolders.h"
 #include "platform/Paths.h"
-#include "platform/Version.h"
 
 #include <QAction>
 #include <QApplication>
@@ -195,27 +194,21 @@ void TForm1::closeAfterStartUp(int exitCode) {
 
 void TForm1::FormShow() {
     std::setlocale(LC_NUMERIC, "C");
-    const std::string caption = "Tarvik Korvel v" + platform::programVersion();
+    const std::string caption = KorvelCaption();
     setWindowTitle(QString::fromStdString(caption));
 
     const bool hashMode = !services_.arguments.isEmpty() && services_.arguments[0] == "-hash";
     const TKorvelInstall install = FindKorvelInstall();
     installFolder_ = install.InstallFolder;
-    if (install.KeyOpened && !install.Valid) {
-        // In -hash mode nobody is there to press OK: the reason goes to stderr.
-        if (hashMode) {
-            services_.hashMessages->error(kMissingInstallMessage, caption);
-        } else {
-            services_.messages->show(kMissingInstallMessage, caption, platform::Buttons::Ok,
-                                     platform::Severity::Error);
-        }
-        closeAfterStartUp(1);
-    }
     if (hashMode) {
+        // Nobody is there to press OK: the job reports where hashMessages says.
         const std::string name =
             services_.arguments.size() > 1 ? services_.arguments[1].toStdString() : "";
-        const int status = WriteHashLists(installFolder_, name, *services_.hashMessages);
-        closeAfterStartUp(exitCode_ != 0 ? exitCode_ : status);
+        closeAfterStartUp(RunHashMode(install, name, caption, *services_.hashMessages));
+    } else if (install.KeyOpened && !install.Valid) {
+        services_.messages->show(kMissingInstallMessage, caption, platform::Buttons::Ok,
+                                 platform::Severity::Error);
+        closeAfterStartUp(1);
     }
 
     comboBox3_->clear();
