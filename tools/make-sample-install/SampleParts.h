@@ -27,6 +27,12 @@ void writePelloraFiles(const std::filesystem::path& root);
 // The shared model effect's source under Effects/fx/.
 void writeEffects(const std::filesystem::path& root);
 
+// The models the model editor opens: Models/Kestrel/Kestrel.c3d (a textured glider with a
+// transparent canopy on a stand over a lawn), Models/Beacon/Beacon.c3d (three levels of
+// detail), Models/Lantern/Lantern.c3d (glass round a core), their textures, and the
+// environment cube map World/Textures/CubeMap.dds.
+void writeSampleModels(const std::filesystem::path& root);
+
 // Helpers for the writers.
 // Writes bytes to root/relative (through a temporary file renamed over it), making folders.
 void writeFile(const std::filesystem::path& root, const std::string& relative,

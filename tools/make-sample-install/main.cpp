@@ -18,6 +18,7 @@ constexpr Part kParts[] = {
     {"sample landscape", sample::writeSampleLandscape},
     {"checker files", sample::writePelloraFiles},
     {"effects", sample::writeEffects},
+    {"models", sample::writeSampleModels},
 };
 
 } // namespace
