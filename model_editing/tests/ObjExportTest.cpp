@@ -143,8 +143,9 @@ TEST(ObjExport, OurImporterReadsBackTheSameGeometry) {
         for (int k = 0; k < before.IndexCount; ++k) {
             const TModelVertex& b = back.Vertices[back.Indices[after.FirstIndex + k]];
             const TModelVertex& a = m->Vertices[m->Indices[before.FirstIndex + k]];
-            // The importer takes 1 - v in single precision, which may round v by an ulp.
-            EXPECT_FLOAT_EQ(b.v, a.v) << before.Name << " corner " << k;
+            // The importer rounds the file's 1 - v to a single before it takes it from 1, so
+            // v comes back within a single's step at 1.
+            EXPECT_NEAR(b.v, a.v, 1e-7) << before.Name << " corner " << k;
             EXPECT_EQ((TModelVertex{b.x, b.y, b.z, b.nx, b.ny, b.nz, b.u, 0}),
                       (TModelVertex{a.x, a.y, a.z, a.nx, a.ny, a.nz, a.u, 0}))
                 << before.Name << " corner " << k;
