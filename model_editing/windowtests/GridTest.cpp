@@ -33,7 +33,7 @@ void type(TForm1& form, int row, int column, const QString& text, Qt::KeyboardMo
 }
 
 TEST_F(YstrenWindowTest, EditedCellsReachTheModelAndVisitedOnesDoNot) {
-    TForm1& form = start({QString::fromStdString(model("Kestrel"))});
+    TForm1& form = openModel("Kestrel");
     ASSERT_NE(form.Plane(), nullptr);
     TDX11File& m = *form.Plane()->Model;
     EXPECT_EQ(cell(form, 0, GridName), "Fuselage");
@@ -64,7 +64,7 @@ TEST_F(YstrenWindowTest, EditedCellsReachTheModelAndVisitedOnesDoNot) {
 }
 
 TEST_F(YstrenWindowTest, ShiftEnterCopiesTheCellToEveryObjectOfTheRowsTexture) {
-    TForm1& form = start({QString::fromStdString(model("Kestrel"))});
+    TForm1& form = openModel("Kestrel");
     TDX11File& m = *form.Plane()->Model;
     // Fuselage, Wing and Tail share the livery; Stand has no texture.
     type(form, 1, GridRed, "0.25", Qt::ShiftModifier);
@@ -80,7 +80,7 @@ TEST_F(YstrenWindowTest, ShiftEnterCopiesTheCellToEveryObjectOfTheRowsTexture) {
 }
 
 TEST_F(YstrenWindowTest, TexturePathToolsRewriteTheNames) {
-    TForm1& form = start({QString::fromStdString(model("Kestrel"))});
+    TForm1& form = openModel("Kestrel");
     TDX11File& m = *form.Plane()->Model;
     platform::testing::whenModalShown([](QWidget* dialog) {
         auto* d = qobject_cast<TReplaceTexturesPathForm*>(dialog);
@@ -115,7 +115,7 @@ TEST_F(YstrenWindowTest, TexturePathToolsRewriteTheNames) {
 }
 
 TEST_F(YstrenWindowTest, SortCommandsReorderTheGrid) {
-    TForm1& form = start({QString::fromStdString(model("Kestrel"))});
+    TForm1& form = openModel("Kestrel");
     form.Sortobjects1Click();
     QStringList names;
     for (int r = 0; r < form.ObjectGrid()->rowCount(); ++r)

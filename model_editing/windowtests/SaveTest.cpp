@@ -32,7 +32,7 @@ std::vector<std::string> crlfLines(const std::string& text) {
 
 TEST_F(YstrenWindowTest, UneditedModelSavesByteForByte) {
     for (const char* name : {"Kestrel", "Beacon"}) {
-        TForm1& form = start({QString::fromStdString(model(name))});
+        TForm1& form = openModel(name);
         ASSERT_NE(form.Plane(), nullptr) << name;
         files.queueAnswer(work(std::string(name) + "Copy.c3d"));
         form.SavetoC3D1Click();
@@ -45,7 +45,7 @@ TEST_F(YstrenWindowTest, UneditedModelSavesByteForByte) {
 }
 
 TEST_F(YstrenWindowTest, ObjTextFollowsTheFormatAndReadsBackToTheSameGeometry) {
-    TForm1& form = start({QString::fromStdString(model("Beacon"))});
+    TForm1& form = openModel("Beacon");
     ASSERT_NE(form.Plane(), nullptr);
     files.queueAnswer(work("Beacon.obj"));
     form.SavetoOBJ1Click();

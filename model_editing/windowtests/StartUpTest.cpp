@@ -123,7 +123,7 @@ TEST_F(YstrenWindowTest, MissingInstallFolderSaysSoAndTheWindowNeverShows) {
 TEST_F(YstrenWindowTest, FailedLoadLeavesNoModelAndNoStaleRows) {
     scratch.write("Broken.c3d", "no model at all");
     scratch.write("Short.c3d", std::string("C3D\x01\0", 5)); // ends inside a count
-    TForm1& form = start({QString::fromStdString(model("Lantern"))});
+    TForm1& form = openModel("Lantern");
     ASSERT_NE(form.Plane(), nullptr);
     ASSERT_GT(form.ObjectGrid()->rowCount(), 0);
 

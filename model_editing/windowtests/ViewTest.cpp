@@ -61,7 +61,7 @@ TEST_F(YstrenWindowTest, FrameShowsTheModelAndTheMouseTurnsIt) {
 }
 
 TEST_F(YstrenWindowTest, WheelZoomsOnlyOverTheViewAndStaysBelowHalfATurn) {
-    TForm1& form = start({QString::fromStdString(model("Lantern"))});
+    TForm1& form = openModel("Lantern");
     TViewState& view = form.ViewState();
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(form.View(), &leave);
@@ -83,7 +83,7 @@ TEST_F(YstrenWindowTest, WheelZoomsOnlyOverTheViewAndStaysBelowHalfATurn) {
 }
 
 TEST_F(YstrenWindowTest, DoubleClickSwitchesTheGridAndButtonsMoveTheModel) {
-    TForm1& form = start({QString::fromStdString(model("Lantern"))});
+    TForm1& form = openModel("Lantern");
     ASSERT_TRUE(form.GridShown());
     mouse(form.View(), QEvent::MouseButtonDblClick, Qt::LeftButton, {20, 20});
     EXPECT_FALSE(form.GridShown());

@@ -11,8 +11,8 @@ namespace {
 class WindowAppEnvironment : public ::testing::Environment {
 public:
     void SetUp() override {
-        if (std::getenv("DISPLAY"))
-            qputenv("QT_QPA_PLATFORM", "xcb");
+        // Without a display the suite still starts, and its tests skip.
+        qputenv("QT_QPA_PLATFORM", std::getenv("DISPLAY") ? "xcb" : "offscreen");
         app_ = std::make_unique<QApplication>(argc_, argv_);
         QApplication::setQuitOnLastWindowClosed(false);
     }

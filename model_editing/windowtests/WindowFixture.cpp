@@ -3,6 +3,7 @@
 #include "tools/make-sample-install/SampleParts.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 
 #include <cstdlib>
 
@@ -19,7 +20,7 @@ void YstrenWindowTest::TearDownTestSuite() {
 }
 
 void YstrenWindowTest::SetUp() {
-    if (!std::getenv("DISPLAY"))
+    if (!std::getenv("DISPLAY") || QGuiApplication::platformName() != "xcb")
         GTEST_SKIP() << "the 3-D view needs an X display with OpenGL";
     if (const char* old = std::getenv("XDG_CONFIG_HOME"))
         oldConfigHome_ = old;
@@ -65,6 +66,10 @@ TForm1& YstrenWindowTest::start(const QStringList& arguments) {
     form.ShowAsCommandLineSays();
     settle();
     return form;
+}
+
+TForm1& YstrenWindowTest::openModel(const std::string& name) {
+    return start({QString::fromStdString(model(name)), "/fullscreen"});
 }
 
 void YstrenWindowTest::settle() {

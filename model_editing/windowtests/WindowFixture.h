@@ -35,6 +35,9 @@ protected:
     // Shows the window as the program does and lets its command line run; the frame timer is
     // stopped so frames are drawn only when a test asks.
     TForm1& start(const QStringList& arguments = {});
+    // The window at its design size, where the view is small and frames are cheap, with the
+    // demo model of this name open.
+    TForm1& openModel(const std::string& name);
     static void settle();
 
     platform::testing::TempDir config, scratch;
