@@ -65,9 +65,7 @@ struct Scene {
     }
     ~Scene() {
         plane.reset();
-        ShutdownDX11();
-        DX11Windows.reset();
-        DX11Factory.reset();
+        ReleaseDX11Framework();
         std::error_code ignored;
         std::filesystem::remove_all(install, ignored);
     }

@@ -40,9 +40,7 @@ protected:
     void TearDown() override {
         Textures.reset();
         Effects.reset();
-        ShutdownDX11();
-        DX11Windows.reset();
-        DX11Factory.reset();
+        ReleaseDX11Framework();
         EffectsBaseFolder.clear();
     }
 

@@ -214,14 +214,8 @@ void TForm1::startDevice() {
 }
 
 void TForm1::stopDevice() {
-    ShutdownDX11();
-    DX11Windows.reset();
-    SelectedAdapter.reset();
-    OutputDescs.clear();
-    MainWindowHandle = nullptr;
-    CurrentViewport = {};
+    ReleaseDX11Framework();
     output_.reset();
-    DX11Factory.reset();
 }
 
 void TForm1::ShowAsCommandLineSays() {
@@ -230,8 +224,7 @@ void TForm1::ShowAsCommandLineSays() {
         if (const QScreen* screen = QGuiApplication::primaryScreen())
             setGeometry(screen->availableGeometry());
         showMaximized();
-    }
-    else
+    } else
         show();
 }
 
@@ -446,23 +439,22 @@ void TForm1::OpenCMTClick() {
 }
 
 void TForm1::SavetoC3D1Click() {
-    if (!modelReady())
-        return;
-    const std::string preset = platform::paths::changeFileExt(modelFileName_, ".c3d");
-    if (auto file = services_.files->saveFile("", preset, kC3DFilter))
-        if (!plane_->SaveC3D(*file, false))
-            services_.messages->error("The model could not be saved: it breaks the limits of "
-                                      "the file (names over 128 characters or ranges outside "
-                                      "its arrays).");
+    saveC3D(false);
 }
 
 void TForm1::SavetoC3Dx1Click() {
+    saveC3D(true);
+}
+
+void TForm1::saveC3D(bool scramble) {
     if (!modelReady())
         return;
     const std::string preset = platform::paths::changeFileExt(modelFileName_, ".c3d");
     if (auto file = services_.files->saveFile("", preset, kC3DFilter))
-        if (!plane_->SaveC3D(*file, true))
-            services_.messages->error("The model could not be saved.");
+        if (!plane_->SaveC3D(*file, scramble))
+            services_.messages->error("The model could not be saved: it breaks the limits of "
+                                      "the file (names over 128 characters or ranges outside "
+                                      "its arrays).");
 }
 
 void TForm1::SavetoOBJ1Click() {

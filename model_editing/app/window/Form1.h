@@ -119,6 +119,8 @@ private:
     void startDevice();
     void stopDevice();
     bool modelReady() const;
+    // "Save to C3D" and "Save to C3Dx": the save dialog preset with the model's name.
+    void saveC3D(bool scramble);
     void showGrid(bool shown);
     // Frees the model and loads another with load; the steps after a load or its failure.
     bool openModel(const std::function<bool(TPlane&)>& load, const QString& caption,
