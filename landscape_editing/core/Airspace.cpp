@@ -34,7 +34,12 @@ string_view AirTrim(string_view t) {
 }
 
 bool StartsWith(string_view t, string_view prefix) {
-    return t.substr(0, prefix.size()) == prefix;
+    if (t.size() < prefix.size())
+        return false;
+    for (std::size_t i = 0; i < prefix.size(); ++i)
+        if (t[i] != prefix[i])
+            return false;
+    return true;
 }
 
 std::int32_t AirInteger(string_view t) {
@@ -84,8 +89,24 @@ float AirMiles(string_view t) {
 }
 
 // Degrees brought into 0..359 (360 stands for 0).
-int AirDegrees(std::int64_t a) {
+int AirWholeDegrees(std::int64_t a) {
     return int((a % 360 + 360) % 360);
+}
+
+// Sine and cosine of whole degrees: every arc and circle point lies at one.
+struct AirDegreeTable {
+    double Sin[360], Cos[360];
+    AirDegreeTable() {
+        for (int a = 0; a < 360; ++a) {
+            Sin[a] = std::sin(a * KxPi / 180);
+            Cos[a] = std::cos(a * KxPi / 180);
+        }
+    }
+};
+
+const AirDegreeTable& AirDegrees() {
+    static const AirDegreeTable Table;
+    return Table;
 }
 
 bool AirClassIsUsed(const std::string& Class, const std::string& Type) {
@@ -133,8 +154,8 @@ class AirInterpreter {
 public:
     explicit AirInterpreter(const TTRNHeader& Header) : header_(Header) {}
 
-    TAirspaceClip Run(std::vector<std::string> Lines) {
-        TAirspaceClip out;
+    // Interprets Lines and returns which of them stay; the kept and dropped blocks go to out.
+    std::vector<bool> Run(const std::vector<std::string_view>& Lines, TAirspaceClip& out) {
         keep_.assign(Lines.size(), true);
         for (std::size_t i = 0; i < Lines.size(); ++i) {
             string_view line = Lines[i];
@@ -154,10 +175,7 @@ public:
             }
         }
         Finish(Lines.size(), out);
-        for (std::size_t i = 0; i < Lines.size(); ++i)
-            if (keep_[i])
-                out.Lines.push_back(std::move(Lines[i]));
-        return out;
+        return std::move(keep_);
     }
 
 private:
@@ -192,18 +210,22 @@ private:
         } else if (StartsWith(line, "DP")) {
             block_.Points.push_back(Coordinate(rest));
         } else if (StartsWith(line, "DC")) {
+            // Headings k / 72 turns from +y towards -x, as VectorFromHeading gives them.
             const float radius = AirMiles(rest);
+            const AirDegreeTable& t = AirDegrees();
+            block_.Points.reserve(block_.Points.size() + 72);
             for (int k = 0; k < 72; ++k)
                 block_.Points.push_back(
-                    VectorAdd(centre_, VectorFromHeading(radius, float(k / 72.0 * 2 * KxPi))));
+                    VectorAdd(centre_, TVector3{float(-t.Sin[k * 5] * radius),
+                                                float(t.Cos[k * 5] * radius), 0}));
         } else if (StartsWith(line, "DA")) {
             const std::size_t c1 = rest.find(',');
             const std::size_t c2 = c1 == string_view::npos ? c1 : rest.find(',', c1 + 1);
             if (c2 == string_view::npos || rest.find(',', c2 + 1) != string_view::npos)
                 throw AirConversionError{};
             Arc(AirMiles(rest.substr(0, c1)),
-                AirDegrees(AirInteger(rest.substr(c1 + 1, c2 - c1 - 1))),
-                AirDegrees(AirInteger(rest.substr(c2 + 1))));
+                AirWholeDegrees(AirInteger(rest.substr(c1 + 1, c2 - c1 - 1))),
+                AirWholeDegrees(AirInteger(rest.substr(c2 + 1))));
         } else if (StartsWith(line, "DB")) {
             const std::size_t comma = rest.find(',');
             if (comma == string_view::npos)
@@ -227,14 +249,14 @@ private:
     int Bearing(const TVector3& P) const {
         const TVector3 d = VectorSubtract(P, centre_);
         // A heading turns from +y towards -x: the mirrored vector's heading is the bearing.
-        return AirDegrees(
+        return AirWholeDegrees(
             platform::numbers::roundHalfEven(RadToDeg(VectorHeading(TVector3{-d.x, d.y, 0}))));
     }
 
     TVector3 AtBearing(float Radius, int Degrees) const {
-        const double a = Degrees * KxPi / 180;
-        return VectorAdd(centre_,
-                         TVector3{float(std::sin(a) * Radius), float(std::cos(a) * Radius), 0});
+        const AirDegreeTable& t = AirDegrees();
+        return VectorAdd(
+            centre_, TVector3{float(t.Sin[Degrees] * Radius), float(t.Cos[Degrees] * Radius), 0});
     }
 
     // The start point, every whole multiple of 5 degrees on the way in the current direction
@@ -300,19 +322,36 @@ private:
 
 constexpr string_view kUtf8Mark = "\xEF\xBB\xBF";
 
-// The lines, each ended by CR LF, after the byte-order mark the file began with (if any).
-std::string AirJoin(string_view Mark, const std::vector<std::string>& Lines) {
+// The lines (those whose flag is set, when flags are given), each ended by CR LF, after the
+// byte-order mark the text began with.
+std::string AirJoin(string_view Mark, const std::vector<string_view>& Lines,
+                    const std::vector<bool>* Keep = nullptr) {
     std::size_t size = Mark.size();
-    for (const std::string& l : Lines)
-        size += l.size() + 2;
+    for (std::size_t i = 0; i < Lines.size(); ++i)
+        size += !Keep || (*Keep)[i] ? Lines[i].size() + 2 : 0;
     std::string text;
     text.reserve(size);
     text += Mark;
-    for (const std::string& l : Lines) {
-        text += l;
-        text += "\r\n";
-    }
+    for (std::size_t i = 0; i < Lines.size(); ++i)
+        if (!Keep || (*Keep)[i]) {
+            text += Lines[i];
+            text += "\r\n";
+        }
     return text;
+}
+
+// The text's lines without its byte-order mark, which goes to Mark.
+std::vector<string_view> AirLines(string_view Text, string_view& Mark) {
+    Mark = StartsWith(Text, kUtf8Mark) ? kUtf8Mark : string_view();
+    return SplitLineViews(Text.substr(Mark.size()));
+}
+
+TAirspaceClip AirClip(string_view Mark, const std::vector<string_view>& Lines,
+                      const TTRNHeader& Header) {
+    TAirspaceClip out;
+    const std::vector<bool> keep = AirInterpreter(Header).Run(Lines, out);
+    out.Text = AirJoin(Mark, Lines, &keep);
+    return out;
 }
 
 void AirWrite(const std::string& Path, string_view Text) {
@@ -322,8 +361,10 @@ void AirWrite(const std::string& Path, string_view Text) {
 
 } // namespace
 
-TAirspaceClip ClipAirspaceLines(std::vector<std::string> Lines, const TTRNHeader& Header) {
-    return AirInterpreter(Header).Run(std::move(Lines));
+TAirspaceClip ClipAirspaceText(std::string_view Text, const TTRNHeader& Header) {
+    string_view mark;
+    const std::vector<string_view> lines = AirLines(Text, mark);
+    return AirClip(mark, lines, Header);
 }
 
 bool TAirspace::LoadAirspaceFile(const std::string& FileName, const TTRNHeader& Header) {
@@ -336,18 +377,15 @@ bool TAirspace::LoadAirspaceFile(const std::string& FileName, const TTRNHeader& 
     default:
         throw std::runtime_error("Cannot read \"" + FileName + "\": " + std::strerror(errno));
     }
-    std::vector<std::string> lines = SplitLines(bytes);
     string_view mark;
-    if (!lines.empty() && StartsWith(lines.front(), kUtf8Mark)) {
-        mark = kUtf8Mark;
-        lines.front().erase(0, kUtf8Mark.size());
-    }
+    const std::vector<string_view> lines =
+        AirLines(string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), mark);
     AirWrite(FileName + "_orig", AirJoin(mark, lines));
-    TAirspaceClip clip = ClipAirspaceLines(std::move(lines), Header);
+    TAirspaceClip clip = AirClip(mark, lines, Header);
     for (const TDroppedAirspaceBlock& d : clip.Dropped)
         std::fprintf(stderr, "%s: block at line %d removed: %s\n", FileName.c_str(), d.Line,
                      d.Reason.c_str());
-    AirWrite(FileName, AirJoin(mark, clip.Lines));
+    AirWrite(FileName, clip.Text);
     Blocks = std::move(clip.Blocks);
     Dropped = std::move(clip.Dropped);
     return true;

@@ -4,6 +4,7 @@
 #include "engine/TRNHeader.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 // A landscape's airspace: an OpenAir text file (<landscape folder><name>.air) that korvel cleans
@@ -30,15 +31,16 @@ struct TDroppedAirspaceBlock {
 };
 
 struct TAirspaceClip {
-    std::vector<std::string> Lines;     // the lines that remain, in order
+    std::string Text;                   // the lines that remain, each ended by CR LF
     std::vector<TAirspaceBlock> Blocks; // the blocks kept, in order
     std::vector<TDroppedAirspaceBlock> Dropped;
 };
 
-// Interprets the lines of an OpenAir text and removes the blocks that are not kept. Lines
-// before the first "AC" always stay. Header places the points (its transform) and gives the
-// landscape rectangle (0, 0)-(Width * Resolution, Height * Resolution).
-TAirspaceClip ClipAirspaceLines(std::vector<std::string> Lines, const TTRNHeader& Header);
+// Interprets an OpenAir text and removes the blocks that are not kept. Lines end at CR LF, LF
+// or CR; a UTF-8 byte-order mark at the start stays there. Lines before the first "AC" always
+// stay. Header places the points (its transform) and gives the landscape rectangle
+// (0, 0)-(Width * Resolution, Height * Resolution).
+TAirspaceClip ClipAirspaceText(std::string_view Text, const TTRNHeader& Header);
 
 class TAirspace {
 public:

@@ -29,21 +29,16 @@ TTRNHeader Wide() {
     return h;
 }
 
-std::vector<std::string> SplitText(const std::string& text) {
-    std::vector<std::string> lines;
-    std::size_t at = 0;
-    while (at <= text.size()) {
-        const std::size_t end = text.find('\n', at);
-        lines.push_back(text.substr(at, end == std::string::npos ? end : end - at));
-        if (end == std::string::npos)
-            break;
-        at = end + 1;
-    }
-    return lines;
+// The lines joined as the clipped text holds them.
+std::string CrLf(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& l : lines)
+        text += l + "\r\n";
+    return text;
 }
 
 TAirspaceClip Clip(const std::string& text, const TTRNHeader& header = Wide()) {
-    return ClipAirspaceLines(SplitText(text), header);
+    return ClipAirspaceText(text, header);
 }
 
 // The landscape point of a latitude and longitude in degrees.
@@ -348,11 +343,14 @@ TEST(AirspaceClip, KeepsWhatMeetsTheLandscapeAndDropsTheRestWithItsLines) {
         "DC 0.5",                // 32
         "* the last line",       // 33
     };
-    const TAirspaceClip clip = ClipAirspaceLines(lines, land);
+    std::string text;
+    for (const std::string& l : lines)
+        text += l + "\n";
+    const TAirspaceClip clip = Clip(text, land);
     std::vector<std::string> kept;
     for (int n : {1, 2, 3, 4, 5, 6, 7, 13, 14, 15, 16, 17, 18, 30, 31, 32, 33})
         kept.push_back(lines[std::size_t(n - 1)]);
-    EXPECT_EQ(clip.Lines, kept);
+    EXPECT_EQ(clip.Text, CrLf(kept));
     EXPECT_EQ(Reasons(clip), "8: it lies outside the landscape\n"
                              "19: it lies outside the landscape\n"
                              "21: it lies outside the landscape\n"
@@ -366,15 +364,22 @@ TEST(AirspaceClip, KeepsWhatMeetsTheLandscapeAndDropsTheRestWithItsLines) {
     EXPECT_NEAR(clip.Blocks[3].BoundsMin[0], 8500 - 926, 0.5);
 
     // What is kept is kept again.
-    const TAirspaceClip again = ClipAirspaceLines(clip.Lines, land);
-    EXPECT_EQ(again.Lines, clip.Lines);
+    const TAirspaceClip again = Clip(clip.Text, land);
+    EXPECT_EQ(again.Text, clip.Text);
     EXPECT_TRUE(again.Dropped.empty());
 }
 
-TEST(AirspaceClip, TextWithoutBlocks) {
-    for (const std::string text : {"", "* only a comment", "AN no class yet\nDP 45:00 N 7:00 E"}) {
-        const TAirspaceClip clip = Clip(text);
-        EXPECT_EQ(clip.Lines, SplitText(text));
+TEST(AirspaceClip, TextWithoutBlocksStaysWhole) {
+    const struct {
+        const char *text, *clipped;
+    } cases[] = {
+        {"", ""},
+        {"* only a comment", "* only a comment\r\n"},
+        {"AN no class yet\nDP 45:00 N 7:00 E\n\n", "AN no class yet\r\nDP 45:00 N 7:00 E\r\n\r\n"},
+    };
+    for (const auto& c : cases) {
+        const TAirspaceClip clip = Clip(c.text);
+        EXPECT_EQ(clip.Text, c.clipped);
         EXPECT_TRUE(clip.Blocks.empty());
         EXPECT_TRUE(clip.Dropped.empty());
     }
