@@ -33,7 +33,7 @@ string_view AirTrim(string_view t) {
     return t;
 }
 
-bool StartsWith(string_view t, string_view prefix) {
+bool AirStartsWith(string_view t, string_view prefix) {
     if (t.size() < prefix.size())
         return false;
     for (std::size_t i = 0; i < prefix.size(); ++i)
@@ -104,7 +104,7 @@ struct AirDegreeTable {
     }
 };
 
-const AirDegreeTable& AirDegrees() {
+const AirDegreeTable& AirTrig() {
     static const AirDegreeTable Table;
     return Table;
 }
@@ -160,7 +160,7 @@ public:
         for (std::size_t i = 0; i < Lines.size(); ++i) {
             string_view line = Lines[i];
             line = line.substr(0, line.find('*')); // a comment runs to the end of the line
-            if (StartsWith(line, "AC")) {
+            if (AirStartsWith(line, "AC")) {
                 Finish(i, out);
                 Open(i, line.substr(2));
             } else if (open_) {
@@ -190,35 +190,35 @@ private:
 
     void Interpret(string_view line) {
         const string_view rest = line.size() >= 2 ? line.substr(2) : string_view();
-        if (StartsWith(line, "AN")) {
+        if (AirStartsWith(line, "AN")) {
             block_.Name = AirTrim(rest);
-        } else if (StartsWith(line, "AY")) {
+        } else if (AirStartsWith(line, "AY")) {
             block_.AirspaceType = AnsiUpperCase(AirTrim(rest));
-        } else if (StartsWith(line, "AL")) {
+        } else if (AirStartsWith(line, "AL")) {
             block_.Floor = AnsiUpperCase(AirTrim(rest));
             AirCheckHeight(block_.Floor);
-        } else if (StartsWith(line, "AH")) {
+        } else if (AirStartsWith(line, "AH")) {
             block_.Ceiling = AnsiUpperCase(AirTrim(rest));
             AirCheckHeight(block_.Ceiling);
-        } else if (StartsWith(line, "V")) {
+        } else if (AirStartsWith(line, "V")) {
             if (const std::size_t x = line.find("X="); x != string_view::npos)
                 centre_ = Coordinate(line.substr(x + 2));
             else if (line.find("D=-") != string_view::npos)
                 direction_ = -1;
             else if (line.find("D=+") != string_view::npos)
                 direction_ = 1;
-        } else if (StartsWith(line, "DP")) {
+        } else if (AirStartsWith(line, "DP")) {
             block_.Points.push_back(Coordinate(rest));
-        } else if (StartsWith(line, "DC")) {
+        } else if (AirStartsWith(line, "DC")) {
             // Headings k / 72 turns from +y towards -x, as VectorFromHeading gives them.
             const float radius = AirMiles(rest);
-            const AirDegreeTable& t = AirDegrees();
+            const AirDegreeTable& t = AirTrig();
             block_.Points.reserve(block_.Points.size() + 72);
             for (int k = 0; k < 72; ++k)
                 block_.Points.push_back(
                     VectorAdd(centre_, TVector3{float(-t.Sin[k * 5] * radius),
                                                 float(t.Cos[k * 5] * radius), 0}));
-        } else if (StartsWith(line, "DA")) {
+        } else if (AirStartsWith(line, "DA")) {
             const std::size_t c1 = rest.find(',');
             const std::size_t c2 = c1 == string_view::npos ? c1 : rest.find(',', c1 + 1);
             if (c2 == string_view::npos || rest.find(',', c2 + 1) != string_view::npos)
@@ -226,7 +226,7 @@ private:
             Arc(AirMiles(rest.substr(0, c1)),
                 AirWholeDegrees(AirInteger(rest.substr(c1 + 1, c2 - c1 - 1))),
                 AirWholeDegrees(AirInteger(rest.substr(c2 + 1))));
-        } else if (StartsWith(line, "DB")) {
+        } else if (AirStartsWith(line, "DB")) {
             const std::size_t comma = rest.find(',');
             if (comma == string_view::npos)
                 throw AirConversionError{};
@@ -254,7 +254,7 @@ private:
     }
 
     TVector3 AtBearing(float Radius, int Degrees) const {
-        const AirDegreeTable& t = AirDegrees();
+        const AirDegreeTable& t = AirTrig();
         return VectorAdd(
             centre_, TVector3{float(t.Sin[Degrees] * Radius), float(t.Cos[Degrees] * Radius), 0});
     }
@@ -342,7 +342,7 @@ std::string AirJoin(string_view Mark, const std::vector<string_view>& Lines,
 
 // The text's lines without its byte-order mark, which goes to Mark.
 std::vector<string_view> AirLines(string_view Text, string_view& Mark) {
-    Mark = StartsWith(Text, kUtf8Mark) ? kUtf8Mark : string_view();
+    Mark = AirStartsWith(Text, kUtf8Mark) ? kUtf8Mark : string_view();
     return SplitLineViews(Text.substr(Mark.size()));
 }
 
@@ -373,7 +373,8 @@ bool TAirspace::LoadAirspaceFile(const std::string& FileName, const TTRNHeader& 
     case platform::ReadOutcome::Read:
         break;
     case platform::ReadOutcome::NotAFile:
-        throw std::runtime_error("Cannot open \"" + FileName + "\": no such file.");
+        throw std::runtime_error("Cannot open \"" + FileName +
+                                 "\": it does not exist or is not a file.");
     default:
         throw std::runtime_error("Cannot read \"" + FileName + "\": " + std::strerror(errno));
     }
