@@ -1,4 +1,5 @@
 #include "landscape_editing/core/Airspace.h"
+#include "FileSizeLimit.h"
 #include "OpenAirText.h"
 #include "RecordBuilders.h"
 #include "engine/KxProjections.h"
@@ -8,12 +9,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <string>
-#include <sys/resource.h>
 #include <vector>
 
 namespace {
@@ -384,26 +383,6 @@ TEST(AirspaceClip, TextWithoutBlocksStaysWhole) {
         EXPECT_TRUE(clip.Dropped.empty());
     }
 }
-
-// Limits the size of any file this process writes, as a full disk would.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        ::getrlimit(RLIMIT_FSIZE, &old_);
-        oldSignal_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = old_;
-        limit.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &old_);
-        std::signal(SIGXFSZ, oldSignal_);
-    }
-
-private:
-    rlimit old_{};
-    void (*oldSignal_)(int) = nullptr;
-};
 
 struct AirspaceFile : ::testing::Test {
     QTemporaryDir temp;
