@@ -403,7 +403,7 @@ struct AirspaceFile : ::testing::Test {
 };
 
 TEST_F(AirspaceFile, LineEndsAndBytes) {
-    const std::string inside = "DP 45:30:00 N 007:15:00 E";
+    const std::string inside = "DP 45:30:00 N 007:15:00 E", bom = "\xEF\xBB\xBF";
     const struct {
         const char* what;
         std::string text, backup, clipped;
@@ -415,16 +415,10 @@ TEST_F(AirspaceFile, LineEndsAndBytes) {
          "AC R\r\n\r\n" + inside + "\r\nAC E\r\n", "AC R\r\n\r\n" + inside + "\r\n"},
         {"CR", "AC R\r" + inside + "\r", "AC R\r\n" + inside + "\r\n",
          "AC R\r\n" + inside + "\r\n"},
-        {"byte-order mark",
-         "\xEF\xBB\xBF"
-         "AC R\n" +
-             inside + "\nAC E\n",
-         "\xEF\xBB\xBF"
-         "AC R\r\n" +
-             inside + "\r\nAC E\r\n",
-         "\xEF\xBB\xBF"
-         "AC R\r\n" +
-             inside + "\r\n"},
+        {"byte-order mark", bom + "AC R\n" + inside + "\nAC E\n",
+         bom + "AC R\r\n" + inside + "\r\nAC E\r\n", bom + "AC R\r\n" + inside + "\r\n"},
+        {"byte-order mark, every block removed", bom + "AC E\n" + inside,
+         bom + "AC E\r\n" + inside + "\r\n", bom},
         {"empty", "", "", ""},
     };
     for (const auto& c : cases) {
