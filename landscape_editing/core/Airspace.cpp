@@ -232,10 +232,10 @@ private:
                 throw AirConversionError{};
             const TVector3 p1 = Coordinate(rest.substr(0, comma));
             const TVector3 p2 = Coordinate(rest.substr(comma + 1));
-            // A point on the centre has no bearing: the arc is undefined.
+            // A point on the centre has no heading: the arc is undefined.
             if (VectorDistance2D(p1, centre_) == 0 || VectorDistance2D(p2, centre_) == 0)
                 throw AirConversionError{};
-            Arc(VectorDistance2D(p1, centre_), Bearing(p1), Bearing(p2));
+            Arc(VectorDistance2D(p1, centre_), Heading(p1), Heading(p2));
         }
     }
 
@@ -245,34 +245,33 @@ private:
         return LatLonToLocal(TVector3{float(lon), float(lat), 0}, header_);
     }
 
-    // Whole degrees clockwise from north (+y) towards east (+x) of P seen from the centre.
-    int Bearing(const TVector3& P) const {
-        const TVector3 d = VectorSubtract(P, centre_);
-        // A heading turns from +y towards -x: the mirrored vector's heading is the bearing.
+    // Whole degrees of the heading of P seen from the centre. A heading turns from +y towards
+    // -x; landscapes grow x westward, so it counts clockwise from north as OpenAir bearings do.
+    int Heading(const TVector3& P) const {
         return AirWholeDegrees(
-            platform::numbers::roundHalfEven(RadToDeg(VectorHeading(TVector3{-d.x, d.y, 0}))));
+            platform::numbers::roundHalfEven(RadToDeg(VectorHeading(VectorSubtract(P, centre_)))));
     }
 
-    TVector3 AtBearing(float Radius, int Degrees) const {
+    TVector3 AtHeading(float Radius, int Degrees) const {
         const AirDegreeTable& t = AirTrig();
         return VectorAdd(
-            centre_, TVector3{float(t.Sin[Degrees] * Radius), float(t.Cos[Degrees] * Radius), 0});
+            centre_, TVector3{float(-t.Sin[Degrees] * Radius), float(t.Cos[Degrees] * Radius), 0});
     }
 
     // The start point, every whole multiple of 5 degrees on the way in the current direction
-    // (+1 clockwise), and the end point; start equal to end walks the full circle.
+    // (+1: growing headings), and the end point; start equal to end walks the full circle.
     void Arc(float Radius, int Start, int End) {
         int a = Start;
         do {
             if (a == Start || a % 5 == 0)
-                block_.Points.push_back(AtBearing(Radius, a));
+                block_.Points.push_back(AtHeading(Radius, a));
             a += direction_;
             if (a >= 360)
                 a = 0;
             else if (a < 0)
                 a = 359;
         } while (a != End);
-        block_.Points.push_back(AtBearing(Radius, End));
+        block_.Points.push_back(AtHeading(Radius, End));
     }
 
     // Ends the open block before line End: kept, or dropped with every line up to End.

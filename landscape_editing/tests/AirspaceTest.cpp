@@ -50,11 +50,12 @@ std::string At(float x, float y, const TTRNHeader& header = Wide()) {
     return OpenAirPoint(x, y, header);
 }
 
-// Whole degrees clockwise from north of each point seen from the centre.
-std::vector<int> Bearings(const std::vector<TVector3>& points, const TVector3& centre) {
+// Whole degrees of the heading of each point seen from the centre: from +y towards -x, which
+// is clockwise from north on a landscape whose x grows westward.
+std::vector<int> Headings(const std::vector<TVector3>& points, const TVector3& centre) {
     std::vector<int> out;
     for (const TVector3& p : points) {
-        const double b = std::atan2(double(p.x) - centre.x, double(p.y) - centre.y) * 180 / M_PI;
+        const double b = std::atan2(double(centre.x) - p.x, double(p.y) - centre.y) * 180 / M_PI;
         out.push_back(int(std::lround(b < -0.5 ? b + 360 : b)) % 360);
     }
     return out;
@@ -181,8 +182,8 @@ TEST(AirspaceText, RecordsFillTheBlock) {
 }
 
 // Arcs walk whole degrees from the start, keep the multiples of 5 on the way and end on the
-// end; "V D=+" (the default) turns clockwise, as bearings count.
-TEST(AirspaceText, ArcsWalkTheirBearings) {
+// end; "V D=+" (the default) walks growing headings, "V D=-" falling ones.
+TEST(AirspaceText, ArcsWalkTheirHeadings) {
     const TVector3 centre = Local(45 + 32 / 60.0, 7 + 20 / 60.0);
     const std::string v = "V X=45:32:00 N 007:20:00 E\n";
     const auto at = [&](float dx, float dy) { return At(centre.x + dx, centre.y + dy); };
@@ -190,7 +191,7 @@ TEST(AirspaceText, ArcsWalkTheirBearings) {
         const char* what;
         std::string lines;
         float radius;
-        std::vector<int> bearings;
+        std::vector<int> headings;
     } cases[] = {
         {"DA forward", v + "V D=+\nDA 5,270,90", 9260, Join({Steps(270, 355, 5), Steps(0, 90, 5)})},
         {"DA backward", v + "V D=-\nDA 5,270,90", 9260, Join({Steps(270, 90, -5)})},
@@ -200,11 +201,11 @@ TEST(AirspaceText, ArcsWalkTheirBearings) {
         {"DA 360 stands for 0", v + "V D=-\nDA 1,360,350", 1852, {0, 355, 350}},
         {"DA outside 0..360 is reduced", v + "DA 5,-90,450", 9260,
          Join({Steps(270, 355, 5), Steps(0, 90, 5)})},
-        {"DB forward passes east", v + "DB " + at(0, 1852) + ", " + at(1852, 0), 1852,
+        {"DB forward passes -x", v + "DB " + at(0, 1852) + ", " + at(-1852, 0), 1852,
          Steps(0, 90, 5)},
-        {"DB backward passes west", v + "V D=-\nDB " + at(0, 1852) + ", " + at(1852, 0), 1852,
+        {"DB backward passes +x", v + "V D=-\nDB " + at(0, 1852) + ", " + at(-1852, 0), 1852,
          Join({{0}, Steps(355, 90, -5)})},
-        {"DB radius from the first point", v + "DB " + at(-3000, 0) + "," + at(0, 100), 3000,
+        {"DB radius from the first point", v + "DB " + at(3000, 0) + "," + at(0, 100), 3000,
          Join({Steps(270, 355, 5), {0}})},
         {"DC", v + "DC 1", 1852, {}},
     };
@@ -213,8 +214,8 @@ TEST(AirspaceText, ArcsWalkTheirBearings) {
         const TAirspaceClip clip = Clip("AC R\n" + c.lines);
         ASSERT_EQ(clip.Blocks.size(), 1u) << Reasons(clip);
         const std::vector<TVector3>& points = clip.Blocks[0].Points;
-        if (!c.bearings.empty()) {
-            EXPECT_EQ(Bearings(points, centre), c.bearings);
+        if (!c.headings.empty()) {
+            EXPECT_EQ(Headings(points, centre), c.headings);
         } else {
             EXPECT_EQ(points.size(), 72u);
         }
@@ -243,9 +244,9 @@ TEST(AirspaceText, CentreCarriesOverDirectionDoesNot) {
                                     "AC R\nV X=45:40:00 N 007:20:00 E\nDC 1");
     ASSERT_EQ(clip.Blocks.size(), 3u) << Reasons(clip);
     const TVector3 centre = Local(45 + 32 / 60.0, 7 + 20 / 60.0);
-    EXPECT_EQ(Bearings(clip.Blocks[0].Points, centre), Join({{0}, Steps(355, 10, -5)}));
+    EXPECT_EQ(Headings(clip.Blocks[0].Points, centre), Join({{0}, Steps(355, 10, -5)}));
     const std::vector<TVector3>& second = clip.Blocks[1].Points;
-    EXPECT_EQ(Bearings({second.begin(), second.begin() + 3}, centre), (std::vector<int>{0, 5, 10}));
+    EXPECT_EQ(Headings({second.begin(), second.begin() + 3}, centre), (std::vector<int>{0, 5, 10}));
     EXPECT_NEAR(second[3].y - centre.y, 1852, 0.05);
     EXPECT_GT(clip.Blocks[2].Points[0].y - centre.y, 14000);
 }
