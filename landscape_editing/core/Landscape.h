@@ -136,6 +136,11 @@ public:
     bool ExportAHA();
     std::vector<std::string> CheckAutogen();
 
+    // The landscape's .air file cleaned and cut to the landscape, its former lines kept in
+    // ".air_orig"; shows where it was saved. Throws std::runtime_error naming a file that
+    // cannot be read or written (the .air is then unchanged).
+    void ExportClippedAirspace();
+
     // The view rectangle of patch (px, py) for the current view state.
     TPatchRect PatchRect(int PX, int PY) const;
 
