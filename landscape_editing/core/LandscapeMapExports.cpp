@@ -112,23 +112,24 @@ bool TLandscape::ExportMap() {
 }
 
 float TLandscape::SlopeTerm(int X, int Y, int Step, int Radius) const {
-    float s1 = 0, s2 = 0;
+    // Sums in double precision: in single precision level ground high up comes out rough
+    // (about 12 at 33333), and its variance can fall below 0.
+    double s1 = 0, s2 = 0;
     int n = 0;
     std::vector<TRing> other;
     for (const TRing& o : RingOffsets(Radius, other)) {
         const int x = X + Step * o.c, y = Y + Step * o.d;
         if (x < 0 || y < 0 || x >= Header.Width || y >= Header.Height)
             continue;
-        const float h = GridHeightAt(x, y);
+        const double h = GridHeightAt(x, y);
         s1 += h;
         s2 += h * h;
         ++n;
     }
     if (n == 0)
         return 0;
-    // Single-precision sums can make the variance of level ground a little negative.
-    const float variance = (s2 - s1 * s1 / float(n)) / float(n);
-    return variance > 0 ? std::sqrt(variance) : 0.0f;
+    const double variance = (s2 - s1 * s1 / n) / n;
+    return variance > 0 ? float(std::sqrt(variance)) : 0.0f;
 }
 
 float TLandscape::HeightTerm(int X, int Y, int Step, int Radius) const {
