@@ -226,7 +226,7 @@ void decodeBlocks(const std::uint8_t* blocks, DdsFormat f, RgbaImage& out) {
 
 // Block rows firstRow up to lastRow (exclusive) of the level.
 void encodeBlockRows(const RgbaImage& level, DdsFormat f, std::uint8_t* blocks, int firstRow,
-                     int lastRow) {
+                     int lastRow, int flags) {
     std::uint8_t texels[16 * 4] = {};
     const std::size_t perRow = std::size_t((level.width + 3) / 4) * blockBytes(f);
     blocks += std::size_t(firstRow) * perRow;
@@ -239,20 +239,23 @@ void encodeBlockRows(const RgbaImage& level, DdsFormat f, std::uint8_t* blocks, 
                     std::memcpy(&texels[i * 4], level.pixel(x, y), 4);
                     mask |= 1 << i;
                 }
-            squish::CompressMasked(texels, mask, blocks, squishFlags(f));
+            squish::CompressMasked(texels, mask, blocks, flags);
         }
 }
 
 // Large levels are shared out among the threads by rows of blocks.
-void encodeBlocks(const RgbaImage& level, DdsFormat f, std::uint8_t* blocks, unsigned threads) {
+void encodeBlocks(const RgbaImage& level, DdsFormat f, std::uint8_t* blocks,
+                  const DdsWriteOptions& options) {
+    const int flags = squishFlags(f) | (options.fastFit ? squish::kColourRangeFit : 0);
     const int rows = (level.height + 3) / 4;
     constexpr int kRowsPerThreadAtLeast = 16;
-    const int parts = std::clamp(rows / kRowsPerThreadAtLeast, 1, int(std::max(1u, threads)));
+    const int parts =
+        std::clamp(rows / kRowsPerThreadAtLeast, 1, int(std::max(1u, options.threads)));
     std::vector<std::thread> workers;
     for (int p = 1; p < parts; ++p)
         workers.emplace_back(encodeBlockRows, std::cref(level), f, blocks, rows * p / parts,
-                             rows * (p + 1) / parts);
-    encodeBlockRows(level, f, blocks, 0, rows / parts);
+                             rows * (p + 1) / parts, flags);
+    encodeBlockRows(level, f, blocks, 0, rows / parts, flags);
     for (std::thread& w : workers)
         w.join();
 }
@@ -263,11 +266,11 @@ void put32(std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t v) {
 }
 
 void encodeLevel(const RgbaImage& level, DdsFormat f, std::vector<std::uint8_t>& out,
-                 unsigned threads) {
+                 const DdsWriteOptions& options) {
     const std::size_t at = out.size();
     out.resize(at + levelBytes(f, level.width, level.height));
     if (isBc(f)) {
-        encodeBlocks(level, f, out.data() + at, threads);
+        encodeBlocks(level, f, out.data() + at, options);
         return;
     }
     std::uint8_t* dst = out.data() + at;
@@ -412,7 +415,8 @@ ImageResult<DdsImage> readDds(std::span<const std::uint8_t> bytes) {
     return ImageResult<DdsImage>::success(std::move(image));
 }
 
-ImageResult<std::vector<std::uint8_t>> writeDds(const DdsImage& image, unsigned threads) {
+ImageResult<std::vector<std::uint8_t>> writeDds(const DdsImage& image,
+                                                const DdsWriteOptions& options) {
     using Result = ImageResult<std::vector<std::uint8_t>>;
     if (std::string why = checkShape(image); !why.empty())
         return Result::failure(why);
@@ -457,7 +461,7 @@ ImageResult<std::vector<std::uint8_t>> writeDds(const DdsImage& image, unsigned 
 
     for (const auto& face : image.faces)
         for (const RgbaImage& level : face)
-            encodeLevel(level, f, out, threads);
+            encodeLevel(level, f, out, options);
     return Result::success(std::move(out));
 }
 

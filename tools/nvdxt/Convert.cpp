@@ -144,7 +144,10 @@ std::string Convert(const TOptions& Options) {
     platform::image::DdsImage dds;
     dds.format = platform::image::DdsFormat::Bc1;
     dds.faces.push_back(CubicMipChain(std::move(top)));
-    const auto bytes = platform::image::writeDds(dds, std::thread::hardware_concurrency());
+    // libsquish's colour-range fit: on a landscape texture its error stays below that of
+    // nvcompress's default, in a third of its time (bench/bench_nvdxt.cpp measures both).
+    const auto bytes =
+        platform::image::writeDds(dds, {std::thread::hardware_concurrency(), /*fastFit=*/true});
     if (!bytes)
         return "cannot encode \"" + Options.Source + "\": " + bytes.error;
     const std::string target = platform::paths::resolveForWrite(Options.Output);
