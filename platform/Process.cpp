@@ -99,16 +99,7 @@ int waitWhile(pid_t pid, const std::function<void()>& whileWaiting) {
 
 RunResult runAndWait(const std::string& program, const std::vector<std::string>& arguments,
                      const std::string& workingDir) {
-    RunResult result;
-    Argv argv(program, arguments);
-    const SpawnResult s = spawn(program, argv, workingDir, false);
-    if (s.pid < 0) {
-        result.error = s.error;
-        return result;
-    }
-    result.started = true;
-    result.exitCode = waitFor(s.pid);
-    return result;
+    return runAndWait(program, arguments, workingDir, {});
 }
 
 RunResult runAndWait(const std::string& program, const std::vector<std::string>& arguments,
@@ -121,7 +112,7 @@ RunResult runAndWait(const std::string& program, const std::vector<std::string>&
         return result;
     }
     result.started = true;
-    result.exitCode = waitWhile(s.pid, whileWaiting);
+    result.exitCode = whileWaiting ? waitWhile(s.pid, whileWaiting) : waitFor(s.pid);
     return result;
 }
 

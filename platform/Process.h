@@ -20,8 +20,8 @@ struct RunResult {
 // waits for it to end. workingDir "" keeps the current folder.
 RunResult runAndWait(const std::string& program, const std::vector<std::string>& arguments,
                      const std::string& workingDir = "");
-// The same, calling whileWaiting about every 50 ms until the program has ended, so a window
-// can keep processing its events meanwhile.
+// The same, calling whileWaiting (when it is set) about every 50 ms until the program has
+// ended, so a window can keep processing its events meanwhile.
 RunResult runAndWait(const std::string& program, const std::vector<std::string>& arguments,
                      const std::string& workingDir, const std::function<void()>& whileWaiting);
 

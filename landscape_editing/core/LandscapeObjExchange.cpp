@@ -38,15 +38,58 @@ int MeshIndex(float coordinate, float spacing, int centre, int last) {
     return i;
 }
 
+// The height tile of patch (px, py) under heightMaps, the three-digit name first; empty when
+// there is none.
+std::string FindHeightTile(const TFolderIndex& heightMaps, int px, int py) {
+    return heightMaps.FindFirst(
+        {PatchFileName("h", px, py, 3, ".tr3"), PatchFileName("h", px, py, 2, ".tr3")});
+}
+
+// The error shown for a missing tile; doesNot is spelled as each operation has always shown it.
+std::string MissingTile(const std::string& dir, int px, int py, const std::string& doesNot) {
+    return "File " + doesNot + " exist: " + dir + "HeightMaps/" +
+           PatchFileName("h", px, py, 3, ".tr3") + ". Export aborted.";
+}
+
 std::string TileMeshHeader(int px, int py) {
     return "# Exported from Tarvik Korvel\r\no TR3" + PatchKey(px, py) + "\r\n";
 }
 
-// The mesh's vertex positions; an OBJ the importer cannot read throws.
-TVertexArray ImportMeshVertices(const std::string& path) {
+// The samples of a side x side tile that the mesh at path sets, its vertices spacing apart
+// with the middle sample at the origin; heightOf turns a vertex height into a sample. Which
+// samples were set is kept apart from their values, so no height is taken for a hole. An OBJ
+// the importer cannot read throws.
+template <typename T> struct TMeshSamples {
+    std::vector<T> Values; // [i * side + j]
+    std::vector<bool> Set;
+    bool Complete() const { return std::find(Set.begin(), Set.end(), false) == Set.end(); }
+};
+
+template <typename T, typename HeightOf>
+TMeshSamples<T> SamplesOfMesh(const std::string& path, float spacing, int side, HeightOf heightOf) {
     TDX11File model(true);
     model.ImportObjFile(path, true, false);
-    return std::move(model.Vertices);
+    const std::size_t count = std::size_t(side) * std::size_t(side);
+    TMeshSamples<T> samples{std::vector<T>(count, T()), std::vector<bool>(count, false)};
+    for (const TModelVertex& v : model.Vertices) {
+        const int i = MeshIndex(v.y, spacing, side / 2, side - 1);
+        const int j = MeshIndex(v.x, spacing, side / 2, side - 1);
+        const std::size_t at = std::size_t(i) * std::size_t(side) + std::size_t(j);
+        samples.Values[at] = heightOf(v.z);
+        samples.Set[at] = true;
+    }
+    return samples;
+}
+
+// The tile file of samples: element (k, l) is sample (side - 1 - k, l), k outer, little-endian.
+template <typename T> std::string TileFileOf(const std::vector<T>& values, int side) {
+    std::string bytes(values.size() * sizeof(T), '\0');
+    std::size_t at = 0;
+    for (int k = 0; k < side; ++k)
+        for (int l = 0; l < side; ++l, at += sizeof(T))
+            PutLE(reinterpret_cast<std::uint8_t*>(bytes.data()) + at,
+                  values[std::size_t(side - 1 - k) * std::size_t(side) + std::size_t(l)]);
+    return bytes;
 }
 
 } // namespace
@@ -61,13 +104,9 @@ bool TLandscape::ExportTRNFromTR3() {
         for (int px = 0; px < PatchesX; ++px) {
             Progress().step(px, PatchesX - 1);
             for (int py = 0; py < PatchesY; ++py) {
-                const std::string path = heightMaps.FindFirst(
-                    {PatchFileName("h", px, py, 3, ".tr3"), PatchFileName("h", px, py, 2, ".tr3")});
+                const std::string path = FindHeightTile(heightMaps, px, py);
                 if (path.empty()) {
-                    Messages().error("File doesn' exist: " + LandscapeDir + "HeightMaps/" +
-                                         PatchFileName("h", px, py, 3, ".tr3") +
-                                         ". Export aborted.",
-                                     "Error");
+                    Messages().error(MissingTile(LandscapeDir, px, py, "doesn'"), "Error");
                     return false;
                 }
                 const std::vector<std::uint16_t> tile = exchange::ReadHeightTile(path);
@@ -104,13 +143,9 @@ bool TLandscape::ExportAllPatchOBJ() {
         for (int px = 0; px < PatchesX; ++px) {
             Progress().step(px, PatchesX - 1);
             for (int py = 0; py < PatchesY; ++py) {
-                const std::string path = heightMaps.FindFirst(
-                    {PatchFileName("h", px, py, 3, ".tr3"), PatchFileName("h", px, py, 2, ".tr3")});
+                const std::string path = FindHeightTile(heightMaps, px, py);
                 if (path.empty()) {
-                    Messages().error("File doesn't exist: " + LandscapeDir + "HeightMaps/" +
-                                         PatchFileName("h", px, py, 3, ".tr3") +
-                                         ". Export aborted.",
-                                     "Error");
+                    Messages().error(MissingTile(LandscapeDir, px, py, "doesn't"), "Error");
                     return false;
                 }
                 const std::vector<std::uint16_t> tile = exchange::ReadHeightTile(path);
@@ -158,14 +193,9 @@ bool TLandscape::ExportAllPatchOBJ() {
 bool TLandscape::ExportPatchOBJ(int PX, int PY) {
     return exchange::ShowingFailure(Messages(), [&] {
         const TFolderIndex heightMaps(LandscapeDir + "HeightMaps");
-        const std::string path = PatchInGrid(PX, PY)
-                                     ? heightMaps.FindFirst({PatchFileName("h", PX, PY, 3, ".tr3"),
-                                                             PatchFileName("h", PX, PY, 2, ".tr3")})
-                                     : std::string();
+        const std::string path = PatchInGrid(PX, PY) ? FindHeightTile(heightMaps, PX, PY) : "";
         if (path.empty()) {
-            Messages().error("File doesn't exist: " + LandscapeDir + "HeightMaps/" +
-                                 PatchFileName("h", PX, PY, 3, ".tr3") + ". Export aborted.",
-                             "Error");
+            Messages().error(MissingTile(LandscapeDir, PX, PY, "doesn't"), "Error");
             return false;
         }
         const std::vector<std::uint16_t> samples = exchange::ReadHeightTile(path);
@@ -222,28 +252,17 @@ bool TLandscape::ImportTR3FromOBJ() {
                     {PatchFileName("h", px, py, 3, ".obj"), PatchFileName("h", px, py, 2, ".obj")});
                 if (path.empty())
                     continue;
-                // Heights clamped to 16 bits; which samples the mesh set is kept apart, so a
-                // height of 65535 is not taken for a hole.
-                std::vector<std::uint16_t> t(std::size_t(kTileSide) * kTileSide, 0);
-                std::vector<bool> set(t.size(), false);
-                for (const TModelVertex& v : ImportMeshVertices(path)) {
-                    const int i = MeshIndex(v.y, spacing, 96, kTileLast);
-                    const int j = MeshIndex(v.x, spacing, 96, kTileLast);
-                    const std::size_t at = std::size_t(i) * kTileSide + std::size_t(j);
-                    t[at] = std::uint16_t(std::clamp(RoundToInt(v.z), 0, 65535));
-                    set[at] = true;
-                }
-                if (std::find(set.begin(), set.end(), false) != set.end()) {
+                // Heights clamped to 16 bits.
+                const TMeshSamples<std::uint16_t> t =
+                    SamplesOfMesh<std::uint16_t>(path, spacing, kTileSide, [](float z) {
+                        return std::uint16_t(std::clamp(RoundToInt(z), 0, 65535));
+                    });
+                if (!t.Complete()) {
                     Messages().error("File " + path + " can't be converted to TR3. Export aborted.",
                                      "Error");
                     return false;
                 }
-                std::string tr3(t.size() * 2, '\0');
-                std::size_t at = 0;
-                for (int k = 0; k < kTileSide; ++k)
-                    for (int l = 0; l < kTileSide; ++l, at += 2)
-                        PutLE(reinterpret_cast<std::uint8_t*>(tr3.data()) + at,
-                              t[std::size_t(kTileLast - k) * kTileSide + std::size_t(l)]);
+                const std::string tr3 = TileFileOf(t.Values, kTileSide);
                 exchange::WriteReplacing(platform::paths::changeFileExt(path, ".tr3"), tr3);
             }
         }
@@ -263,28 +282,15 @@ bool TLandscape::ImportTR3fFromOBJ(int PX, int PY) {
                              "Error");
             return false;
         }
-        std::vector<float> t(std::size_t(kFineSide) * kFineSide, -1.0f);
-        std::vector<bool> set(t.size(), false);
-        const float quarter = Resolution / 4;
-        for (const TModelVertex& v : ImportMeshVertices(path)) {
-            const int i = MeshIndex(v.y, quarter, 128, kFineLast);
-            const int j = MeshIndex(v.x, quarter, 128, kFineLast);
-            const std::size_t at = std::size_t(i) * kFineSide + std::size_t(j);
-            t[at] = v.z;
-            set[at] = true;
+        const TMeshSamples<float> t =
+            SamplesOfMesh<float>(path, Resolution / 4, kFineSide, [](float z) { return z; });
+        if (!t.Complete() ||
+            !std::all_of(t.Values.begin(), t.Values.end(), [](float z) { return z >= 0; })) {
+            Messages().error("File " + path + " can't be converted to TR3f. Export aborted.",
+                             "Error");
+            return false;
         }
-        for (std::size_t at = 0; at < t.size(); ++at)
-            if (!set[at] || !(t[at] >= 0)) {
-                Messages().error("File " + path + " can't be converted to TR3f. Export aborted.",
-                                 "Error");
-                return false;
-            }
-        std::string tr3f(t.size() * 4, '\0');
-        std::size_t at = 0;
-        for (int k = 0; k < kFineSide; ++k)
-            for (int l = 0; l < kFineSide; ++l, at += 4)
-                PutLE(reinterpret_cast<std::uint8_t*>(tr3f.data()) + at,
-                      t[std::size_t(kFineLast - k) * kFineSide + std::size_t(l)]);
+        const std::string tr3f = TileFileOf(t.Values, kFineSide);
         exchange::WriteReplacing(platform::paths::changeFileExt(path, ".tr3f"), tr3f);
         exchange::Inform(Messages(), "TR3f file exported from OBJ file");
         return true;

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <stdexcept>
 
 using platform::image::Bitmap24;
@@ -42,6 +43,36 @@ template <typename T> void Put(std::string& out, std::size_t at, T v) {
 std::string FindTilePicture(const TFolderIndex& folder, const std::string& prefix, int x, int y) {
     return folder.FindFirst(
         {PatchFileName(prefix, x, y, 3, ".bmp"), PatchFileName(prefix, x, y, 2, ".bmp")});
+}
+
+// Cuts every tile picture found in folder (tile x outer, then y, then each prefix) into its
+// 4 x 4 patch pictures, each q x q for a picture q x 4 pixels wide (taken as square), handed to
+// save(prefix, px, py, piece) from the bottom row up, right to left. Returns how many pictures
+// were found; one narrower than 4 pixels is refused.
+int CutTilePictures(const std::string& folder, std::initializer_list<const char*> prefixes,
+                    int lastX, int lastY, platform::IProgress& progress,
+                    const std::function<void(const char*, int, int, const Bitmap24&)>& save) {
+    const TFolderIndex source(folder);
+    int found = 0;
+    for (int tx = 0; tx <= lastX; ++tx) {
+        progress.step(tx, lastX);
+        for (int ty = 0; ty <= lastY; ++ty)
+            for (const char* prefix : prefixes) {
+                const std::string path = FindTilePicture(source, prefix, tx, ty);
+                if (path.empty())
+                    continue;
+                const Bitmap24 tile = exchange::ReadPicture(path).Pixels;
+                const int w = tile.width, q = w / kPatchesPerTile;
+                if (q == 0)
+                    throw std::runtime_error("\"" + path + "\" is narrower than 4 pixels.");
+                ++found;
+                for (int j = 0; j < kPatchesPerTile; ++j)
+                    for (int i = 0; i < kPatchesPerTile; ++i)
+                        save(prefix, kPatchesPerTile * tx + i, kPatchesPerTile * ty + j,
+                             exchange::CutSquare(tile, w - (i + 1) * q, w - (j + 1) * q, q));
+            }
+    }
+    return found;
 }
 
 // Forgets the reduced copy of a layer picture replaced by an import, so the next reload of
@@ -143,28 +174,14 @@ bool TLandscape::ImportTileTextures() {
         int found = 0;
         {
             const exchange::TProgressScope scope(Progress(), "Importing terragen size textures");
-            const int lastX = LastTile(Header.Width), lastY = LastTile(Header.Height);
-            const TFolderIndex source(LandscapeDir + "Working/Terragen/Textures");
-            for (int tx = 0; tx <= lastX; ++tx) {
-                Progress().step(tx, lastX);
-                for (int ty = 0; ty <= lastY; ++ty) {
-                    const std::string path = FindTilePicture(source, "", tx, ty);
-                    if (path.empty())
-                        continue;
-                    const Bitmap24 tile = exchange::ReadPicture(path).Pixels;
-                    const int w = tile.width, q = w / kPatchesPerTile;
-                    if (q == 0)
-                        throw std::runtime_error("\"" + path + "\" is narrower than 4 pixels.");
-                    ++found;
-                    for (int j = 0; j < kPatchesPerTile; ++j)
-                        for (int i = 0; i < kPatchesPerTile; ++i)
-                            exchange::SaveBitmapReplacing(
-                                PathForWrite("Working/Textures/" +
-                                             PatchFileName("t", kPatchesPerTile * tx + i,
-                                                           kPatchesPerTile * ty + j, 3, ".bmp")),
-                                exchange::CutSquare(tile, w - (i + 1) * q, w - (j + 1) * q, q));
-                }
-            }
+            found = CutTilePictures(
+                LandscapeDir + "Working/Terragen/Textures", {""}, LastTile(Header.Width),
+                LastTile(Header.Height), Progress(),
+                [&](const char*, int px, int py, const Bitmap24& piece) {
+                    exchange::SaveBitmapReplacing(
+                        PathForWrite("Working/Textures/" + PatchFileName("t", px, py, 3, ".bmp")),
+                        piece);
+                });
         }
         if (found == 0) {
             Messages().error("No textures found in " + LandscapeDir +
@@ -186,39 +203,23 @@ bool TLandscape::ImportTileForestMaps() {
         {
             const exchange::TProgressScope scope(Progress(),
                                                  "Importing terragen size forest textures");
-            const int lastX = LastTile(Header.Width), lastY = LastTile(Header.Height);
-            const TFolderIndex source(LandscapeDir + "Working/Terragen/ForestMaps");
             const TFolderIndex small(LandscapeDir + "Working/ForestMaps/Small");
-            for (int tx = 0; tx <= lastX; ++tx) {
-                Progress().step(tx, lastX);
-                for (int ty = 0; ty <= lastY; ++ty)
-                    for (const char* prefix : {"s", "b"}) {
-                        const std::string path = FindTilePicture(source, prefix, tx, ty);
-                        if (path.empty())
-                            continue;
-                        const Bitmap24 tile = exchange::ReadPicture(path).Pixels;
-                        const int w = tile.width, q = w / kPatchesPerTile;
-                        if (q == 0)
-                            throw std::runtime_error("\"" + path + "\" is narrower than 4 pixels.");
-                        ++found;
-                        for (int j = 0; j < kPatchesPerTile; ++j)
-                            for (int i = 0; i < kPatchesPerTile; ++i) {
-                                const int px = kPatchesPerTile * tx + i,
-                                          py = kPatchesPerTile * ty + j;
-                                exchange::SaveBitmapReplacing(
-                                    PathForWrite("Working/ForestMaps/" +
-                                                 PatchFileName(prefix, px, py, 3, ".bmp")),
-                                    exchange::CutSquare(tile, w - (i + 1) * q, w - (j + 1) * q, q));
-                                ForgetReducedCopy(small, prefix, px, py);
-                                // A layer loaded before and not painted since reloads the new one.
-                                if (PatchInGrid(px, py) && !Forests.empty()) {
-                                    TPatchForest& forest = Forests[PatchIndex(px, py)];
-                                    if (!forest.Changed)
-                                        forest = TPatchForest();
-                                }
-                            }
-                    }
-            }
+            found = CutTilePictures(LandscapeDir + "Working/Terragen/ForestMaps", {"s", "b"},
+                                    LastTile(Header.Width), LastTile(Header.Height), Progress(),
+                                    [&](const char* prefix, int px, int py, const Bitmap24& piece) {
+                                        exchange::SaveBitmapReplacing(
+                                            PathForWrite("Working/ForestMaps/" +
+                                                         PatchFileName(prefix, px, py, 3, ".bmp")),
+                                            piece);
+                                        ForgetReducedCopy(small, prefix, px, py);
+                                        // A layer loaded before and not painted since reloads the
+                                        // new one.
+                                        if (PatchInGrid(px, py) && !Forests.empty()) {
+                                            TPatchForest& forest = Forests[PatchIndex(px, py)];
+                                            if (!forest.Changed)
+                                                forest = TPatchForest();
+                                        }
+                                    });
         }
         if (found == 0) {
             Messages().error("No forest maps found in " + LandscapeDir +

@@ -42,14 +42,7 @@ struct DdsExportTest : ExchangeTest {
         WriteText(path, "#!/bin/sh\nreal='" + kConverter + "'\n" + body + "\n");
         ASSERT_EQ(::chmod(path.c_str(), mode), 0);
     }
-    std::unique_ptr<TLandscape> OpenLand() {
-        auto opened = std::make_unique<TLandscape>(
-            land + "/Land", settings,
-            TLandscapeServices{&messages, &progress, nullptr, nullptr, nullptr});
-        messages.clear();
-        progress = platform::RecordingProgress();
-        return opened;
-    }
+    std::unique_ptr<TLandscape> OpenLand() { return Open(land); }
     std::vector<std::string> Textures() const {
         return [](QStringList l) {
             std::vector<std::string> out;

@@ -29,9 +29,10 @@ struct ExchangeTest : ::testing::Test {
         settings.ViewHeight = 150;
     }
 
-    std::unique_ptr<TLandscape> Open() {
+    // The landscape "Land" in folder (the test's own folder when empty).
+    std::unique_ptr<TLandscape> Open(const std::string& folder = "") {
         auto land = std::make_unique<TLandscape>(
-            dir + "/Land", settings,
+            (folder.empty() ? dir : folder) + "/Land", settings,
             TLandscapeServices{&messages, &progress, nullptr, nullptr, nullptr});
         messages.clear();
         progress = platform::RecordingProgress();
