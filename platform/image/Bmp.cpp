@@ -165,6 +165,22 @@ BmpReadResult readBmp(std::span<const std::uint8_t> bytes) {
     }
 
     QImage decoded;
+    const uchar* prepared = nullptr;
+    if (runLength) {
+        // Qt decodes a run-length file into the picture it is given when that has the right
+        // size and format, and leaves the pixels a jump or an early end skips as they were:
+        // they are index 0 here, as the zero bits of a fresh bitmap.
+        // A few bytes of runs can claim any size: Qt's own limit holds for these pictures.
+        const std::uint64_t limit = std::uint64_t(std::max(QImageReader::allocationLimit(), 0))
+                                    << 20;
+        if (limit && std::uint64_t(width) * std::uint64_t(height) > limit)
+            return failure("run-length BMP too large to decode");
+        decoded = QImage(int(width), int(height), QImage::Format_Indexed8);
+        if (decoded.isNull())
+            return failure("BMP too large to decode");
+        decoded.fill(0);
+        prepared = decoded.constBits();
+    }
     {
         const AllocationLimitScope limit(
             runLength ? 0 : std::uint64_t(width) * std::uint64_t(height) * 4);
@@ -175,6 +191,9 @@ BmpReadResult readBmp(std::span<const std::uint8_t> bytes) {
         if (!reader.read(&decoded))
             return failure("BMP pixels cannot be decoded: " + reader.errorString().toStdString());
     }
+    // Had Qt made a picture of its own, the skipped pixels would hold whatever its memory held.
+    if (prepared && decoded.constBits() != prepared)
+        return failure("BMP run-length pixels were not decoded in place");
     if (decoded.width() != width || decoded.height() != height)
         return failure("BMP pixels do not match the header's size");
     // Palette indices past the palette read as black.

@@ -250,6 +250,14 @@ TEST(Bmp, RefusesWhatItCannotRead) {
              s.compression = 2;
              s.palette.assign(256, 0);
          })},
+        {"run-length claiming 2^31 pixels", with([](BmpSpec& s) {
+             s.bits = 8;
+             s.compression = 1;
+             s.width = s.height = 46341;
+             s.palette.assign(256, 0);
+             s.rows.clear();
+             s.packed = {0, 1};
+         })},
         {"run-length stored top-down", with([](BmpSpec& s) {
              s.bits = 8;
              s.compression = 1;
