@@ -14,6 +14,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <optional>
 
 static_assert(std::endian::native == std::endian::little, "the .c3d layout is read by memcpy");
 
@@ -68,6 +69,19 @@ public:
 
     std::size_t Left() const { return In.Left(); }
 
+    // A count read from the file: a negative one is no count (nothing); one whose items the
+    // rest of the file cannot hold means the file ended early, which raises.
+    std::optional<std::int32_t> Count(const char* What, std::size_t ItemSize, const char* Items) {
+        const std::int32_t Result = Int32(What);
+        if (Result < 0)
+            return std::nullopt;
+        if (static_cast<std::size_t>(Result) > In.Left() / ItemSize)
+            throw TModelFileError("the file ends at byte " + std::to_string(In.Size()) +
+                                  ", inside the " + std::to_string(Result) + " " + Items +
+                                  " it announces");
+        return Result;
+    }
+
     void Read(void* To, std::size_t Count, const char* What) {
         if (In.Left() < Count)
             throw TModelFileError("the file ends at byte " + std::to_string(In.Size()) +
@@ -121,11 +135,6 @@ bool RangeWithin(std::int64_t First, std::int64_t Count, std::int64_t Size) {
     return First >= 0 && Count >= 0 && First + Count <= Size;
 }
 
-// Checks the count just read against what the rest of the file can hold.
-bool CountFits(std::int32_t Count, std::size_t ItemSize, std::size_t Left) {
-    return Count >= 0 && static_cast<std::size_t>(Count) <= Left / ItemSize;
-}
-
 // A 32-bit generator seeded by the block length, which the file stores just before the block.
 class TIndexKeys {
 public:
@@ -172,18 +181,19 @@ template <typename Source> TC3DParseResult ParseFrom(Source& Input, int IndexMod
     if (std::memcmp(FileType, Magic, 3) != 0)
         return Refuse("not a C3D model file");
 
-    const auto GroupCount = In.Int32("the LOD group count");
-    if (!CountFits(GroupCount, 8, In.Left()))
-        return Refuse("LOD group count " + std::to_string(GroupCount) + " does not fit the file");
-    C.LODGroups.resize(GroupCount);
+    const auto GroupCount = In.Count("the LOD group count", 8, "LOD groups");
+    if (!GroupCount)
+        return Refuse("negative LOD group count");
+    C.LODGroups.resize(*GroupCount);
     for (TLODGroup& Group : C.LODGroups) {
         Group.First = In.Int32("a LOD group");
         Group.Count = In.Int32("a LOD group");
     }
 
-    const auto ObjectCount = In.Int32("the object count");
-    if (!CountFits(ObjectCount, MinObjectEntrySize, In.Left()))
-        return Refuse("object count " + std::to_string(ObjectCount) + " does not fit the file");
+    const auto Objects = In.Count("the object count", MinObjectEntrySize, "objects");
+    if (!Objects)
+        return Refuse("negative object count");
+    const std::int32_t ObjectCount = *Objects;
     // Grown entry by entry: an object in memory is several times its entry in the file.
     C.Objects.reserve(std::min(ObjectCount, 4096));
     for (std::int32_t O = 0; O < ObjectCount; ++O) {
@@ -214,17 +224,19 @@ template <typename Source> TC3DParseResult ParseFrom(Source& Input, int IndexMod
         }
     }
 
-    const auto VertexCount = In.Int32("the vertex count");
-    if (!CountFits(VertexCount, VertexSize, In.Left()))
-        return Refuse("vertex count " + std::to_string(VertexCount) + " does not fit the file");
+    const auto Vertices = In.Count("the vertex count", VertexSize, "vertices");
+    if (!Vertices)
+        return Refuse("negative vertex count");
+    const std::int32_t VertexCount = *Vertices;
     if (VertexCount == 0)
         return Refuse("no vertices");
     C.Vertices.resize(VertexCount);
     In.Read(C.Vertices.data(), VertexCount * VertexSize, "the vertices");
 
-    const auto IndexCount = In.Int32("the index count");
-    if (!CountFits(IndexCount, IndexSize, In.Left()))
-        return Refuse("index count " + std::to_string(IndexCount) + " does not fit the file");
+    const auto Indices = In.Count("the index count", IndexSize, "indices");
+    if (!Indices)
+        return Refuse("negative index count");
+    const std::int32_t IndexCount = *Indices;
     if (IndexCount == 0)
         return Refuse("no indices");
     C.Indices.resize(IndexCount);
@@ -279,6 +291,9 @@ TC3DBuildResult BuildC3D(const std::vector<TLODGroup>& LODGroups,
     if (V > MaxCount || I > MaxCount || N > MaxCount ||
         static_cast<std::int64_t>(LODGroups.size()) > MaxCount)
         return Refused("the model is too large for the file format");
+    // The reader refuses such a file, so it is never written.
+    if (V == 0 || I == 0)
+        return Refused(V == 0 ? "the model has no vertices" : "the model has no indices");
     for (const TLODGroup& Group : LODGroups)
         if (!RangeWithin(Group.First, Group.Count, N))
             return Refused("a LOD group lies outside the object list");

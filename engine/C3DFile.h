@@ -27,8 +27,8 @@ struct TC3DParseResult {
 };
 
 // IndexMode 0 takes plain index blocks only, 2 also scrambled ones. Counts, lengths, ranges
-// and indices are checked; a file refused for them gives Ok false. A field cut off by the end
-// of the bytes raises TModelFileError.
+// and indices are checked; a file refused for them gives Ok false. A file that ends early (a
+// field cut off, or a count whose items run past the end) raises TModelFileError.
 TC3DParseResult ParseC3D(std::span<const std::uint8_t> Bytes, int IndexMode);
 
 struct TC3DBuildResult {
@@ -37,8 +37,8 @@ struct TC3DBuildResult {
     std::string Refusal;
 };
 
-// The file image of a model; refused when a name is too long or a range or index lies outside
-// the arrays, so every file written can be read back.
+// The file image of a model; refused when it has no vertices or no indices, a name is too long
+// or a range or index lies outside the arrays, so every file written can be read back.
 TC3DBuildResult BuildC3D(const std::vector<TLODGroup>& LODGroups,
                          const std::vector<TDX11Object>& Objects, const TVertexArray& Vertices,
                          const TIndexArray& Indices, bool Scramble);

@@ -92,8 +92,9 @@ public:
     bool LoadModel(const std::string& Name, bool ForceConvert, bool FreeAfterLoad, int IndexMode);
     // False for a file that is not a valid model; the model is changed only on success.
     bool ReadC3DFile(const std::string& FileName, int IndexMode);
-    // Replaces FileName through a temporary file. False for a model that breaks its own limits
-    // (names over 128 bytes, ranges or indices outside the arrays); raises when it cannot write.
+    // Replaces FileName through a temporary file. False for a model that no load would accept
+    // (no vertices or no indices, names over 128 bytes, ranges or indices outside the arrays);
+    // raises when it cannot write.
     bool WriteC3DFile(const std::string& FileName, bool Scramble) const;
     // Bounds, largest vertex distance, LOD membership and name flags.
     void PrepareObjects();
@@ -117,7 +118,8 @@ public:
     // Wavefront OBJ with its .mtl beside it, each replaced through a temporary file.
     void ExportObjFile(const std::string& FileName) const;
 
-    // Conversion from DirectX .x / .cx (Name + ".cx", else Name + ".x").
+    // Conversion from DirectX .x / .cx (Name + ".cx", else Name + ".x"). False, with the model
+    // unchanged, when there is no such file, it cannot be read or it holds no mesh.
     bool LoadXModel(const std::string& Name);
     void ConvertFrameTree(const TD3DFileObject& Node);
 

@@ -2,6 +2,7 @@
 
 #include "engine/D3D11Device.h"
 #include "platform/Paths.h"
+#include "platform/SameText.h"
 
 #include <fstream>
 #include <iterator>
@@ -22,9 +23,9 @@ std::uint8_t rotr3(std::uint8_t b) {
     return static_cast<std::uint8_t>((b >> 3) | (b << 5));
 }
 
+// Files copied from Windows keep whatever letter case they were given.
 bool endsWithFxc(const std::string& name) {
-    return name.size() >= 4 && platform::paths::extractFileExt(name).size() == 4 &&
-           (name.substr(name.size() - 4) == ".fxc" || name.substr(name.size() - 4) == ".FXC");
+    return platform::sameText(platform::paths::extractFileExt(name), ".fxc");
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "engine/EffectDX11File.h"
 #include "engine/KxTextUtils.h"
 #include "engine/Textures11.h"
+#include "platform/Codepage.h"
 #include "platform/Paths.h"
 #include "platform/SameText.h"
 
@@ -27,7 +28,8 @@ void TDX11File::CreateDeviceResources() {
     if (Textures) {
         Textures->SetSearchFolder(ExtractPathPart(ModelName));
         for (TDX11Object& Object : Objects) {
-            const std::string& Name = Object.Material.TextureName;
+            // The stored name is Windows-1252; file names on disk are UTF-8.
+            const std::string Name = platform::codepage::cp1252ToUtf8(Object.Material.TextureName);
             Textures->FindOrLoadTexture(Name, Object.DiffuseView, true, false);
             Textures->FindOrLoadTexture(AmbientOcclusionTextureName(Name), Object.AOView, true,
                                         false);

@@ -21,7 +21,7 @@ public:
 struct TMtlMaterial {
     std::string Name; // at most MaxModelNameLength bytes
     float Ns = 0;
-    float d = 0;
+    float d = 1; // opaque until a "d" line says otherwise, as the format defines
     std::int16_t illum = 0;
     std::array<float, 4> Kd{}, Ka{}, Ks{}, Ke{};
     std::string map_Kd, map_Ka, map_Ks, map_Ke; // at most MaxModelNameLength bytes each

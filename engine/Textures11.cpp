@@ -1,10 +1,13 @@
 #include "engine/Textures11.h"
 
 #include "engine/D3D11Device.h"
+#include "platform/Codepage.h"
 #include "platform/Paths.h"
 #include "platform/SameText.h"
 
+#include <QByteArrayView>
 #include <QImage>
+#include <QString>
 #include <squish.h>
 
 #include <algorithm>
@@ -96,8 +99,29 @@ std::optional<TTextureImage> DecodeTextureFile(const std::string& FileName) {
     return image;
 }
 
+namespace {
+
+// Simple (one to one) upper case of each character, so no two names of different letters meet.
+std::string upperUtf8(const std::string& Text) {
+    if (std::all_of(Text.begin(), Text.end(),
+                    [](char C) { return static_cast<unsigned char>(C) < 0x80; }))
+        return platform::upperAscii(Text);
+    QList<uint> Characters = QString::fromUtf8(Text.data(), qsizetype(Text.size())).toUcs4();
+    for (uint& C : Characters)
+        C = QChar::toUpper(C);
+    return QString::fromUcs4(reinterpret_cast<const char32_t*>(Characters.constData()),
+                             Characters.size())
+        .toStdString();
+}
+
+} // namespace
+
 std::string TextureCacheKey(const std::string& Name) {
-    std::string key = platform::upperAscii(Name);
+    // Model files name textures in Windows-1252; folders found on disk are UTF-8. A name that
+    // is valid UTF-8 folds as Unicode, any other in the code page.
+    std::string key = QByteArrayView(Name.data(), qsizetype(Name.size())).isValidUtf8()
+                          ? upperUtf8(Name)
+                          : platform::codepage::upperCp1252(Name);
     std::replace(key.begin(), key.end(), '/', '\\');
     return key;
 }

@@ -29,7 +29,8 @@ struct TTextureImage {
 // QImage as 32-bit RGBA with a full mip chain. nullopt when it cannot be read.
 std::optional<TTextureImage> DecodeTextureFile(const std::string& FileName);
 
-// The key a texture name is cached under: "/" turned into "\" and upper-cased.
+// The key a texture name is cached under: "/" turned into "\" and upper-cased, in
+// Windows-1252 for a name in that code page, as Unicode for a UTF-8 one.
 std::string TextureCacheKey(const std::string& Name);
 
 // Screen textures are written at run time, so they get one dynamic level: "LCD" or

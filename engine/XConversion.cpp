@@ -32,16 +32,22 @@ bool TDX11File::LoadXModel(const std::string& Name) {
                       IndexCount = Indices.size();
     const std::vector<TLODGroup> Groups = LODGroups;
     const bool Transparent = HasTransparent;
-    try {
-        ConvertFrameTree(*Reader.Root);
-    } catch (const std::exception&) {
+    const auto Undo = [&] {
         Objects.resize(ObjectCount);
         Vertices.resize(VertexCount);
         Indices.resize(IndexCount);
         LODGroups = Groups;
         HasTransparent = Transparent;
         return false;
+    };
+    try {
+        ConvertFrameTree(*Reader.Root);
+    } catch (const std::exception&) {
+        return Undo();
     }
+    // A file without a mesh (only a header, materials or empty frames) is no model.
+    if (Objects.size() == ObjectCount)
+        return Undo();
     return true;
 }
 

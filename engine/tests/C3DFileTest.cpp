@@ -10,6 +10,7 @@
 
 #include <cstring>
 #include <limits>
+#include <memory>
 
 namespace {
 
@@ -66,6 +67,13 @@ C3DFixture TwoObjects() {
     F.Vertices.push_back({0, 0, 10, 0, 0, 1, 1, 1});
     F.Indices.insert(F.Indices.end(), {1, 2, 3});
     return F;
+}
+
+// The bytes of TwoObjects after Change.
+template <typename TChange> std::vector<std::uint8_t> Broken(TChange Change) {
+    C3DFixture F = TwoObjects();
+    Change(F);
+    return F.Bytes();
 }
 
 TEST_F(C3DFileTest, ReadsEveryFieldOfTheLayout) {
@@ -188,11 +196,6 @@ TEST(C3DScrambleTest, EveryFirstIndexOfALongBlockIsHidden) {
 
 // Each broken file is refused with False, and the model it was read into keeps what it held.
 TEST_F(C3DFileTest, BrokenFilesAreRefusedAndLeaveTheModelAsItWas) {
-    const auto Broken = [](auto Change) {
-        C3DFixture F = TwoObjects();
-        Change(F);
-        return F.Bytes();
-    };
     struct Case {
         const char* What;
         std::vector<std::uint8_t> Bytes;
@@ -215,14 +218,9 @@ TEST_F(C3DFileTest, BrokenFilesAreRefusedAndLeaveTheModelAsItWas) {
         {"texture name of 200 characters",
          Broken([](C3DFixture& F) { F.Objects[1].Texture.assign(200, 't'); })},
         {"negative group count", Broken([](C3DFixture& F) { F.GroupCount = -1; })},
-        {"group count beyond the file", Broken([](C3DFixture& F) { F.GroupCount = 1 << 30; })},
         {"negative object count", Broken([](C3DFixture& F) { F.ObjectCount = -2; })},
-        {"object count beyond the file", Broken([](C3DFixture& F) { F.ObjectCount = 1000000; })},
         {"negative vertex count", Broken([](C3DFixture& F) { F.VertexCount = -1; })},
-        {"vertex count beyond the file",
-         Broken([](C3DFixture& F) { F.VertexCount = std::numeric_limits<std::int32_t>::max(); })},
         {"negative index count", Broken([](C3DFixture& F) { F.IndexCount = -3; })},
-        {"index count beyond the file", Broken([](C3DFixture& F) { F.IndexCount = 7; })},
         {"group past the object list", Broken([](C3DFixture& F) {
              F.Groups[1] = {1, 2};
          })},
@@ -250,16 +248,17 @@ TEST_F(C3DFileTest, BrokenFilesAreRefusedAndLeaveTheModelAsItWas) {
     }
 }
 
-// A file cut at any byte is refused or raises the read error; nothing is half read into the
+// A file cut at any byte raises the read error naming the file; nothing is half read into the
 // model, and the sanitizer build sees no read past the buffer.
-TEST_F(C3DFileTest, FileCutAtEveryByteIsRefusedOrRaisesCleanly) {
+TEST_F(C3DFileTest, FileCutAtEveryByteRaisesTheReadErrorCleanly) {
     const std::vector<std::uint8_t> Whole = TwoObjects().Bytes();
     TDX11File Model(true);
     for (std::size_t Length = 0; Length < Whole.size(); ++Length) {
         const std::string File =
             Put("cut.c3d", std::vector<std::uint8_t>(Whole.begin(), Whole.begin() + Length));
         try {
-            EXPECT_FALSE(Model.ReadC3DFile(File, 2)) << "cut at " << Length;
+            Model.ReadC3DFile(File, 2);
+            ADD_FAILURE() << "no read error when cut at " << Length;
         } catch (const TModelFileError& Error) {
             EXPECT_NE(std::string(Error.what()).find("cut.c3d"), std::string::npos);
         }
@@ -267,6 +266,35 @@ TEST_F(C3DFileTest, FileCutAtEveryByteIsRefusedOrRaisesCleanly) {
             << "cut at " << Length;
     }
     EXPECT_TRUE(Model.ReadC3DFile(Put("whole.c3d", Whole), 2));
+}
+
+// A count whose items the rest of the file cannot hold means the file ended early: the read
+// error, naming the file and the block, not a quiet refusal.
+TEST_F(C3DFileTest, CountRunningPastTheEndRaisesTheReadError) {
+    const struct {
+        const char* What;
+        std::vector<std::uint8_t> Bytes;
+        const char* Block;
+    } Cases[] = {
+        {"group count", Broken([](C3DFixture& F) { F.GroupCount = 1 << 30; }), "LOD group"},
+        {"object count", Broken([](C3DFixture& F) { F.ObjectCount = 1000000; }), "object"},
+        {"vertex count",
+         Broken([](C3DFixture& F) { F.VertexCount = std::numeric_limits<std::int32_t>::max(); }),
+         "vertices"},
+        {"index count", Broken([](C3DFixture& F) { F.IndexCount = 7; }), "indices"},
+    };
+    TDX11File Model(true);
+    for (const auto& C : Cases) {
+        try {
+            Model.ReadC3DFile(Put("long.c3d", C.Bytes), 0);
+            ADD_FAILURE() << C.What << ": no read error";
+        } catch (const TModelFileError& Error) {
+            const std::string Text = Error.what();
+            EXPECT_NE(Text.find("long.c3d"), std::string::npos) << Text;
+            EXPECT_NE(Text.find(C.Block), std::string::npos) << Text;
+        }
+        EXPECT_TRUE(Model.Objects.empty() && Model.Vertices.empty()) << C.What;
+    }
 }
 
 TEST_F(C3DFileTest, FieldCutOffByTheEndRaisesAReadErrorNamingTheFile) {
@@ -347,6 +375,52 @@ TEST_F(C3DFileTest, WriterRefusesAModelBreakingItsLimits) {
     Fits.Objects[0].Name.assign(128, 'n');
     Fits.Objects[0].Material.TextureName.assign(128, 't');
     EXPECT_TRUE(Fits.WriteC3DFile(PathOf("out.c3d"), false));
+}
+
+// A model with no vertices or no indices would give a file that no load accepts: it is not
+// written, whatever made it (nothing loaded, an OBJ without geometry, geometry taken away).
+TEST_F(C3DFileTest, ModelWithoutVerticesOrIndicesIsNotWritten) {
+    const auto Obj = [this](const std::string& Content) {
+        auto Model = std::make_unique<TDX11File>(true);
+        const std::string File = Dir.filePath("in.obj").toStdString();
+        WriteBytes(QString::fromStdString(File), {Content.begin(), Content.end()});
+        EXPECT_TRUE(Model->ImportObjFile(File, true, false));
+        return Model;
+    };
+    const auto Loaded = [this](void (*Change)(TDX11File&)) {
+        auto Model = std::make_unique<TDX11File>(true);
+        EXPECT_TRUE(Model->ReadC3DFile(Put("m.c3d", C3DFixture().Bytes()), 0));
+        Change(*Model);
+        return Model;
+    };
+    // A triangle saved as UTF-16: no line starts with "v " or "f ".
+    const std::string Triangle = "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n";
+    std::string Utf16 = "\xFF\xFE";
+    for (const char C : Triangle)
+        Utf16 += std::string{C, '\0'};
+    struct Case {
+        const char* What;
+        std::unique_ptr<TDX11File> Model;
+    };
+    Case Cases[] = {
+        {"nothing loaded", std::make_unique<TDX11File>(true)},
+        {"empty OBJ", Obj("")},
+        {"OBJ of objects without faces", Obj("o A\no B\n")},
+        {"UTF-16 OBJ", Obj(Utf16)},
+        {"no indices", Loaded([](TDX11File& M) {
+             M.Indices.clear();
+             M.Objects[0].IndexCount = 0;
+         })},
+        {"no vertices", Loaded([](TDX11File& M) {
+             M.Vertices.clear();
+             M.Indices.clear();
+             M.Objects[0].VertexCount = M.Objects[0].IndexCount = 0;
+         })},
+    };
+    for (const Case& C : Cases) {
+        EXPECT_FALSE(C.Model->WriteC3DFile(PathOf("out.c3d"), false)) << C.What;
+        EXPECT_FALSE(QFile::exists(Dir.filePath("out.c3d"))) << C.What;
+    }
 }
 
 TEST_F(C3DFileTest, WriteReplacesAnExistingFileAndRaisesWhenItCannotCreate) {

@@ -36,16 +36,23 @@ TEST_F(EffectDX11File, PlainSourceWinsOverScrambledOne) {
     EXPECT_NE(effect.SourceFile.find("/Effects/fx/EffectDX11File.fx"), std::string::npos);
 }
 
+// The scrambled file is known by its extension in any letter case, as files copied from
+// Windows come.
 TEST_F(EffectDX11File, ScrambledSourceAloneGivesTheSameEffect) {
-    install.write("Effects/EffectDX11File.fxc", ScrambleEffectSource(effectSource()));
-    TEffectDX11File fromFxc;
-    EXPECT_NE(fromFxc.SourceFile.find("EffectDX11File.fxc"), std::string::npos);
-    installEffectSource();
-    TEffectDX11File fromFx;
-    ASSERT_EQ(fromFx.Effect->variables.size(), fromFxc.Effect->variables.size());
-    ASSERT_EQ(fromFx.Effect->techniques.size(), fromFxc.Effect->techniques.size());
-    EXPECT_EQ(fromFx.Effect->source.common, fromFxc.Effect->source.common);
-    EXPECT_EQ(fromFx.Effect->source.fragmentStages, fromFxc.Effect->source.fragmentStages);
+    for (const char* name :
+         {"EffectDX11File.fxc", "EffectDX11File.Fxc", "effectdx11file.FXC", "EffectDX11File.fxC"}) {
+        install.write(std::string("Effects/") + name, ScrambleEffectSource(effectSource()));
+        TEffectDX11File fromFxc;
+        EXPECT_NE(fromFxc.SourceFile.find(name), std::string::npos) << fromFxc.SourceFile;
+        installEffectSource();
+        TEffectDX11File fromFx;
+        ASSERT_EQ(fromFx.Effect->variables.size(), fromFxc.Effect->variables.size()) << name;
+        ASSERT_EQ(fromFx.Effect->techniques.size(), fromFxc.Effect->techniques.size()) << name;
+        EXPECT_EQ(fromFx.Effect->source.common, fromFxc.Effect->source.common) << name;
+        EXPECT_EQ(fromFx.Effect->source.fragmentStages, fromFxc.Effect->source.fragmentStages)
+            << name;
+        std::filesystem::remove_all(install.path() / "Effects");
+    }
 }
 
 TEST_F(EffectDX11File, FoldersAreFoundInAnyLetterCase) {

@@ -153,13 +153,16 @@ TEST_F(ObjImport, MaterialsComeFromTheMtlFiles) {
                       "Ns 32\nKs 0.125 0 0\nKe 0.375 0 0\nillum 2\n"
                       "map_Kd   tex\\glass.tga  \n"
                       "newmtl Solid\n"
-                      "d 1\nKd 1 0 0\n");
+                      "d 1\nKd 1 0 0\n"
+                      "newmtl Plain\n" // no "d" line: opaque
+                      "Kd 0 0 1\nKs 0.5 0.5 0.5\n");
     TDX11File Model(true);
     ASSERT_TRUE(import(Model, std::string("mtllib mats.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\n") +
                                   "o A\nusemtl Glass\nf 1 2 3\n"
                                   "o B\nusemtl Solid\nf 1 2 3\n"
-                                  "o C\nusemtl Nowhere\nf 1 2 3\n"));
-    ASSERT_EQ(Model.Objects.size(), 3u);
+                                  "o C\nusemtl Nowhere\nf 1 2 3\n"
+                                  "o D\nusemtl Plain\nf 1 2 3\n"));
+    ASSERT_EQ(Model.Objects.size(), 4u);
     const TModelMaterial& Glass = Model.Objects[0].Material;
     EXPECT_EQ(Glass.TextureName, "tex\\glass.tga");
     EXPECT_EQ(Glass.Color, (TColorRGBA{0.25f, 0.5f, 0.75f, 0.5f}));
@@ -172,6 +175,8 @@ TEST_F(ObjImport, MaterialsComeFromTheMtlFiles) {
     EXPECT_EQ(Model.Objects[1].Material.Color, (TColorRGBA{1, 0, 0, 1}));
     // An unknown name keeps what the previous "usemtl" found.
     EXPECT_EQ(Model.Objects[2].Material, Model.Objects[1].Material);
+    EXPECT_EQ(Model.Objects[3].Material.Color, (TColorRGBA{0, 0, 1, 1}));
+    EXPECT_FALSE(Model.Objects[3].Transparent);
     EXPECT_TRUE(Model.HasTransparent);
 }
 
@@ -273,7 +278,7 @@ TEST_F(ObjImport, MtlValuesAreStrictButBlanksMayRepeat) {
     ASSERT_TRUE(Model.ObjImport);
     ASSERT_EQ(Model.ObjImport->Materials.size(), 1u);
     EXPECT_EQ(Model.ObjImport->Materials[0].Name, "Spaced Name");
-    EXPECT_EQ(Model.ObjImport->Materials[0].Kd, (std::array<float, 4>{1, 0.5f, 0.25f, 0}));
+    EXPECT_EQ(Model.ObjImport->Materials[0].Kd, (std::array<float, 4>{1, 0.5f, 0.25f, 1}));
 }
 
 TEST_F(ObjImport, FindVertexComparesWithinATolerance) {
@@ -331,4 +336,7 @@ TEST(ObjImportSamples, TrianglesLoadAndPolygonsFail) {
     ASSERT_EQ(Spider.Objects.size(), 1u);
     EXPECT_EQ(Spider.Objects[0].Name, "spider");
     EXPECT_EQ(Spider.Objects[0].Material.TextureName, ".\\engineflare1.jpg");
+    // Its materials have no "d" line: the spider is opaque, not invisible.
+    EXPECT_EQ(Spider.Objects[0].Material.Color.A, 1.0f);
+    EXPECT_FALSE(Spider.Objects[0].Transparent);
 }

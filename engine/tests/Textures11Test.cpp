@@ -48,16 +48,46 @@ TEST_F(Textures11, CubeMapComesFromTheInstall) {
 }
 
 TEST_F(Textures11, NamesDifferingInCaseAndSeparatorShareOneEntry) {
-    picture("World/Textures/Wing.png");
-    TTextures11 cache(root());
-    cache.SetSearchFolders(root(), "");
-    const std::size_t before = cache.Count();
-    std::shared_ptr<gfx::ShaderResourceView> a, b;
-    ASSERT_TRUE(cache.FindOrLoadTexture("World/Textures/Wing.png", a, true, false));
-    ASSERT_TRUE(cache.FindOrLoadTexture("WORLD\\TEXTURES\\wing.PNG", b, true, false));
-    EXPECT_EQ(a, b);
-    EXPECT_EQ(cache.Count(), before + 1);
-    EXPECT_TRUE(cache.HasKey(TextureCacheKey(root() + "World/Textures/Wing.png")));
+    const struct {
+        const char *file, *other;
+    } cases[] = {
+        {"World/Textures/Wing.png", "WORLD\\TEXTURES\\wing.PNG"},
+        {"World/Fl\xC3\xBCgel.png", "world\\FL\xC3\x9CGEL.PNG"}, // u diaeresis, UTF-8 on disk
+    };
+    for (const auto& c : cases) {
+        picture(c.file);
+        TTextures11 cache(root());
+        cache.SetSearchFolders(root(), "");
+        const std::size_t before = cache.Count();
+        std::shared_ptr<gfx::ShaderResourceView> a, b;
+        ASSERT_TRUE(cache.FindOrLoadTexture(c.file, a, true, false)) << c.file;
+        ASSERT_TRUE(cache.FindOrLoadTexture(c.other, b, true, false)) << c.other;
+        EXPECT_EQ(a, b) << c.file;
+        EXPECT_EQ(cache.Count(), before + 1) << c.file;
+        EXPECT_TRUE(cache.HasKey(TextureCacheKey(root() + c.file))) << c.file;
+    }
+}
+
+// Texture names in model files are Windows-1252 bytes: their letters fold in that code page.
+// Names that are UTF-8 (files and folders found on disk) fold as Unicode, and no two different
+// letters ever meet.
+TEST_F(Textures11, KeysFoldTheLettersOfTheNamesCodePage) {
+    const struct {
+        std::string a, b;
+        bool same;
+    } cases[] = {
+        {"fl\xFCgel.dds", "FL\xDCGEL.DDS", true},             // u diaeresis, Windows-1252
+        {"\x9Cuvre\xE9.dds", "\x8CUVRE\xC9.dds", true},       // oe ligature, e acute
+        {"\x9A\x9E\xFF.dds", "\x8A\x8E\x9F.dds", true},       // s caron, z caron, y diaeresis
+        {"\xF7.dds", "\xD7.dds", false},                      // division and multiplication signs
+        {"\xE0.dds", "\xC0.dds", true},                       // a grave
+        {"fl\xC3\xBCgel/x.dds", "FL\xC3\x9CGEL/X.DDS", true}, // u diaeresis, UTF-8
+        {"\xC3\x9A.dds", "\xC3\x8A.dds", false},              // U acute and E circumflex, UTF-8
+        {"\xD0\x9A.dds", "\xD0\x8A.dds", false},              // two Cyrillic capitals, UTF-8
+        {"\xD0\xBA.dds", "\xD0\x9A.dds", true},               // Cyrillic ka, UTF-8
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TextureCacheKey(c.a) == TextureCacheKey(c.b), c.same) << c.a << " / " << c.b;
 }
 
 TEST_F(Textures11, SearchFoldersAreTriedInOrder) {

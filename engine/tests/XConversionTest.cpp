@@ -148,6 +148,27 @@ TEST_F(XConversion, UnreadableFilesFailQuietlyAndMeshErrorsReachTheCaller) {
     EXPECT_TRUE(Model.Objects.empty());
 }
 
+// A file that DirectX File reads but that holds no mesh is no model: the conversion fails and
+// no .c3d is left for the next load to refuse.
+TEST_F(XConversion, FileWithoutAMeshIsNoModel) {
+    const struct {
+        const char* Name;
+        std::string Content;
+    } Cases[] = {
+        {"header", file("")},
+        {"materials", file(material(1, 0, 0, 1, "a.dds", "Red") + material(0, 1, 0, 1))},
+        {"frames", file("Frame LOD0 {\n Frame Inner {\n }\n}\nFrame LOD1 {\n}\n")},
+    };
+    for (const auto& C : Cases) {
+        write(path(C.Name) + ".x", C.Content);
+        TDX11File Model(true);
+        EXPECT_FALSE(Model.LoadXModel(path(C.Name))) << C.Name;
+        EXPECT_TRUE(Model.LODGroups.empty() && Model.Objects.empty()) << C.Name;
+        EXPECT_FALSE(Model.LoadModel(path(C.Name), false, false, 0)) << C.Name;
+        EXPECT_FALSE(std::filesystem::exists(path(C.Name) + ".c3d")) << C.Name;
+    }
+}
+
 // Sample files of Debian's assimp-testmodels package, read in place.
 class XConversionSamples : public ::testing::Test {
 protected:

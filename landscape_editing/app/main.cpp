@@ -1,9 +1,14 @@
 #include "landscape_editing/app/window/Form1.h"
+#include "landscape_editing/core/HashMode.h"
+#include "landscape_editing/core/KorvelInstall.h"
 #include "platform/Paths.h"
 #include "platform/qt/QtMessages.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 
+#include <clocale>
+#include <cstring>
 #include <iostream>
 
 namespace {
@@ -20,9 +25,23 @@ public:
         return platform::Answer::Ok;
     }
 };
+
+// The -hash job opens no window, so it runs where there is no display.
+int RunHashJob(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName("Korvel");
+    std::setlocale(LC_NUMERIC, "C");
+    const QStringList arguments = QCoreApplication::arguments();
+    const std::string name = arguments.size() > 2 ? arguments[2].toStdString() : "";
+    StderrMessages messages;
+    return RunHashMode(FindKorvelInstall(), name, KorvelCaption(), messages);
+}
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 1 && std::strcmp(argv[1], "-hash") == 0)
+        return RunHashJob(argc, argv);
+
     QApplication app(argc, argv);
     QApplication::setApplicationName("Korvel");
 

@@ -1,10 +1,12 @@
 #include "landscape_editing/core/Calibration.h"
 
 #include "engine/KxProjections.h"
+#include "platform/Numbers.h"
 
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <string>
 
 namespace {
 
@@ -46,6 +48,20 @@ bool Calibrate(const std::vector<TCalibrationPoint>& points, TTRNHeader& header,
         messages.error("At least two (high quality) points are needed for calibration.", "Error");
         return false;
     }
+    // UTM covers latitudes -80 to 84 only; a point beyond (a typing slip such as 2000) would
+    // give a zone letter "Z" and a transform that means nothing.
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const TCalibrationPoint& p = points[i];
+        if (!(p.Latitude >= -80 && p.Latitude <= 84 && p.Longitude >= -180 && p.Longitude <= 180)) {
+            messages.error("Calibration point " + std::to_string(i + 1) + " (latitude " +
+                               platform::numbers::formatGeneral(p.Latitude) + ", longitude " +
+                               platform::numbers::formatGeneral(p.Longitude) +
+                               ") lies outside the UTM grid: latitudes run from -80 to 84, "
+                               "longitudes from -180 to 180. Nothing was changed.",
+                           "Error");
+            return false;
+        }
+    }
     const bool anySouth = std::any_of(points.begin(), points.end(),
                                       [](const TCalibrationPoint& p) { return p.Latitude < 0; });
     const bool anyNorth = std::any_of(points.begin(), points.end(),
@@ -63,6 +79,13 @@ bool Calibrate(const std::vector<TCalibrationPoint>& points, TTRNHeader& header,
     }
     const double n = double(points.size());
     const TUTMZone zone = LatLonToUTMZone(sumLon / n, sumLat / n);
+    if (zone.Letter != 'N' && zone.Letter != 'S') {
+        messages.error("The mean latitude of the calibration points (" +
+                           platform::numbers::formatGeneral(sumLat / n) +
+                           ") has no UTM zone. Nothing was changed.",
+                       "Error");
+        return false;
+    }
 
     std::vector<double> u, v, east, northing;
     for (const TCalibrationPoint& p : points) {

@@ -17,9 +17,14 @@ TPlacedObjectFile ParsePlacedObjects(const TBytes& bytes) {
         r.Position = {GetLE<float>(p), GetLE<float>(p + 4), GetLE<float>(p + 8)};
         r.Scale = GetLE<float>(p + 12);
         r.Heading = GetLE<float>(p + 16);
-        // A length byte beyond the field would read into the next record.
+        // A length byte beyond the field would read into the next record; one beyond the name
+        // takes in the zeros that pad the field, which end the name.
         const std::size_t length = std::min<std::size_t>(p[20], kPlacedObjectNameField);
-        r.StoredName.assign(reinterpret_cast<const char*>(p + 21), length);
+        const auto* name = reinterpret_cast<const char*>(p + 21);
+        const std::size_t end = std::find(name, name + length, '\0') - name;
+        if (end < length)
+            ++file.NamesCutAtNul;
+        r.StoredName.assign(name, end);
         file.Records.push_back(std::move(r));
     }
     return file;
@@ -66,12 +71,17 @@ std::string TGroundObjs::LoadFromFile(const std::string& fileName) {
     const TPlacedObjectFile file = ParsePlacedObjects(ReadFileBytes(fileName));
     for (const TPlacedObjectRecord& r : file.Records)
         AddObject(r.Position, TypeNameFromStored(r.StoredName), r.Scale, r.Heading);
-    if (file.TrailingBytes == 0)
-        return {};
-    return "\"" + fileName + "\" ends with a partial record of " +
-           std::to_string(file.TrailingBytes) + " bytes; the " +
-           std::to_string(file.Records.size()) +
-           " whole records were loaded and the next save drops the rest.";
+    std::string warning;
+    if (file.NamesCutAtNul > 0)
+        warning = "\"" + fileName + "\" holds " + std::to_string(file.NamesCutAtNul) +
+                  " object names whose stored length runs into the zero bytes after them; they "
+                  "were read up to the first zero byte and the next save writes them so.";
+    if (file.TrailingBytes > 0)
+        warning += std::string(warning.empty() ? "" : "\n") + "\"" + fileName +
+                   "\" ends with a partial record of " + std::to_string(file.TrailingBytes) +
+                   " bytes; the " + std::to_string(file.Records.size()) +
+                   " whole records were loaded and the next save drops the rest.";
+    return warning;
 }
 
 void TGroundObjs::SaveToFile(const std::string& fileName) const {

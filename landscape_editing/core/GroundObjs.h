@@ -38,6 +38,7 @@ struct TPlacedObjectRecord {
 struct TPlacedObjectFile {
     std::vector<TPlacedObjectRecord> Records;
     std::size_t TrailingBytes = 0; // bytes after the last whole record, not read
+    std::size_t NamesCutAtNul = 0; // names whose length took in the field's NUL padding
 };
 
 TPlacedObjectFile ParsePlacedObjects(const TBytes& bytes);
@@ -57,7 +58,8 @@ public:
                 std::string* warning = nullptr);
 
     // Appends the file's objects. Returns a warning text when the file held a partial record at
-    // its end (the whole records are kept), else an empty text. Throws when it cannot be read.
+    // its end (the whole records are kept) or names cut at their first NUL, else an empty text.
+    // Throws when it cannot be read.
     std::string LoadFromFile(const std::string& fileName);
     void SaveToFile(const std::string& fileName) const;
 

@@ -14,9 +14,9 @@
 #include <QCryptographicHash>
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <cstring>
 #include <exception>
+#include <optional>
 #include <stdexcept>
 
 namespace {
@@ -124,13 +124,20 @@ struct TOhaTable {
     std::vector<std::string> Outside; // lines naming a patch beyond the grid
 };
 
-int ThreeDigitNumber(const std::string& line, std::size_t at, const std::string& where) {
-    int value = 0;
+bool IsKeyDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// A patch coordinate of a key: exactly three decimal digits. A signed number ("-01", "+01")
+// names no patch of the grid: nothing. Anything else is no number and raises.
+std::optional<int> ThreeDigitNumber(const std::string& line, std::size_t at,
+                                    const std::string& where) {
     const char* first = line.data() + at;
-    const auto [end, ec] = std::from_chars(first, first + 3, value);
-    if (ec != std::errc() || end != first + 3)
-        throw std::runtime_error(where + ": \"" + line + "\" does not start with a patch key.");
-    return value;
+    if (IsKeyDigit(first[0]) && IsKeyDigit(first[1]) && IsKeyDigit(first[2]))
+        return (first[0] - '0') * 100 + (first[1] - '0') * 10 + (first[2] - '0');
+    if ((first[0] == '-' || first[0] == '+') && IsKeyDigit(first[1]) && IsKeyDigit(first[2]))
+        return std::nullopt;
+    throw std::runtime_error(where + ": \"" + line + "\" does not start with a patch key.");
 }
 
 TOhaTable ReadOha(const THashTarget& target) {
@@ -146,14 +153,15 @@ TOhaTable ReadOha(const THashTarget& target) {
         const std::string where = "\"" + *found + "\" line " + std::to_string(i + 1);
         if (line.size() < 6)
             throw std::runtime_error(where + ": \"" + line + "\" does not start with a patch key.");
-        const int x = ThreeDigitNumber(line, 0, where);
-        const int y = ThreeDigitNumber(line, 3, where);
-        if (x >= target.PatchesX || y >= target.PatchesY) {
+        const std::optional<int> x = ThreeDigitNumber(line, 0, where);
+        const std::optional<int> y = ThreeDigitNumber(line, 3, where);
+        if (!x || !y || *x >= target.PatchesX || *y >= target.PatchesY) {
             table.Outside.push_back(where + ": patch " + line.substr(0, 6) +
                                     " lies outside the patch grid.");
             continue;
         }
-        table.Digests[std::size_t(x) * target.PatchesY + y] = line.size() > 7 ? line.substr(7) : "";
+        table.Digests[std::size_t(*x) * target.PatchesY + std::size_t(*y)] =
+            line.size() > 7 ? line.substr(7) : "";
     }
     return table;
 }

@@ -47,3 +47,12 @@ int WriteHashLists(const std::string& installDir, const std::string& landscapeNa
     }
     return 0;
 }
+
+int RunHashMode(const TKorvelInstall& install, const std::string& landscapeName,
+                const std::string& caption, platform::IMessages& messages) {
+    const bool missing = install.KeyOpened && !install.Valid;
+    if (missing)
+        messages.error(kMissingInstallMessage, caption);
+    const int status = WriteHashLists(install.InstallFolder, landscapeName, messages);
+    return missing ? 1 : status;
+}

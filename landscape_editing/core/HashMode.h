@@ -1,5 +1,6 @@
 #pragma once
 
+#include "landscape_editing/core/KorvelInstall.h"
 #include "platform/Messages.h"
 
 #include <string>
@@ -10,3 +11,9 @@
 // that cannot be read or written, is told through messages and gives a non-zero status.
 int WriteHashLists(const std::string& installDir, const std::string& landscapeName,
                    platform::IMessages& messages);
+
+// The whole -hash job of korvel, window or not: a simulator missing from the install found at
+// start is reported under caption (and gives status 1), then the lists of landscapeName are
+// written all the same. Returns the exit status.
+int RunHashMode(const TKorvelInstall& install, const std::string& landscapeName,
+                const std::string& caption, platform::IMessages& messages);

@@ -2,6 +2,7 @@
 
 #include "platform/Paths.h"
 #include "platform/Registry.h"
+#include "platform/Version.h"
 
 const char* const kMissingInstallMessage =
     "Tarvik installation path could not be found in registry.\r\nPlease run Tarvik first to "
@@ -22,4 +23,8 @@ TKorvelInstall FindKorvelInstall() {
         platform::paths::includeTrailingPathDelimiter(key->readString("InstallDir").value_or(""));
     result.Valid = InstallFolderValid(result.InstallFolder);
     return result;
+}
+
+std::string KorvelCaption() {
+    return "Tarvik Korvel v" + platform::programVersion();
 }

@@ -15,3 +15,7 @@ TKorvelInstall FindKorvelInstall();
 bool InstallFolderValid(const std::string& folder);
 
 extern const char* const kMissingInstallMessage;
+
+// The main window's caption, "Tarvik Korvel v" and the program version; also the caption of
+// the -hash job's reports.
+std::string KorvelCaption();

@@ -210,8 +210,10 @@ void TLandscape::LoadVisibleHeightTiles() {
                 Warn("\"" + path + "\" holds " + std::to_string(bytes.size()) + " bytes, not " +
                      std::to_string(THeightTile::kBytes) + "; the samples it lacks are 0.");
             tile.Heights.assign(std::size_t(THeightTile::kSize) * THeightTile::kSize, 0);
-            std::memcpy(tile.Heights.data(), bytes.data(),
-                        std::min(bytes.size(), THeightTile::kBytes));
+            // An empty file has no buffer to copy from.
+            if (!bytes.empty())
+                std::memcpy(tile.Heights.data(), bytes.data(),
+                            std::min(bytes.size(), THeightTile::kBytes));
             tile.Loaded = true;
         }
 }

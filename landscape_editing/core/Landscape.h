@@ -136,6 +136,38 @@ public:
     bool ExportAHA();
     std::vector<std::string> CheckAutogen();
 
+    // The landscape's .air file cleaned and cut to the landscape, its former lines kept in
+    // ".air_orig"; shows where it was saved. Throws std::runtime_error naming a file that
+    // cannot be read or written (the .air is then unchanged).
+    void ExportClippedAirspace();
+
+    // Exports and imports of the landscape's files: maps, tiles, DDS textures, OBJ meshes.
+    // Each shows its progress and its closing message; a failure is shown as an error and
+    // gives false. Every file they replace is written through a temporary file.
+    bool ExportMap();
+    bool ExportThermalMap();
+    bool ExportForestMaps();
+    // Roughness (standard deviation) and relative height of the grid around (X, Y), over the
+    // points Step apart within Radius steps.
+    float SlopeTerm(int X, int Y, int Step, int Radius) const;
+    float HeightTerm(int X, int Y, int Step, int Radius) const;
+    bool ExportTerragenTiles();
+    bool ExportHeightmapTextures();
+    bool ImportTileTextures();
+    bool ImportTileForestMaps();
+    bool ExportFieldMapTiles();
+    bool ExportRaw();
+    // OnlyMissing: patches that already have their DDS texture are left alone.
+    bool ExportDDSTextures(bool OnlyMissing);
+    bool ExportTRNFromTR3();
+    bool ExportAllPatchOBJ();
+    bool ExportPatchOBJ(int PX, int PY);
+    bool ImportTR3FromOBJ();
+    bool ImportTR3fFromOBJ(int PX, int PY);
+    bool ExportC3DFromOBJ();
+    // The 769 x 769 sample square of one tile's height picture, sized on first use.
+    std::vector<std::uint16_t> HeightmapScratch;
+
     // The view rectangle of patch (px, py) for the current view state.
     TPatchRect PatchRect(int PX, int PY) const;
 

@@ -9,7 +9,7 @@
 
 TObjectCatalogue LoadObjectTypes(const std::string& installFolder, const std::string& landscapeName,
                                  const platform::TIniFile& settings,
-                                 std::vector<std::string>* skipped) {
+                                 std::vector<std::string>* unreadable) {
     TObjectCatalogue catalogue;
     if (landscapeName.empty())
         return catalogue;
@@ -31,12 +31,12 @@ TObjectCatalogue LoadObjectTypes(const std::string& installFolder, const std::st
         } catch (const std::exception&) {
             ok = false;
         }
-        if (!ok) {
-            if (skipped)
-                skipped->push_back(path);
-            continue;
-        }
-        model.PrepareObjects();
+        // A model that cannot be read still gives its type, with the empty box of the failed
+        // load, so placed objects of the type keep their colour.
+        if (ok)
+            model.PrepareObjects();
+        else if (unreadable)
+            unreadable->push_back(path);
         const std::string type =
             platform::codepage::utf8ToCp1252(file.left(file.size() - 4).toStdString());
         TGndObject object;

@@ -111,13 +111,28 @@ TEST_F(AutogenCheckTest, TwoDigitNameIsCheckedFirst) {
     EXPECT_TRUE(CheckAutogen(target, progress, messages, errorsFile).empty());
 }
 
+// A coordinate is exactly three decimal digits; a signed number names no patch of the grid.
 TEST_F(AutogenCheckTest, LinesOutsideTheGridAreReportedAndSkipped) {
-    WriteText(dir + "Land.oha", "000000\r\n005001 0123\r\n001007 4567\r\n");
+    WriteFile(dir + "Autogen/o000002.c3d", fixture::BoxModel(0, 0, 0, 1, 1, 1));
+    ExportDigests();
+    std::string oha = Text(dir + "Land.oha");
+    // 001-01 read as x 1, y -1 would land on patch (0, 2) and give its model a wrong hash.
+    for (const char* line : {"005001 0123", "001007 4567", "-01000 abc", "000-01 abc",
+                             "001-01 wrong", "+01000 q", "-00-00"})
+        oha += std::string(line) + "\r\n";
+    WriteText(dir + "Land.oha", oha);
     const auto errors = CheckAutogen(target, progress, messages, errorsFile);
-    ASSERT_EQ(errors.size(), 2u);
-    EXPECT_NE(errors[0].find("line 2: patch 005001 lies outside the patch grid."),
-              std::string::npos);
-    EXPECT_NE(errors[1].find("line 3: patch 001007"), std::string::npos);
+    const struct {
+        int line;
+        const char* patch;
+    } outside[] = {{7, "005001"},  {8, "001007"},  {9, "-01000"}, {10, "000-01"},
+                   {11, "001-01"}, {12, "+01000"}, {13, "-00-00"}};
+    ASSERT_EQ(errors.size(), std::size(outside)) << JoinCrLf(errors);
+    for (std::size_t i = 0; i < errors.size(); ++i)
+        EXPECT_NE(errors[i].find("line " + std::to_string(outside[i].line) + ": patch " +
+                                 outside[i].patch + " lies outside the patch grid."),
+                  std::string::npos)
+            << errors[i];
 }
 
 TEST_F(AutogenCheckTest, MissingOrMalformedListIsAnErrorNamingIt) {

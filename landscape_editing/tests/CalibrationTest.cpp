@@ -39,11 +39,34 @@ TEST(CalibrationTest, RefusedPointsChangeNothing) {
     TCalibrationPoint south = PointOf(h, 100, 100);
     south.Latitude = -0.5;
     const TCalibrationPoint north = PointOf(h, 3000, 4000);
+    // A point typed with an impossible latitude or longitude.
+    const auto typed = [&](double latitude, double longitude) {
+        TCalibrationPoint p = north;
+        p.Latitude = latitude;
+        p.Longitude = longitude;
+        return p;
+    };
+    const auto outside = [](int n, const char* latitude, const char* longitude) {
+        return std::string("Calibration point ") + std::to_string(n) + " (latitude " + latitude +
+               ", longitude " + longitude +
+               ") lies outside the UTM grid: latitudes run from -80 to 84, longitudes from -180 "
+               "to 180. Nothing was changed.";
+    };
     struct Case {
         std::vector<TCalibrationPoint> points;
         const char* message;
     };
+    const std::string outsideCases[] = {
+        outside(2, "2000", "15"),   outside(1, "84.5", "15"), outside(2, "-80.5", "15"),
+        outside(2, "46", "180.25"), outside(1, "46", "-190"), outside(2, "NAN", "15"),
+    };
     const Case cases[] = {
+        {{PointOf(h, 100, 200), typed(2000, 15)}, outsideCases[0].c_str()},
+        {{typed(84.5, 15), PointOf(h, 100, 200)}, outsideCases[1].c_str()},
+        {{PointOf(h, 100, 200), typed(-80.5, 15)}, outsideCases[2].c_str()},
+        {{PointOf(h, 100, 200), typed(46, 180.25)}, outsideCases[3].c_str()},
+        {{typed(46, -190), PointOf(h, 100, 200)}, outsideCases[4].c_str()},
+        {{PointOf(h, 100, 200), typed(std::nan(""), 15)}, outsideCases[5].c_str()},
         {{}, "At least two (high quality) points are needed for calibration."},
         {{PointOf(h, 100, 200)}, "At least two (high quality) points are needed for calibration."},
         // One x for all: the easting fit would divide by zero.

@@ -111,6 +111,44 @@ TEST(GroundObjs, PartialRecordKeepsWholeRecordsAndSaysSo) {
     EXPECT_NE(warning.find("40 bytes"), std::string::npos) << warning;
 }
 
+// A length byte past the name takes in the zeros that pad the field: the name ends at its first
+// NUL, so the type is found in the catalogue and the next save writes it clean. The file is
+// named once, however many records it has of this kind.
+TEST(GroundObjs, NulPaddedNamesEndAtTheirFirstNulAndAreToldOnce) {
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("Land.obj").toStdString();
+    const struct {
+        const char* name;
+        int lengthByte; // -1: the name's own length
+        const char* type;
+    } records[] = {{"House.c3d", 131, "House"},
+                   {"Mast.c3d", 200, "Mast"},
+                   {"House.c3d", 20, "House"},
+                   {"Mast.c3d", -1, "Mast"}};
+    Bytes bytes, clean;
+    for (const auto& r : records) {
+        bytes = Concat({bytes, ObjRecord(1, 2, 3, 1, 0, r.name, r.lengthByte, 0)});
+        clean = Concat({clean, ObjRecord(1, 2, 3, 1, 0, r.name)});
+    }
+    WriteFile(path, bytes);
+    const TPlacedObjectFile file = ParsePlacedObjects(bytes);
+    ASSERT_EQ(file.Records.size(), 4u);
+    EXPECT_EQ(file.NamesCutAtNul, 3u);
+    const TObjectCatalogue catalogue = SampleCatalogue();
+    std::string warning;
+    TGroundObjs objects(path, &catalogue, &warning);
+    ASSERT_EQ(objects.Count(), 4u);
+    for (std::size_t i = 0; i < objects.Count(); ++i) {
+        EXPECT_EQ(objects[i].Name, records[i].type);
+        EXPECT_NE(objects[i].Color, 0u) << "found in the catalogue: " << i;
+    }
+    EXPECT_NE(warning.find("Land.obj"), std::string::npos) << warning;
+    EXPECT_NE(warning.find("3 object names"), std::string::npos) << warning;
+    const std::string copy = dir.filePath("Copy.obj").toStdString();
+    objects.SaveToFile(copy);
+    EXPECT_EQ(ReadFile(copy), clean);
+}
+
 TEST(GroundObjs, TypesTakeBoundsColourAndRadiusFromTheCatalogue) {
     const TObjectCatalogue catalogue = SampleCatalogue();
     TGroundObjs objects("", &catalogue);

@@ -35,7 +35,7 @@ TLists HashCommand(const std::string& install, const std::string& name) {
     const std::string dir = install + "Landscapes/" + name + "/" + name;
     std::filesystem::remove(dir + ".tha");
     std::filesystem::remove(dir + ".fha");
-    const KorvelRun run = RunKorvel(config, "-hash " + name);
+    const KorvelRun run = RunKorvel(config, {"-hash", name});
     EXPECT_EQ(run.status, 0) << run.errors;
     // Qt may note its platform on stderr; the program's own reports carry their caption.
     EXPECT_EQ(run.errors.find("Error: "), std::string::npos) << run.errors;
@@ -119,19 +119,37 @@ TEST(HashCommand, MissingInstallOrLandscapeIsToldOnStderr) {
     struct Case {
         const char* what;
         bool registry, simulator, folder, terrain;
-        const char* args;
+        std::vector<std::string> args;
         const char* told;
         bool written;
     };
     const Case cases[] = {
-        {"no registry value", false, true, true, true, "-hash Land",
-         "Tarvik installation path could not be found in registry.", false},
-        {"no simulator", true, false, true, true, "-hash Land",
-         "Tarvik installation path could not be found in registry.", true},
-        {"no landscape folder", true, true, false, false, "-hash Land", "Landscape \"Land\"",
+        {"no registry value",
+         false,
+         true,
+         true,
+         true,
+         {"-hash", "Land"},
+         "Tarvik installation path could not be found in registry.",
          false},
-        {"no terrain file", true, true, true, false, "-hash Land", "Land.trn", false},
-        {"no landscape name", true, true, true, true, "-hash", "Landscape \"\"", false},
+        {"no simulator",
+         true,
+         false,
+         true,
+         true,
+         {"-hash", "Land"},
+         "Tarvik installation path could not be found in registry.",
+         true},
+        {"no landscape folder",
+         true,
+         true,
+         false,
+         false,
+         {"-hash", "Land"},
+         "Landscape \"Land\"",
+         false},
+        {"no terrain file", true, true, true, false, {"-hash", "Land"}, "Land.trn", false},
+        {"no landscape name", true, true, true, true, {"-hash"}, "Landscape \"\"", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

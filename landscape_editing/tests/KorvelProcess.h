@@ -1,12 +1,21 @@
 #pragma once
 
-// Runs the built korvel program as a process, without a display, as the -hash job does.
+// Runs the built korvel program as a process with the environment a user has at a terminal
+// without a display, as the -hash job runs.
 #include "platform/tests/TempDir.h"
 
-#include <cstdlib>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <string>
-#include <sys/wait.h>
+#include <string_view>
+#include <vector>
+
+extern char** environ;
 
 namespace korvel_process {
 
@@ -22,14 +31,52 @@ inline bool KorvelBuilt() {
     return std::filesystem::exists(kKorvel);
 }
 
-// Runs korvel with args (words without quotes) and XDG_CONFIG_HOME at config, whose
-// tarvik/registry.ini stands in for the registry.
-inline KorvelRun RunKorvel(const platform::testing::TempDir& config, const std::string& args) {
+// This process's environment without a display and without the Qt platform the test runner
+// sets for every test, and with XDG_CONFIG_HOME at config.
+inline std::vector<std::string> UserEnvironment(const platform::testing::TempDir& config) {
+    std::vector<std::string> environment;
+    for (char** entry = environ; *entry; ++entry) {
+        const std::string_view text(*entry);
+        const std::string_view name = text.substr(0, text.find('='));
+        if (name != "DISPLAY" && name != "WAYLAND_DISPLAY" && name != "QT_QPA_PLATFORM" &&
+            name != "XDG_CONFIG_HOME")
+            environment.emplace_back(text);
+    }
+    environment.push_back("XDG_CONFIG_HOME=" + config.str());
+    return environment;
+}
+
+// Runs korvel with args and XDG_CONFIG_HOME at config, whose tarvik/registry.ini stands in for
+// the registry; stdin and stdout are /dev/null.
+inline KorvelRun RunKorvel(const platform::testing::TempDir& config,
+                           const std::vector<std::string>& args) {
     const std::string errors = config.str() + "/stderr.txt";
-    const std::string command = "env XDG_CONFIG_HOME='" + config.str() +
-                                "' QT_QPA_PLATFORM=offscreen timeout 20 '" + std::string(kKorvel) +
-                                "' " + args + " </dev/null >/dev/null 2>'" + errors + "'";
-    const int raw = std::system(command.c_str());
+    std::vector<std::string> words = {"timeout", "20", kKorvel};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<std::string> environment = UserEnvironment(config);
+    const auto pointers = [](std::vector<std::string>& texts) {
+        std::vector<char*> result;
+        for (std::string& text : texts)
+            result.push_back(text.data());
+        result.push_back(nullptr);
+        return result;
+    };
+    std::vector<char*> argv = pointers(words), envp = pointers(environment);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    pid_t child = 0;
+    const int spawned = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
+        return {-1, std::string("cannot start korvel: ") + std::strerror(spawned)};
+    int raw = 0;
+    while (waitpid(child, &raw, 0) < 0 && errno == EINTR) {
+    }
     return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, config.read("stderr.txt")};
 }
 

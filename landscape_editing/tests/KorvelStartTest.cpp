@@ -14,7 +14,7 @@ TEST(KorvelStart, HashWithoutTheSimulatorReportsOnStderrAndFails) {
     TempDir config;
     TempDir install; // no Tarvik.exe
     PointRegistryAt(config, install.str());
-    const KorvelRun run = RunKorvel(config, "-hash Sample");
+    const KorvelRun run = RunKorvel(config, {"-hash", "Sample"});
     EXPECT_NE(run.status, 0);
     EXPECT_NE(run.status, 124) << "timed out: the job waited for input";
     EXPECT_NE(run.errors.find("Tarvik installation path could not be found in registry."),
@@ -30,7 +30,7 @@ TEST(KorvelStart, HashWithAnInstallEndsByItself) {
     install.write("Tarvik.exe", "");
     install.write("Landscapes/Sample/Sample.trn", "");
     PointRegistryAt(config, install.str());
-    const KorvelRun run = RunKorvel(config, "-hash Sample");
+    const KorvelRun run = RunKorvel(config, {"-hash", "Sample"});
     EXPECT_NE(run.status, 124) << "timed out: the job waited for input";
     EXPECT_EQ(run.errors.find("Tarvik installation path"), std::string::npos) << run.errors;
 }

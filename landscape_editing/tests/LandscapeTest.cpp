@@ -268,16 +268,21 @@ TEST_F(LandscapeTest, AlbedoFromTm3InBothPointSizes) {
     }
 }
 
-TEST_F(LandscapeTest, AlbedoBitmapSmallerThanTheGridIsBlackOutside) {
+// Kept at the size read, so the thermal export refuses it instead of taking black albedo for
+// the part it lacks.
+TEST_F(LandscapeTest, AlbedoBitmapSmallerThanTheGridIsKeptAsRead) {
     fixture::WriteTerrain(dir);
     WriteFile(dir + "/Working/ThermalMap/Albedo.bmp",
               BmpFile(100, 50, [](int, int) { return 0x000080u; }));
     const auto land = Open();
-    ASSERT_EQ(land->AlbedoMap.width, kWidth);
+    ASSERT_EQ(land->AlbedoMap.width, 100);
+    ASSERT_EQ(land->AlbedoMap.height, 50);
     EXPECT_EQ(land->AlbedoMap.pixel(99, 49)[1], 0x80);
-    EXPECT_EQ(land->AlbedoMap.pixel(100, 49)[1], 0);
-    EXPECT_EQ(land->AlbedoMap.pixel(256, 192)[0], 0);
     EXPECT_NE(AllWarnings().find("Albedo.bmp"), std::string::npos) << AllWarnings();
+    messages.clear();
+    EXPECT_FALSE(land->ExportThermalMap());
+    EXPECT_EQ(messages.texts(), std::vector<std::string>{"Thermal map not loaded."});
+    EXPECT_FALSE(Exists(dir + "/Land.tm3"));
 }
 
 TEST_F(LandscapeTest, ImportTdm) {
@@ -453,20 +458,35 @@ TEST_F(LandscapeTest, BadFilesThatOpenWithAWarning) {
     }
 }
 
+// A tile of another size keeps the samples it has; the rest are 0, and the file is named.
 TEST_F(LandscapeTest, WrongSizedHeightTileIsPaddedWithZero) {
+    const struct {
+        const char* what;
+        std::size_t samples;
+    } cases[] = {{"ten samples", 10},
+                 {"no bytes", 0},
+                 {"one sample too many", std::size_t(THeightTile::kSize) * THeightTile::kSize + 1}};
     fixture::WriteTerrain(dir);
-    Bytes tile;
-    for (int n = 0; n < 10; ++n)
-        Append(tile, std::uint16_t(500 + n));
-    WriteFile(dir + "/HeightMaps/h001001.tr3", tile);
-    const auto land = Open();
-    land->Zoom = 2;
-    land->ViewCentre[0] = land->ViewCentre[1] = 1.5;
-    land->LoadVisibleHeightTiles();
-    EXPECT_EQ(land->TileHeightAt(192, 192 + 9), 509);
-    EXPECT_EQ(land->TileHeightAt(192, 192 + 10), 0);
-    EXPECT_EQ(land->TileHeightAt(192 + 100, 192 + 100), 0);
-    EXPECT_NE(AllWarnings().find("h001001.tr3"), std::string::npos) << AllWarnings();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bytes tile;
+        for (std::size_t n = 0; n < c.samples; ++n)
+            Append(tile, std::uint16_t(500 + n));
+        WriteFile(dir + "/HeightMaps/h001001.tr3", tile);
+        messages.clear();
+        const auto land = Open();
+        land->Zoom = 2;
+        land->ViewCentre[0] = land->ViewCentre[1] = 1.5;
+        land->LoadVisibleHeightTiles();
+        for (std::size_t k : {0, 9, 10})
+            EXPECT_EQ(std::size_t(land->TileHeightAt(192, 192 + int(k))),
+                      k < c.samples ? 500 + k : std::size_t(0))
+                << k;
+        if (c.samples < 10) {
+            EXPECT_EQ(land->TileHeightAt(192 + 100, 192 + 100), 0);
+        }
+        EXPECT_NE(AllWarnings().find("h001001.tr3"), std::string::npos) << AllWarnings();
+    }
 }
 
 TEST_F(LandscapeTest, AirportAddEditDeleteAndSave) {

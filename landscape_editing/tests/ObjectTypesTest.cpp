@@ -14,22 +14,37 @@ TEST(ObjectTypes, CatalogueFromTheLandscapesModels) {
     WriteFile(objects + "barn.C3D", fixture::BoxModel(-1, -2, 0, 1, 2, 3));
     Bytes broken = fixture::BoxModel(0, 0, 0, 1, 1, 1);
     broken.resize(broken.size() / 2);
-    WriteFile(objects + "Broken.c3d", broken);
+    WriteFile(objects + "Broken.c3d", broken); // ends early: the read error
+    Bytes refused = fixture::BoxModel(0, 0, 0, 1, 1, 1);
+    refused[2] = 'X';
+    WriteFile(objects + "Refused.c3d", refused); // not a model file: no read error
     WriteText(objects + "notes.txt", "not a model");
-    WriteText(install + "Settings.ini", "[ObjectColors]\r\nhouse=255\r\nbarn=$FF00\r\n");
+    WriteText(install + "Settings.ini",
+              "[ObjectColors]\r\nhouse=255\r\nbarn=$FF00\r\nbroken=7\r\n");
     const platform::TIniFile settings(install + "Settings.ini");
 
-    std::vector<std::string> skipped;
-    const TObjectCatalogue catalogue = LoadObjectTypes(install, "Land", settings, &skipped);
-    ASSERT_EQ(catalogue.Entries().size(), 2u);
+    std::vector<std::string> unreadable;
+    const TObjectCatalogue catalogue = LoadObjectTypes(install, "Land", settings, &unreadable);
+    ASSERT_EQ(catalogue.Entries().size(), 4u);
     EXPECT_EQ(catalogue.Entries()[0].Name, "barn");
     EXPECT_EQ(catalogue.Entries()[0].Object.Color, 0xFF00u);
     EXPECT_EQ(catalogue.Entries()[0].Object.BoundsMin, (TVector3{-1, -2, 0}));
-    EXPECT_EQ(catalogue.Entries()[1].Name, "House");
-    EXPECT_EQ(catalogue.Entries()[1].Object.Color, 255u); // red
-    EXPECT_EQ(catalogue.Entries()[1].Object.BoundsMax, (TVector3{3, 4, 24}));
-    ASSERT_EQ(skipped.size(), 1u);
-    EXPECT_NE(skipped[0].find("Broken.c3d"), std::string::npos);
+    EXPECT_EQ(catalogue.Entries()[2].Name, "House");
+    EXPECT_EQ(catalogue.Entries()[2].Object.Color, 255u); // red
+    EXPECT_EQ(catalogue.Entries()[2].Object.BoundsMax, (TVector3{3, 4, 24}));
+    // A model that cannot be read keeps its entry and colour, with the empty box of the failed
+    // load, and is named to the caller.
+    for (const std::size_t at : {std::size_t(1), std::size_t(3)}) {
+        const TObjectCatalogue::Entry& entry = catalogue.Entries()[at];
+        EXPECT_EQ(entry.Object.BoundsMin, (TVector3{0, 0, 0})) << entry.Name;
+        EXPECT_EQ(entry.Object.BoundsMax, (TVector3{0, 0, 0})) << entry.Name;
+    }
+    EXPECT_EQ(catalogue.Entries()[1].Name, "Broken");
+    EXPECT_EQ(catalogue.Entries()[1].Object.Color, 7u);
+    EXPECT_EQ(catalogue.Entries()[3].Name, "Refused");
+    ASSERT_EQ(unreadable.size(), 2u);
+    EXPECT_NE(unreadable[0].find("Broken.c3d"), std::string::npos);
+    EXPECT_NE(unreadable[1].find("Refused.c3d"), std::string::npos);
 
     EXPECT_TRUE(LoadObjectTypes(install, "", settings).Entries().empty());
     EXPECT_TRUE(LoadObjectTypes(install, "Other", settings).Entries().empty());

@@ -21,9 +21,9 @@ TEST(SampleLandscape, OpensWithEveryLayer) {
     sample::writePelloraFiles(install);
 
     const platform::TIniFile settings(install + "Settings.ini");
-    std::vector<std::string> skipped;
-    const TObjectCatalogue catalogue = LoadObjectTypes(install, "Sample", settings, &skipped);
-    EXPECT_TRUE(skipped.empty());
+    std::vector<std::string> unreadable;
+    const TObjectCatalogue catalogue = LoadObjectTypes(install, "Sample", settings, &unreadable);
+    EXPECT_TRUE(unreadable.empty());
     ASSERT_EQ(catalogue.Entries().size(), 3u);
 
     platform::RecordingMessages messages;

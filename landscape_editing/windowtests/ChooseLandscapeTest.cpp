@@ -119,6 +119,36 @@ TEST_F(KorvelWindowTest, SampleOpensWithItsObjectsCountedInTheStatusBar) {
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
+// Object models that cannot be read keep their catalogue entries, so placed objects of their
+// types keep their colours; the files are named to the user once each time the landscape opens.
+TEST_F(KorvelWindowTest, UnreadableObjectModelsAreShownOncePerOpening) {
+    writeSample();
+    const std::string objects = "Landscapes/Sample/World/Objects/";
+    const std::string barn = install.read(objects + "Barn.c3d");
+    install.write(objects + "Barn.c3d", barn.substr(0, barn.size() / 2)); // ends early
+    install.write(objects + "Wrong.c3d", "not a model");
+    bin.write("Settings.ini", "[ObjectColors]\r\nBarn=255\r\n");
+    registerInstall(installDir());
+    TForm1& form = start();
+    for (std::size_t opening = 1; opening <= 2; ++opening) {
+        form.ComboBox3Change("Sample");
+        ASSERT_TRUE(form.LandscapeOpen());
+        ASSERT_EQ(messages.shown().size(), opening);
+        const auto& shown = messages.shown().back();
+        EXPECT_EQ(shown.caption, "Warning");
+        EXPECT_NE(shown.text.find("Barn.c3d"), std::string::npos) << shown.text;
+        EXPECT_NE(shown.text.find("Wrong.c3d"), std::string::npos) << shown.text;
+    }
+    const TGroundObjs& placed = *form.Landscape()->Objects;
+    int barns = 0;
+    for (std::size_t i = 0; i < placed.Count(); ++i)
+        if (placed[i].Name == "Barn") {
+            ++barns;
+            EXPECT_EQ(placed[i].Color, 255u);
+        }
+    EXPECT_GT(barns, 0);
+}
+
 enum class Fault { NoTerrain, ShortTerrain, ExecutableFolderGone };
 
 struct FailCase {

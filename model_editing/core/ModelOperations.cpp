@@ -1,5 +1,5 @@
 #include "engine/DX11File.h"
-#include "platform/AnsiText.h"
+#include "platform/Codepage.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,8 +13,9 @@ int TDX11File::FindObject(const std::string& Name, int LODGroup) const {
         return -1;
     const TLODGroup& Group = LODGroups[LODGroup];
     const int End = std::min(Group.First + Group.Count, int(Objects.size()));
+    const std::string Wanted = platform::codepage::upperCp1252(Name);
     for (int I = std::max(Group.First, 0); I < End; ++I)
-        if (AnsiSameText(Objects[I].Name, Name))
+        if (platform::codepage::upperCp1252(Objects[I].Name) == Wanted)
             return I;
     return -1;
 }

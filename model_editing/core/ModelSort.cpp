@@ -1,6 +1,6 @@
 #include "model_editing/core/ModelSort.h"
 
-#include "platform/AnsiText.h"
+#include "platform/Codepage.h"
 
 #include <algorithm>
 
@@ -29,7 +29,7 @@ int RenderOrderClass(const std::string& Name) {
 
 void SortObjectsByName(TDX11File& Model) {
     sortEachGroup(Model, [](const TDX11Object& A, const TDX11Object& B) {
-        return AnsiCompareStr(A.Name, B.Name) < 0;
+        return platform::codepage::compareCp1252(A.Name, B.Name) < 0;
     });
 }
 
@@ -38,6 +38,6 @@ void SortObjectsByRenderOrder(TDX11File& Model) {
         const int ClassA = RenderOrderClass(A.Name), ClassB = RenderOrderClass(B.Name);
         if (ClassA != ClassB)
             return ClassA < ClassB;
-        return AnsiCompareStr(A.Name, B.Name) < 0;
+        return platform::codepage::compareCp1252(A.Name, B.Name) < 0;
     });
 }

@@ -1,6 +1,5 @@
 #include "model_editing/core/TexturePaths.h"
 
-#include "platform/AnsiText.h"
 #include "platform/Codepage.h"
 #include "platform/Paths.h"
 
@@ -15,7 +14,8 @@ void setTextureName(TDX11Object& Object, std::string Name) {
 // Every occurrence of Find in Text, compared without regard to case, replaced by With.
 std::string replaceAllIgnoringCase(const std::string& Text, const std::string& Find,
                                    const std::string& With) {
-    const std::string UpperText = AnsiUpperCase(Text), UpperFind = AnsiUpperCase(Find);
+    const std::string UpperText = platform::codepage::upperCp1252(Text),
+                      UpperFind = platform::codepage::upperCp1252(Find);
     std::string Result;
     std::size_t From = 0;
     for (std::size_t At; (At = UpperText.find(UpperFind, From)) != std::string::npos;
@@ -43,7 +43,7 @@ void AutoAddTexturePaths(TDX11File& Model, const std::string& ModelFileName) {
         paths::extractFileName(paths::extractFileDir(ModelFileName)));
     for (TDX11Object& Object : Model.Objects) {
         const std::string& Name = Object.Material.TextureName;
-        const std::string Prefix = AnsiUpperCase(Name.substr(0, 2));
+        const std::string Prefix = platform::codepage::upperCp1252(Name.substr(0, 2));
         if (Prefix == "T_")
             setTextureName(Object, "planes\\textures\\" + Name.substr(2));
         else if (Prefix == "P_")

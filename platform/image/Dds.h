@@ -81,6 +81,12 @@ ImageResult<DdsImage> readDds(std::span<const std::uint8_t> bytes);
 // Writes image.faces in image.format (masks and dxgiFormat are ignored: uncompressed files get
 // the usual B, G, R (, A) byte order). Levels must halve down from level 0 (each side at least 1),
 // and a cube map needs six square faces with the same levels.
-ImageResult<std::vector<std::uint8_t>> writeDds(const DdsImage& image);
+struct DdsWriteOptions {
+    unsigned threads = 1; // block compression of large levels is shared among this many threads
+    bool fastFit = false; // end colours from the block's colour range instead of clustering:
+                          // many times faster, a little less exact
+};
+ImageResult<std::vector<std::uint8_t>> writeDds(const DdsImage& image,
+                                                const DdsWriteOptions& options = {});
 
 } // namespace platform::image

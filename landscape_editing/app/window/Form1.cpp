@@ -6,7 +6,6 @@
 #include "landscape_editing/core/KorvelInstall.h"
 #include "landscape_editing/core/LandscapeFolders.h"
 #include "platform/Paths.h"
-#include "platform/Version.h"
 
 #include <QAction>
 #include <QApplication>
@@ -195,27 +194,21 @@ void TForm1::closeAfterStartUp(int exitCode) {
 
 void TForm1::FormShow() {
     std::setlocale(LC_NUMERIC, "C");
-    const std::string caption = "Tarvik Korvel v" + platform::programVersion();
+    const std::string caption = KorvelCaption();
     setWindowTitle(QString::fromStdString(caption));
 
     const bool hashMode = !services_.arguments.isEmpty() && services_.arguments[0] == "-hash";
     const TKorvelInstall install = FindKorvelInstall();
     installFolder_ = install.InstallFolder;
-    if (install.KeyOpened && !install.Valid) {
-        // In -hash mode nobody is there to press OK: the reason goes to stderr.
-        if (hashMode) {
-            services_.hashMessages->error(kMissingInstallMessage, caption);
-        } else {
-            services_.messages->show(kMissingInstallMessage, caption, platform::Buttons::Ok,
-                                     platform::Severity::Error);
-        }
-        closeAfterStartUp(1);
-    }
     if (hashMode) {
+        // Nobody is there to press OK: the job reports where hashMessages says.
         const std::string name =
             services_.arguments.size() > 1 ? services_.arguments[1].toStdString() : "";
-        const int status = WriteHashLists(installFolder_, name, *services_.hashMessages);
-        closeAfterStartUp(exitCode_ != 0 ? exitCode_ : status);
+        closeAfterStartUp(RunHashMode(install, name, caption, *services_.hashMessages));
+    } else if (install.KeyOpened && !install.Valid) {
+        services_.messages->show(kMissingInstallMessage, caption, platform::Buttons::Ok,
+                                 platform::Severity::Error);
+        closeAfterStartUp(1);
     }
 
     comboBox3_->clear();
@@ -241,9 +234,10 @@ void TForm1::ComboBox3Change(const QString& name) {
         return; // the chooser is off while an operation runs; never free its document
     landscape_.reset();
     QApplication::setOverrideCursor(Qt::WaitCursor);
+    std::vector<std::string> unreadableModels;
     // Any failure leaves no document; its reason goes to stderr, as there is no message.
     try {
-        openLandscape(name.toStdString());
+        openLandscape(name.toStdString(), unreadableModels);
     } catch (const std::exception& error) {
         landscape_.reset();
         std::cerr << "Landscape " << name.toStdString() << " could not be opened: " << error.what()
@@ -253,15 +247,23 @@ void TForm1::ComboBox3Change(const QString& name) {
         std::cerr << "Landscape " << name.toStdString() << " could not be opened.\n";
     }
     QApplication::restoreOverrideCursor();
+    if (!unreadableModels.empty()) {
+        std::string text = "These object models could not be read; objects of their types have "
+                           "no size on the map:";
+        for (const std::string& file : unreadableModels)
+            text += "\r\n" + file;
+        services_.messages->show(text, "Warning", platform::Buttons::Ok,
+                                 platform::Severity::Warning);
+    }
     emit documentListsRefill(landscape_.get());
 }
 
-void TForm1::openLandscape(const std::string& name) {
+void TForm1::openLandscape(const std::string& name, std::vector<std::string>& unreadableModels) {
     CreateLandscapeFolders(name);
     // Ends in a delimiter; empty (no registry key) reads Landscapes/ under the current folder.
     const std::string& installFolder = installFolder_;
     // The placed objects take their bounds and colours from the catalogue: load it first.
-    catalogue_ = LoadObjectTypes(installFolder, name, settings_.Ini(), nullptr);
+    catalogue_ = LoadObjectTypes(installFolder, name, settings_.Ini(), &unreadableModels);
     const TViewSwitches& switches = renderer_.Switches; // the View menu's marks
     TLandscapeSettings settings;
     settings.MaxTextureSize = maxTextureSize_;

@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 class QComboBox;
 class TAirportPropertiesForm;
@@ -110,7 +111,9 @@ private:
     void buildLayout();
     void setBusy(bool busy);
     void closeAfterStartUp(int exitCode);
-    void openLandscape(const std::string& name);
+    // Opens landscape name; the catalogue's model files that could not be read are added to
+    // unreadableModels.
+    void openLandscape(const std::string& name, std::vector<std::string>& unreadableModels);
     void updateLayers();
 
     TForm1Services services_;
