@@ -43,6 +43,12 @@ public:
 private:
     std::string at(std::string_view name) const { return joinPath(L, name); }
 
+    // A folder inside the landscape ("" for the landscape's own) that exists but cannot be
+    // listed.
+    bool unreadable(std::string_view folder) {
+        return ctx.files.unreadableDir(folder.empty() ? L : at(slashes(folder)));
+    }
+
     void version() {
         std::string v;
         const std::string ini = at(scene + ".ini");
@@ -148,12 +154,25 @@ private:
             if (detail > 1)
                 r.write(TextId::NestedTextures, {landscapes + "/Textures"});
         }
+        // A folder the check cannot list would hide what is missing in it.
+        for (const std::string_view folder : {"", "Textures"}) {
+            if (unreadable(folder)) {
+                error = true;
+                if (detail > 1)
+                    r.write(TextId::FolderUnreadable,
+                            {folder.empty() ? "\\Landscapes\\" + scene : std::string(folder)});
+            }
+        }
         for (const char* folder :
              {"Airports", "Autogen", "Autogen\\Textures", "ForestMaps", "Heightmaps"}) {
             const bool found = ctx.files.isDir(at(slashes(folder)));
-            error = error || !found;
+            const bool readable = found && !unreadable(folder);
+            error = error || !readable;
             if (detail > 1)
-                r.write(found ? TextId::FolderFound : TextId::FolderMissing, {folder});
+                r.write(!found     ? TextId::FolderMissing
+                        : readable ? TextId::FolderFound
+                                   : TextId::FolderUnreadable,
+                        {folder});
             if (std::string_view(folder) == "Airports")
                 ctx.host.processMessages();
         }
@@ -235,6 +254,8 @@ private:
                 form = digits == 4 ? TileForm::Two : digits == 6 ? TileForm::Three : form;
                 break;
             }
+            if (unreadable("Textures"))
+                r.write(TextId::FolderUnreadable, {"Textures"});
             ctx.host.processMessages();
             const std::int64_t present =
                 tiles(textures, "Textures", "t", ".dds", form, columns, rows, !emptyOk);
@@ -269,6 +290,8 @@ private:
     void setResult(const std::string& folder, std::string_view shownFolder,
                    const std::string& prefix, const std::string& ext, TextId line, int columns,
                    int rows) {
+        if (ctx.files.unreadableDir(folder))
+            r.write(TextId::FolderUnreadable, {std::string(shownFolder)});
         TileForm form = TileForm::Undetermined;
         if (ctx.files.isFile(joinPath(folder, prefix + "0000" + ext)))
             form = TileForm::Two;

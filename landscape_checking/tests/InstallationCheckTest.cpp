@@ -129,5 +129,105 @@ TEST(BasicMap, TileLoopsLetTheWindowHandleItsEvents) {
     EXPECT_GE(h.host.processed, 3 * 1024 / 256);
 }
 
+// Folder permissions do not bind root: while it lives, the test runs as an ordinary user.
+class AsOrdinaryUser {
+public:
+    AsOrdinaryUser() {
+        if (geteuid() == 0)
+            switched_ = ok_ = setegid(65534) == 0 && seteuid(65534) == 0;
+    }
+    ~AsOrdinaryUser() {
+        if (switched_ && seteuid(0) == 0)
+            setegid(0);
+    }
+    AsOrdinaryUser(const AsOrdinaryUser&) = delete;
+    AsOrdinaryUser& operator=(const AsOrdinaryUser&) = delete;
+    bool ok() const { return ok_; }
+
+private:
+    bool ok_ = true;
+    bool switched_ = false;
+};
+
+// Takes every permission of a folder away while it lives.
+class Unreadable {
+public:
+    explicit Unreadable(fs::path folder) : folder_(std::move(folder)) {
+        fs::permissions(folder_, fs::perms::none);
+    }
+    ~Unreadable() { fs::permissions(folder_, fs::perms::owner_all); }
+    Unreadable(const Unreadable&) = delete;
+    Unreadable& operator=(const Unreadable&) = delete;
+
+private:
+    fs::path folder_;
+};
+
+// A folder that exists but cannot be listed is said to be so, and counts as an error; its
+// tiles are not reported as simply missing.
+TEST(BasicFolders, UnreadableFolderIsReportedAsSuch) {
+    const AsOrdinaryUser user;
+    if (!user.ok())
+        GTEST_SKIP() << "cannot run as an ordinary user";
+    const struct {
+        const char* folder;
+        Lang lang;
+        std::vector<std::string> lines; // from the anomaly step on
+    } cases[] = {
+        {"ForestMaps",
+         Lang::English,
+         {"* Looking for anomaly in the directory structure", "   + Directory Airports found",
+          "   + Directory Autogen found", "   + Directory Autogen\\Textures found",
+          "   - Directory ForestMaps cannot be read", "   + Directory Heightmaps found",
+          "   - Errors detected in the directory \\Landscapes\\S", "* Checking textures",
+          "   + S.bmp is a  32 bits BMP", "* Size of S.bmp : 128x128",
+          "   + Textures found : (format xxyy ) 4 / 4 : OK",
+          "   - Directory ForestMaps cannot be read",
+          "   - ForestMaps found : (format   ) 0 / 4  ==> KO",
+          "   + HeightMaps found : (format xxyy ) 4 / 4 : OK"}},
+        {"Textures",
+         Lang::French,
+         {"* Recherche d'anomalies dans l'arborescence", "   - Répertoire Textures illisible",
+          "   + Répertoire Airports présent", "   + Répertoire Autogen présent",
+          "   + Répertoire Autogen\\Textures présent", "   + Répertoire ForestMaps présent",
+          "   + Répertoire Heightmaps présent",
+          "   - Erreur(s) détectée(s) dans l'arborescence du répertoire \\Landscapes\\S",
+          "* Vérification des textures", "   + S.bmp est un BMP 32 bits",
+          "* Taille de S.bmp : 128x128", "   - Répertoire Textures illisible",
+          "   * Textures trouvées : (format   ) 0 / 4  ==> empty.dds sera utilisé pour 4 "
+          "textures manquantes",
+          "   + ForestMaps trouvées : (format xxyy ) 4 / 4 : OK",
+          "   + HeightMaps trouvées : (format xxyy ) 4 / 4 : OK"}},
+        {"",
+         Lang::English,
+         {"* Looking for anomaly in the directory structure",
+          "   - Directory \\Landscapes\\S cannot be read", "   - Directory Airports missing",
+          "   - Directory Autogen missing", "   - Directory Autogen\\Textures missing",
+          "   - Directory ForestMaps missing", "   - Directory Heightmaps missing",
+          "   - Errors detected in the directory \\Landscapes\\S", "* Checking textures",
+          "   - Fichier S.bmp missing "}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(*c.folder ? c.folder : "the landscape's own folder");
+        TempDir dir;
+        const fs::path L = dir.path() / "Landscapes/S";
+        const std::string map = sample::bmp32File(platform::image::RgbaImage(128, 128));
+        writeFile(L / "S.bmp", Bytes(map.begin(), map.end()));
+        fs::create_directories(L / "Airports");
+        writeFile(L / "Autogen/Textures/empty.dds", {1});
+        for (const char* tile : {"0000", "0001", "0100", "0101"}) {
+            writeFile(L / (std::string("Textures/t") + tile + ".dds"), {1});
+            writeFile(L / (std::string("ForestMaps/") + tile + ".for"), {1});
+            writeFile(L / (std::string("HeightMaps/h") + tile + ".tr3"), {1});
+        }
+        const Unreadable locked(L / c.folder);
+        Harness h(dir.path().string(), c.lang);
+        InstallationCheck(h.ctx, "S");
+        const auto& lines = h.report.lines();
+        const auto from = std::find(lines.begin(), lines.end(), c.lines.front());
+        EXPECT_EQ(std::vector<std::string>(from, lines.end()), c.lines);
+    }
+}
+
 } // namespace
 } // namespace checking::testing
