@@ -1,5 +1,6 @@
 #include "landscape_checking/core/ModelTextureScan.h"
 
+#include <QString>
 #include <algorithm>
 #include <array>
 #include <vector>
@@ -25,6 +26,11 @@ std::string upperAscii(std::string_view s) {
         if (c >= 'a' && c <= 'z')
             c = static_cast<char>(c - 'a' + 'A');
     return out;
+}
+
+// A path as the report shows it upper-cased, whatever its letters.
+std::string upperPath(const std::string& path) {
+    return QString::fromStdString(path).toUpper().toStdString();
 }
 
 template <size_t N> bool isOneOf(const std::string& upper, const std::array<const char*, N>& list) {
@@ -369,8 +375,10 @@ void PresenceFic(TCheckContext& ctx, const std::string& scene, const std::string
     if (!readModelTable(ctx, modelPath, table, nullptr, true))
         return;
     const std::string landscape = ctx.landscape(scene);
+    const int detail = ctx.options.detail;
     auto& list = ctx.usage.textures;
     std::vector<std::string> keys;
+    // First lookup, object by object: the folders where a model's textures are kept.
     for (const TMeshRow& mesh : table.rows) {
         ctx.host.processMessages();
         const std::string& ref = mesh.texture;
@@ -381,19 +389,30 @@ void PresenceFic(TCheckContext& ctx, const std::string& scene, const std::string
                 pathKey(joinPath(joinPath(landscape, "World/Objects/Textures"), r)),
                 pathKey(joinPath(joinPath(landscape, "Airports"), r)),
                 pathKey(joinPath(joinPath(landscape, "World/Textures"), r)),
-                pathKey(joinPath(joinPath(landscape, "Autogen"), r)),
-                pathKey(joinPath(ctx.baseDir(), r))};
+                pathKey(joinPath(joinPath(landscape, "Autogen"), r))};
         if (!ctx.installFolder.empty())
             keys.push_back(pathKey(joinPath(joinPath(ctx.installFolder, "World/Objects"), r)));
-        // Each reference counts once, at the first list entry any of its places names.
         const int e = ctx.usage.findTexture(keys);
         if (e < 0)
             continue;
-        if (ctx.options.detail >= 2)
-            report.write(TextId::FicFoundObject, {std::to_string(e), list[e].path});
+        ++list[e].count;
+        if (detail >= 3)
+            report.write(TextId::FicFileFound, {list[e].path, std::to_string(list[e].count)});
+    }
+    // Second lookup, over the whole table again: the reference read from the base folder.
+    // Only this one moves the Used counter.
+    for (const TMeshRow& mesh : table.rows) {
+        const std::string& ref = mesh.texture;
+        if (ref.empty() || leavesTree(ref))
+            continue;
+        const int e = ctx.usage.findTexture({pathKey(joinPath(ctx.baseDir(), slashes(ref)))});
+        if (e < 0)
+            continue;
+        if (detail >= 2)
+            report.write(TextId::FicFoundObject, {std::to_string(e), upperPath(list[e].path)});
         if (++list[e].count == 1)
             report.raise(Counter::Used, false);
-        if (ctx.options.detail >= 3)
+        if (detail == 3)
             report.write(TextId::FicFoundTimes, {list[e].path, std::to_string(list[e].count)});
     }
 }

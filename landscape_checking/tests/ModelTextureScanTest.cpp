@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QString>
 #include <memory>
 
 #include "CheckFixture.h"
@@ -102,24 +103,46 @@ TEST_F(Scan, UnreadableModelGetsOneLineAndTheScanGoesOn) {
     EXPECT_EQ(h.report.counter(Counter::Missing), 1);
 }
 
-TEST_F(Scan, PresenceFicCountsEachReferenceOnce) {
-    // One reference that names two files of the list: the first in list order gets it.
+// The two lookups of the usage count, one after the other: the first in the folders where
+// textures are kept, the second from the base folder, each with its own lines; only the second
+// moves the Used counter. A reference that each lookup finds in another entry credits both.
+TEST_F(Scan, PresenceFicLooksUpInTwoPasses) {
     const std::string ref = "Landscapes/S/Autogen/x.dds";
-    writeFile(L / "Airports" / ref, {1});
+    const fs::path inAirports = L / "Airports" / ref;
+    writeFile(inAirports, {1});
     writeFile(L / "Autogen/x.dds", {1});
     writeFile(L / "Autogen/y.dds", {1});
     writeFile(L / "Autogen/m.c3d", c3d({{"a", ref}, {"b", "y.dds"}, {"c", "y.dds"}}));
-    auto hp = harness(1);
+    auto hp = harness(3);
     Harness& h = *hp;
-    for (const auto& p : {L / "Airports" / ref, L / "Autogen/x.dds", L / "Autogen/y.dds"})
+    const std::vector<fs::path> list{inAirports, L / "Autogen/x.dds", L / "Autogen/y.dds"};
+    for (const auto& p : list)
         h.usage.textures.push_back({p.string()});
     h.usage.textureHigh = 2;
     h.usage.textures.push_back({});
     PresenceFic(h.ctx, "S", (L / "Autogen/m.c3d").string());
     EXPECT_EQ(h.usage.textures[0].count, 1);
-    EXPECT_EQ(h.usage.textures[1].count, 0);
+    EXPECT_EQ(h.usage.textures[1].count, 1);
     EXPECT_EQ(h.usage.textures[2].count, 2);
-    EXPECT_EQ(h.report.counter(Counter::Used), 2);
+    EXPECT_EQ(h.report.counter(Counter::Used), 1);
+    const std::string upper = QString::fromStdString(list[1].string()).toUpper().toStdString();
+    const std::vector<std::string> lines{
+        "",
+        "  File found " + list[0].string() + " current occurence = 1",
+        "  File found " + list[2].string() + " current occurence = 1",
+        "  File found " + list[2].string() + " current occurence = 2",
+        "Found object (1 ) = " + upper,
+        list[1].string() + " found : 1 times",
+    };
+    EXPECT_EQ(h.report.lines(), lines);
+
+    // At Standard only the second lookup writes, and only its first line.
+    auto standard = harness(2);
+    standard->usage = h.usage;
+    PresenceFic(standard->ctx, "S", (L / "Autogen/m.c3d").string());
+    EXPECT_EQ(standard->report.lines(),
+              (std::vector<std::string>{"", "Found object (1 ) = " + upper}));
+    EXPECT_EQ(standard->report.counter(Counter::Used), 0) << "the entry had its first use already";
 }
 
 } // namespace
