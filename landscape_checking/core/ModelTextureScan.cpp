@@ -95,6 +95,10 @@ struct Lookup {
     std::string modelDir;
     std::string airports = joinPath(landscape, "Airports");
     std::string objects = joinPath(landscape, "World/Objects");
+    // What a reference that climbs with ".." may reach from the model's folder.
+    std::string_view modelRoot = within(modelDir, ctx.baseDir())       ? ctx.baseDir()
+                                 : within(modelDir, ctx.installFolder) ? ctx.installFolder
+                                                                       : modelDir;
     // The first place of each reference, kept as long as the file answers it rests on: models
     // of one folder share most of their references.
     TFileLookup::Memo& firsts;
@@ -117,15 +121,28 @@ struct Lookup {
         }
         return {};
     }
+    static bool within(std::string_view path, std::string_view folder) {
+        return !folder.empty() && path.size() >= folder.size() &&
+               path.substr(0, folder.size()) == folder &&
+               (path.size() == folder.size() || path[folder.size()] == '/' || folder == "/");
+    }
+    // The folder a place's lookups may not climb above.
+    std::string_view root(Found where) const {
+        return where == Found::Install    ? std::string_view(ctx.installFolder)
+               : where == Found::ModelDir ? modelRoot
+                                          : std::string_view(ctx.baseDir());
+    }
     // r is a reference with its separators made "/" (slashes).
     std::string at(Found where, std::string_view r) const {
-        return where == Found::None ? std::string() : joinPath(folder(where), r);
+        std::string path;
+        if (where != Found::None)
+            joinWithinInto(path, root(where), folder(where), r);
+        return path;
     }
     bool exists(Found where, std::string_view r) const {
         if (where == Found::Install && ctx.installFolder.empty())
             return false;
-        joinPathInto(scratch, folder(where), r);
-        return ctx.files.isFile(scratch);
+        return joinWithinInto(scratch, root(where), folder(where), r) && ctx.files.isFile(scratch);
     }
     // The first place, in the scan's order, that holds r as a file.
     Found first(const std::string& r) const {
@@ -143,7 +160,7 @@ struct Lookup {
         return found;
     }
     bool resolves(const std::string& ref) const {
-        return !ref.empty() && !leavesTree(ref) && first(slashes(ref)) != Found::None;
+        return !ref.empty() && first(slashes(ref)) != Found::None;
     }
 };
 
@@ -237,11 +254,14 @@ void Presence(TCheckContext& ctx, const std::string& scene, const std::string& m
         bool internal = false;
         const std::string upperName = upperAscii(row.mesh.name);
         if (row.texturePath.empty()) {
-            const std::string own =
-                joinPath(joinPath(ctx.installFolder, "World/Textures"), row.mesh.name + ".dds");
-            if (!ctx.installFolder.empty() && !leavesTree(row.mesh.name) && ctx.files.isFile(own)) {
+            const auto own =
+                ctx.installFolder.empty()
+                    ? std::nullopt
+                    : joinWithin(ctx.installFolder, joinPath(ctx.installFolder, "World/Textures"),
+                                 row.mesh.name + ".dds");
+            if (own && ctx.files.isFile(*own)) {
                 isPresent = true;
-                row.texturePath = own;
+                row.texturePath = *own;
                 settled = true;
             } else if (isOneOf(upperName, internalObjects)) {
                 internal = true;
@@ -254,9 +274,7 @@ void Presence(TCheckContext& ctx, const std::string& scene, const std::string& m
             }
         } else {
             const std::string& ref = row.texturePath;
-            const bool safe = !leavesTree(ref);
-            const std::string r = slashes(ref);
-            const Found first = safe ? lookup.first(r) : Found::None;
+            const Found first = lookup.first(slashes(ref));
             if (first == Found::Base || first == Found::Install) {
                 isPresent = presentTwin = true;
             } else if (isOneOf(upperName, internalObjects) ||
@@ -265,11 +283,11 @@ void Presence(TCheckContext& ctx, const std::string& scene, const std::string& m
                 settled = true;
             } else if (first == Found::ModelDir) {
                 isPresent = presentTwin = true;
-                row.texturePath = lookup.at(first, r);
+                row.texturePath = lookup.at(first, slashes(ref));
                 settled = true;
             } else if (first == Found::Airports || first == Found::Objects) {
                 isPresent = true;
-                row.texturePath = lookup.at(first, r);
+                row.texturePath = lookup.at(first, slashes(ref));
                 settled = true;
             } else {
                 row.kind = 2;
@@ -378,20 +396,26 @@ void PresenceFic(TCheckContext& ctx, const std::string& scene, const std::string
     const int detail = ctx.options.detail;
     auto& list = ctx.usage.textures;
     std::vector<std::string> keys;
+    const std::string_view base = ctx.baseDir();
+    const std::string objects = joinPath(landscape, "World/Objects"),
+                      objectTextures = joinPath(landscape, "World/Objects/Textures"),
+                      installObjects = joinPath(ctx.installFolder, "World/Objects"),
+                      airports = joinPath(landscape, "Airports"),
+                      textures = joinPath(landscape, "World/Textures"),
+                      autogen = joinPath(landscape, "Autogen");
     // First lookup, object by object: the folders where a model's textures are kept.
     for (const TMeshRow& mesh : table.rows) {
         ctx.host.processMessages();
         const std::string& ref = mesh.texture;
-        if (ref.empty() || leavesTree(ref))
+        if (ref.empty())
             continue;
-        const std::string r = slashes(ref);
-        keys = {pathKey(joinPath(joinPath(landscape, "World/Objects"), r)),
-                pathKey(joinPath(joinPath(landscape, "World/Objects/Textures"), r)),
-                pathKey(joinPath(joinPath(landscape, "Airports"), r)),
-                pathKey(joinPath(joinPath(landscape, "World/Textures"), r)),
-                pathKey(joinPath(joinPath(landscape, "Autogen"), r))};
-        if (!ctx.installFolder.empty())
-            keys.push_back(pathKey(joinPath(joinPath(ctx.installFolder, "World/Objects"), r)));
+        placeKeys(keys, ref,
+                  {{base, objects},
+                   {base, objectTextures},
+                   {ctx.installFolder, installObjects},
+                   {base, airports},
+                   {base, textures},
+                   {base, autogen}});
         const int e = ctx.usage.findTexture(keys);
         if (e < 0)
             continue;
@@ -403,9 +427,10 @@ void PresenceFic(TCheckContext& ctx, const std::string& scene, const std::string
     // Only this one moves the Used counter.
     for (const TMeshRow& mesh : table.rows) {
         const std::string& ref = mesh.texture;
-        if (ref.empty() || leavesTree(ref))
+        if (ref.empty())
             continue;
-        const int e = ctx.usage.findTexture({pathKey(joinPath(ctx.baseDir(), slashes(ref)))});
+        placeKeys(keys, ref, {{base, base}});
+        const int e = ctx.usage.findTexture(keys);
         if (e < 0)
             continue;
         if (detail >= 2)

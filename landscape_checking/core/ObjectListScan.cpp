@@ -109,6 +109,14 @@ void ChercheObjFic(TCheckContext& ctx, const std::string& scene) {
     if (!loadPlacements(ctx, scene, "scene2.obj", TextId::NotAccessibleFic, names))
         return;
     const std::string landscape = ctx.landscape(scene);
+    // Where the usage pass looks for each texture of the placed models.
+    const std::string_view base = ctx.baseDir();
+    const std::string airports = joinPath(landscape, "Airports"),
+                      objects = joinPath(landscape, "World/Objects"),
+                      objectTextures = joinPath(landscape, "World/Objects/Textures"),
+                      installObjects = joinPath(ctx.installFolder, "World/Objects"),
+                      autogenTextures = joinPath(landscape, "Autogen/Textures");
+    std::vector<std::string> keys;
     for (size_t i = 0; i < names.size(); ++i) {
         const auto& [name, count] = names[i];
         if (ctx.options.detail >= 2)
@@ -133,16 +141,14 @@ void ChercheObjFic(TCheckContext& ctx, const std::string& scene) {
             continue;
         for (const TMeshRow& mesh : table.rows) {
             ctx.host.processMessages();
-            if (mesh.texture.empty() || leavesTree(mesh.texture))
+            if (mesh.texture.empty())
                 continue;
-            const std::string r = slashes(mesh.texture);
-            std::vector<std::string> keys{
-                pathKey(joinPath(joinPath(landscape, "Airports"), r)),
-                pathKey(joinPath(joinPath(landscape, "World/Objects"), r)),
-                pathKey(joinPath(joinPath(landscape, "World/Objects/Textures"), r)),
-                pathKey(joinPath(joinPath(landscape, "Autogen/Textures"), r))};
-            if (!ctx.installFolder.empty())
-                keys.push_back(pathKey(joinPath(joinPath(ctx.installFolder, "World/Objects"), r)));
+            placeKeys(keys, mesh.texture,
+                      {{base, airports},
+                       {base, objects},
+                       {base, objectTextures},
+                       {ctx.installFolder, installObjects},
+                       {base, autogenTextures}});
             countTexture(ctx, keys);
         }
     }

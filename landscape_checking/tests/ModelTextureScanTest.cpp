@@ -33,6 +33,9 @@ TEST_F(Scan, ClassifiesEveryKindOfReference) {
     writeFile(L / "World/Objects/Textures/local.dds", some);
     writeFile(L / "Airports/apt.dds", some);
     writeFile(base / "Landscapes/secret.dds", some); // reachable only by climbing out
+    writeFile(L / "World/Textures/up.dds", some);
+    writeFile(base / "inside.dds", some);
+    writeFile(dir.path() / "outside.dds", some);
     struct Case {
         MeshSpec mesh;
         int kind;
@@ -51,6 +54,13 @@ TEST_F(Scan, ClassifiesEveryKindOfReference) {
         {{"j", "apt.dds"}, 1},
         {{"k", "..\\secret.dds"}, 6},
         {{"l", "/etc/hostname"}, 6},
+        // ".." resolved without the disk, never above the base folder; a leading separator
+        // joins like any other.
+        {{"m", "..\\Textures\\up.dds"}, 1},
+        {{"n", "\\Textures\\local.dds"}, 1},
+        {{"o", "..\\..\\..\\..\\..\\outside.dds"}, 6},
+        {{"p", "..\\..\\..\\..\\inside.dds"}, 1},
+        {{"q", "C:\\Textures\\local.dds"}, 6},
     };
     std::vector<MeshSpec> meshes;
     for (const auto& c : cases)
@@ -68,8 +78,8 @@ TEST_F(Scan, ClassifiesEveryKindOfReference) {
     EXPECT_EQ(nodes[0].image, 6);
     EXPECT_EQ(h.report.counter(Counter::Processed), static_cast<int>(std::size(cases)));
     EXPECT_EQ(h.report.counter(Counter::NoTexture), 1);
-    EXPECT_EQ(h.report.counter(Counter::Missing), 4);
-    EXPECT_EQ(h.report.counter(Counter::Extraneous), 4);
+    EXPECT_EQ(h.report.counter(Counter::Missing), 6);
+    EXPECT_EQ(h.report.counter(Counter::Extraneous), 6);
 }
 
 TEST_F(Scan, UntexturedFileIsHiddenWithTheErrorsOption) {
@@ -143,6 +153,26 @@ TEST_F(Scan, PresenceFicLooksUpInTwoPasses) {
     EXPECT_EQ(standard->report.lines(),
               (std::vector<std::string>{"", "Found object (1 ) = " + upper}));
     EXPECT_EQ(standard->report.counter(Counter::Used), 0) << "the entry had its first use already";
+}
+
+// The usage count finds references that climb with ".." or start with a separator as the
+// scan does, and never counts what lies above the base folder.
+TEST_F(Scan, PresenceFicResolvesClimbingReferencesWithinTheBase) {
+    writeFile(L / "World/Textures/t.dds", {1});
+    writeFile(L / "Autogen/Textures/x.dds", {1});
+    writeFile(L / "Autogen/m.c3d",
+              c3d({{"a", "..\\World\\Textures\\t.dds"},
+                   {"b", "\\Textures\\x.dds"},
+                   {"c", "..\\..\\..\\..\\Base\\Landscapes\\S\\Autogen\\Textures\\x.dds"}}));
+    auto hp = harness(1);
+    Harness& h = *hp;
+    for (const auto& p : {L / "World/Textures/t.dds", L / "Autogen/Textures/x.dds"})
+        h.usage.textures.push_back({p.string()});
+    h.usage.textureHigh = 1;
+    h.usage.textures.push_back({});
+    PresenceFic(h.ctx, "S", (L / "Autogen/m.c3d").string());
+    EXPECT_EQ(h.usage.textures[0].count, 1);
+    EXPECT_EQ(h.usage.textures[1].count, 1);
 }
 
 } // namespace
