@@ -100,7 +100,10 @@ void ChkFileObjAirports(TCheckContext& ctx, const std::string& scene) {
     std::vector<std::string> names;
     if (!loadAirportNames(ctx, aptPath(ctx, scene), names)) {
         ctx.host.message(report.tr(TextId::NotAccessible, {ctx.work.path() + "airportemp.apt"}));
-        report.write(TextId::AptUnreadable, {scene});
+        // A list that is not there is missing; one that is there could not be read.
+        report.write(ctx.files.exists(aptPath(ctx, scene)) ? TextId::AptUnreadable
+                                                           : TextId::AptMissing,
+                     {scene});
         return;
     }
     for (const std::string& name : names) {
