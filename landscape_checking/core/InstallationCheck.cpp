@@ -180,7 +180,8 @@ private:
         ctx.host.processMessages();
     }
 
-    // Counts the present tiles of one set; writes the tile lines at Maximum.
+    // Counts the present tiles of one set; writes the tile lines at Maximum, which name the
+    // tile as the simulator's folders do: "Sample\Textures\001000.dds".
     std::int64_t tiles(const std::string& folder, std::string_view shownFolder,
                        const std::string& prefix, const std::string& ext, TileForm form,
                        int columns, int rows, bool writeMissing) {
@@ -188,7 +189,7 @@ private:
             return 0; // no name to test: every tile counts as missing
         // The texture tile lines name the tile without its "t".
         const std::string shown =
-            scene + "/" + std::string(shownFolder) + "/" + (prefix == "t" ? "" : prefix);
+            scene + "\\" + std::string(shownFolder) + "\\" + (prefix == "t" ? "" : prefix);
         std::int64_t present = 0;
         int sinceMessages = 0;
         for (int c = 0; c < columns; ++c)
