@@ -111,8 +111,7 @@ private:
             if (!loadAirportNames(ctx, apt, names)) {
                 // An unreadable list is no proof of complete airports.
                 allOk = false;
-                ctx.host.message(text(TextId::NotAccessible, Lang::French,
-                                      {ctx.work.path() + "airportemp.apt"}));
+                ctx.host.message(text(TextId::NotAccessible, Lang::French, {apt}));
                 r.write(TextId::AptUnreadable, {scene});
             }
             for (size_t i = 0; i < names.size(); ++i) {
