@@ -65,30 +65,29 @@ bool isSeparator(char c) {
     return c == '/' || c == '\\';
 }
 
-// Whether name holds a "." or ".." part.
-bool hasDotPart(std::string_view name) {
-    size_t start = 0;
-    while (start <= name.size()) {
-        size_t end = start;
-        while (end < name.size() && !isSeparator(name[end]))
-            ++end;
-        const std::string_view part = name.substr(start, end - start);
-        if (part == "." || part == "..")
-            return true;
-        start = end + 1;
-    }
-    return false;
-}
-
-// Appends the parts of path to parts, resolving "." and ".."; false when ".." climbs above
-// the first part.
-bool pushParts(std::vector<std::string_view>& parts, std::string_view path) {
+// Calls visit with each part of path between separators, empty ones too, while it returns
+// true; false when it stopped.
+template <class Visit> bool everyPart(std::string_view path, Visit visit) {
     size_t start = 0;
     while (start <= path.size()) {
         size_t end = start;
         while (end < path.size() && !isSeparator(path[end]))
             ++end;
-        const std::string_view part = path.substr(start, end - start);
+        if (!visit(path.substr(start, end - start)))
+            return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+bool hasDotPart(std::string_view name) {
+    return !everyPart(name, [](std::string_view part) { return part != "." && part != ".."; });
+}
+
+// Appends the parts of path to parts, resolving "." and ".."; false when ".." climbs above
+// the first part.
+bool pushParts(std::vector<std::string_view>& parts, std::string_view path) {
+    return everyPart(path, [&](std::string_view part) {
         if (part == "..") {
             if (parts.empty())
                 return false;
@@ -96,9 +95,8 @@ bool pushParts(std::vector<std::string_view>& parts, std::string_view path) {
         } else if (!part.empty() && part != ".") {
             parts.push_back(part);
         }
-        start = end + 1;
-    }
-    return true;
+        return true;
+    });
 }
 
 } // namespace

@@ -22,6 +22,13 @@ struct Scan : ::testing::Test {
         h->ctx.options.tree = true;
         return h;
     }
+    // The texture usage list of a usage scope over these files, with its spare entry.
+    static void useTextures(Harness& h, const std::vector<fs::path>& files) {
+        for (const auto& f : files)
+            h.usage.textures.push_back({f.string()});
+        h.usage.textureHigh = static_cast<int>(files.size()) - 1;
+        h.usage.textures.push_back({});
+    }
 };
 
 // Each reference's status code, as the tree shows it.
@@ -126,10 +133,7 @@ TEST_F(Scan, PresenceFicLooksUpInTwoPasses) {
     auto hp = harness(3);
     Harness& h = *hp;
     const std::vector<fs::path> list{inAirports, L / "Autogen/x.dds", L / "Autogen/y.dds"};
-    for (const auto& p : list)
-        h.usage.textures.push_back({p.string()});
-    h.usage.textureHigh = 2;
-    h.usage.textures.push_back({});
+    useTextures(h, list);
     PresenceFic(h.ctx, "S", (L / "Autogen/m.c3d").string());
     EXPECT_EQ(h.usage.textures[0].count, 1);
     EXPECT_EQ(h.usage.textures[1].count, 1);
@@ -166,10 +170,7 @@ TEST_F(Scan, PresenceFicResolvesClimbingReferencesWithinTheBase) {
                    {"c", "..\\..\\..\\..\\Base\\Landscapes\\S\\Autogen\\Textures\\x.dds"}}));
     auto hp = harness(1);
     Harness& h = *hp;
-    for (const auto& p : {L / "World/Textures/t.dds", L / "Autogen/Textures/x.dds"})
-        h.usage.textures.push_back({p.string()});
-    h.usage.textureHigh = 1;
-    h.usage.textures.push_back({});
+    useTextures(h, {L / "World/Textures/t.dds", L / "Autogen/Textures/x.dds"});
     PresenceFic(h.ctx, "S", (L / "Autogen/m.c3d").string());
     EXPECT_EQ(h.usage.textures[0].count, 1);
     EXPECT_EQ(h.usage.textures[1].count, 1);
