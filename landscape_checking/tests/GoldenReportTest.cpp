@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QString>
+
 #include <cstdlib>
 #include <map>
 #include <regex>
@@ -138,6 +140,9 @@ std::string dump(const FixtureRun& r) {
     for (const auto& m : r.messages.shown)
         out << "message: " << m.text << "\n";
     std::string text = out.str();
+    // Some lines show a path upper-cased.
+    text =
+        replaceAll(text, QString::fromStdString(r.base.string()).toUpper().toStdString(), "<BASE>");
     text = replaceAll(text, r.base.string(), "<base>");
     text = replaceAll(text, r.install.string(), "<install>");
     text = replaceAll(text, (r.root / "Temp").string(), "<temp>");
