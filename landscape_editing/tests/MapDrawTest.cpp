@@ -41,11 +41,11 @@ struct Fixture {
         for (int y = 0; y < 8; ++y)
             for (int x = 0; x < 4; ++x)
                 forest.setPixelColor(x, y, QColor(0, 120, 0));
-        scene.PatchTexture = [this](int px, int py) -> const QImage* {
-            return px == 2 && py == 2 ? &texture : nullptr;
+        scene.PatchTexture = [this](int px, int py) -> TMapPicture {
+            return {px == 2 && py == 2 ? &texture : nullptr, 1};
         };
-        scene.ForestLayer = [this](int px, int py, bool big) -> const QImage* {
-            return px == 1 && py == 1 && !big ? &forest : nullptr;
+        scene.ForestLayer = [this](int px, int py, bool big) -> TMapPicture {
+            return {px == 1 && py == 1 && !big ? &forest : nullptr, 1};
         };
         object.Position = {1.5f * kPatch, 3.5f * kPatch, 0};
         object.BoundsMin = {-300, -300, 0};
