@@ -15,9 +15,6 @@ double Distance2D(double ax, double ay, double bx, double by) {
     return std::sqrt((ax - bx) * (ax - bx) + (ay - by) * (ay - by));
 }
 
-} // namespace
-
-namespace {
 // Metres of a tool radius given in view pixels: the zoom status's "Pixel" value per unit.
 double ToolMetres(const TLandscape& land, int radius) {
     const int w = land.ViewBitmap.width();

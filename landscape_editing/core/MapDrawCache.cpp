@@ -351,7 +351,7 @@ const TMapDrawCache::TStamp& TMapDrawCache::Stamp(TShape kind, const QPoint* poi
         d[2 * (i - 1) + 1] = points[i].y() - points[0].y();
     }
     const TStampKey key{
-        int(kind) * 8 + count, int(penStyle), d[0], d[1], d[2], d[3], d[4], d[5], filled};
+        int(kind) * 8 + count, int(penStyle), d[0], d[1], d[2], d[3], d[4], d[5], int(filled)};
     const auto found = stamps_.find(key);
     if (found != stamps_.end())
         return found->second;

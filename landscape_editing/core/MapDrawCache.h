@@ -4,6 +4,7 @@
 #include <QStaticText>
 #include <QString>
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -144,8 +145,17 @@ private:
     std::unordered_map<std::uint64_t, TTextureEntry> textures_;
     std::unordered_map<std::uint64_t, TKeyedEntry> keyed_;
     std::map<TSamplesKey, TSamples> samples_;
-    using TStampKey = std::tuple<int, int, int, int, int, int, int, int, bool>;
-    std::map<TStampKey, TStamp> stamps_;
+    // Shape, pen style, fill and the points' offsets from the first.
+    using TStampKey = std::array<int, 9>;
+    struct TStampHash {
+        std::size_t operator()(const TStampKey& key) const {
+            std::size_t h = 0;
+            for (int v : key)
+                h = h * 1000003u ^ std::size_t(std::uint32_t(v));
+            return h;
+        }
+    };
+    std::unordered_map<TStampKey, TStamp, TStampHash> stamps_;
     QImage frameImage_;
     QFont labelFont_;
     std::unordered_map<QString, TLabel> labels_;

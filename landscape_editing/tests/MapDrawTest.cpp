@@ -1,6 +1,5 @@
 #include "landscape_editing/core/MapDraw.h"
-
-#include <QGuiApplication>
+#include "GuiApplication.h"
 
 #include <cmath>
 #include <memory>
@@ -25,13 +24,7 @@ struct Fixture {
     QImage image{500, 400, QImage::Format_RGB888};
 
     Fixture() {
-        // Text drawing needs the font database of a GUI application.
-        static int argc = 1;
-        static char name[] = "map_draw_test";
-        static char* argv[] = {name, nullptr};
-        static QGuiApplication* app =
-            QGuiApplication::instance() ? nullptr : new QGuiApplication(argc, argv);
-        (void)app;
+        fixture::EnsureGuiApplication();
         view.Width = 500;
         view.Height = 400;
         view.Zoom = 0.25;

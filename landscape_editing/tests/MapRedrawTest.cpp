@@ -1,7 +1,7 @@
+#include "GuiApplication.h"
 #include "ToolFixture.h"
 #include "landscape_editing/core/LandscapeMapRenderer.h"
 
-#include <QGuiApplication>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -11,13 +11,7 @@ namespace {
 // After an edit or a load, a renderer that kept pictures from earlier frames draws what a new
 // one draws.
 TEST(MapRedraw, WhatARendererKeepsFollowsEditsAndLoads) {
-    // Text drawing needs the font database of a GUI application.
-    static int argc = 1;
-    static char name[] = "map_redraw_test";
-    static char* argv[] = {name, nullptr};
-    static QGuiApplication* app =
-        QGuiApplication::instance() ? nullptr : new QGuiApplication(argc, argv);
-    (void)app;
+    fixture::EnsureGuiApplication();
 
     const struct {
         const char* what;
