@@ -313,9 +313,10 @@ int main(int argc, char** argv) {
                         name.c_str(), 1000 * redraw,
                         1000 * reporter.SecondsPerIteration(name + suffix), redraw / reference);
     }
-    for (const auto& [name, seconds] : FirstRedraws())
-        std::printf("%s: the first redraw at this zoom took %.1f ms of processor time\n",
-                    name.c_str(), 1000 * seconds);
+    for (const ZoomLevel& level : kZooms)
+        if (FirstRedraws().count(level.name))
+            std::printf("%s: the first redraw at this zoom took %.1f ms of processor time\n",
+                        level.name, 1000 * FirstRedraws()[level.name]);
     benchmark::Shutdown();
     return 0;
 }
