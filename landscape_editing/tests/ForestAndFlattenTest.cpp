@@ -36,7 +36,7 @@ Painted Find(const Bitmap24& layer, std::uint32_t rgb) {
 
 struct ForestAndFlatten : fixture::ToolFixture, ::testing::Test {};
 
-constexpr std::uint32_t kGreen = 0x008000, kLime = 0x00FF00, kBlack = 0;
+constexpr std::uint32_t kGreen = 0x008000, kLime = 0x00FF00, kFuchsia = 0xFF00FF, kBlack = 0;
 
 TEST_F(ForestAndFlatten, ForestBrushPaintsADiscOnTheLayerWhoseButtonIsDown) {
     const struct {
@@ -62,11 +62,16 @@ TEST_F(ForestAndFlatten, ForestBrushPaintsADiscOnTheLayerWhoseButtonIsDown) {
          280, kLime, kBlack},
         {"at its highest-y edge, erasing", 2, 1.5, 0.995, TForestLayer::S, true, 1, 0, 231, 0, 280,
          27, kBlack, kLime},
+        {"erasing layer b at a patch's lowest-x edge", 1, 2.01, 1.5, TForestLayer::B, true, 2, 1,
+         482, 231, 511, 280, kBlack, kFuchsia},
         {"no button down paints nothing", 1, 1.5, 1.5, TForestLayer::None, false, -1, -1, 0, 0, 0,
          0, 0, 0},
         {"below zoom 1 nothing is loaded or painted", 0.5f, 1.5, 1.5, TForestLayer::S, false, -1,
          -1, 0, 0, 0, 0, 0, 0},
     };
+    // Layer b of patch (2, 1) is forest all over.
+    WriteFile(dir + "/Working/ForestMaps/b002001.bmp",
+              BmpFile(512, 512, [](int, int) { return kFuchsia; }));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const auto land = Open(c.zoom, c.cx, c.cy);
