@@ -2,7 +2,7 @@
 # Sourced, not run.
 
 TARVIK_PACKAGES=(
-    build-essential cmake ninja-build
+    build-essential cmake ninja-build lld
     qt6-base-dev libqt6opengl6-dev qt6-image-formats-plugins libgl-dev libgl1-mesa-dri
     libgtest-dev libbenchmark-dev
     zlib1g-dev libsquish-dev libtinyobjloader-dev
