@@ -34,15 +34,15 @@ function(tarvik_app name dir)
 endfunction()
 
 # What every suite and the shared precompiled header are built with; a header precompiled
-# with other flags would be ignored. The sanitized tree builds test code at -O0: optimising
-# instrumented test code costs more than all the rest of that tree.
+# with other flags would be ignored. Test code builds at -O0: optimising it costs more than it
+# saves, the code under test keeps the tree's level. No moc runs for test code: a test that
+# declares a Q_OBJECT class turns AUTOMOC on for its suite.
 function(tarvik_test_settings name)
     target_link_libraries(${name} PRIVATE GTest::gtest GTest::gtest_main Qt6::Gui)
     target_compile_definitions(${name} PRIVATE
         TARVIK_SOURCE_DIR="${CMAKE_SOURCE_DIR}" TARVIK_BINARY_DIR="${CMAKE_BINARY_DIR}")
-    if(TARVIK_SANITIZE)
-        target_compile_options(${name} PRIVATE -O0)
-    endif()
+    target_compile_options(${name} PRIVATE -O0)
+    set_target_properties(${name} PROPERTIES AUTOMOC OFF)
 endfunction()
 
 # GoogleTest, the standard library, QtCore and QtGui parsed once for all suites.
