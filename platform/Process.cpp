@@ -6,7 +6,9 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -69,10 +71,39 @@ int waitFor(pid_t pid) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+constexpr int kPollMilliseconds = 50;
+
+// Calls whileWaiting until pid has ended. A pid file descriptor wakes the wait as soon as the
+// program ends; where the kernel has none, the child is polled.
+int waitWhile(pid_t pid, const std::function<void()>& whileWaiting) {
+    const int pidFd = int(::syscall(SYS_pidfd_open, pid, 0));
+    for (;;) {
+        if (pidFd >= 0) {
+            pollfd p{pidFd, POLLIN, 0};
+            if (::poll(&p, 1, kPollMilliseconds) > 0)
+                break;
+        } else {
+            int status = 0;
+            const pid_t r = ::waitpid(pid, &status, WNOHANG);
+            if (r == pid || (r < 0 && errno != EINTR))
+                return r == pid && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            ::poll(nullptr, 0, kPollMilliseconds);
+        }
+        whileWaiting();
+    }
+    ::close(pidFd);
+    return waitFor(pid);
+}
+
 } // namespace
 
 RunResult runAndWait(const std::string& program, const std::vector<std::string>& arguments,
                      const std::string& workingDir) {
+    return runAndWait(program, arguments, workingDir, {});
+}
+
+RunResult runAndWait(const std::string& program, const std::vector<std::string>& arguments,
+                     const std::string& workingDir, const std::function<void()>& whileWaiting) {
     RunResult result;
     Argv argv(program, arguments);
     const SpawnResult s = spawn(program, argv, workingDir, false);
@@ -81,7 +112,7 @@ RunResult runAndWait(const std::string& program, const std::vector<std::string>&
         return result;
     }
     result.started = true;
-    result.exitCode = waitFor(s.pid);
+    result.exitCode = whileWaiting ? waitWhile(s.pid, whileWaiting) : waitFor(s.pid);
     return result;
 }
 

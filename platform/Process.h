@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,6 +20,10 @@ struct RunResult {
 // waits for it to end. workingDir "" keeps the current folder.
 RunResult runAndWait(const std::string& program, const std::vector<std::string>& arguments,
                      const std::string& workingDir = "");
+// The same, calling whileWaiting (when it is set) about every 50 ms until the program has
+// ended, so a window can keep processing its events meanwhile.
+RunResult runAndWait(const std::string& program, const std::vector<std::string>& arguments,
+                     const std::string& workingDir, const std::function<void()>& whileWaiting);
 
 // Starts program without waiting; it outlives this process and leaves no zombie behind.
 // False when it could not be started.

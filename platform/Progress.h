@@ -14,6 +14,9 @@ public:
     // position out of maximum; a maximum of 0 or below shows 100 %.
     virtual void step(long long position, long long maximum) = 0;
     virtual void end() = 0;
+    // Keeps the windows responsive while the operation waits for something else (an outside
+    // program); shows nothing new.
+    virtual void pump() {}
 };
 
 // Percentage shown for position out of maximum, rounded with halves to even, clamped to 0..100.

@@ -50,7 +50,7 @@ void ChkObjAirports(TCheckContext& ctx, const std::string& scene) {
     report.write(TextId::BaseAirportFile, {scene});
     std::vector<std::string> names;
     if (!loadAirportNames(ctx, aptPath(ctx, scene), names)) {
-        ctx.host.message(report.tr(TextId::NotAccessible, {ctx.work.path() + "airportemp.apt"}));
+        ctx.host.message(report.tr(TextId::NotAccessible, {aptPath(ctx, scene)}));
         report.write(TextId::AptUnreadable, {scene});
         return;
     }
@@ -99,8 +99,11 @@ void ChkFileObjAirports(TCheckContext& ctx, const std::string& scene) {
     report.write(TextId::BaseAirportFileFic, {scene});
     std::vector<std::string> names;
     if (!loadAirportNames(ctx, aptPath(ctx, scene), names)) {
-        ctx.host.message(report.tr(TextId::NotAccessible, {ctx.work.path() + "airportemp.apt"}));
-        report.write(TextId::AptUnreadable, {scene});
+        ctx.host.message(report.tr(TextId::NotAccessible, {aptPath(ctx, scene)}));
+        // A list that is not there is missing; one that is there could not be read.
+        report.write(ctx.files.exists(aptPath(ctx, scene)) ? TextId::AptUnreadable
+                                                           : TextId::AptMissing,
+                     {scene});
         return;
     }
     for (const std::string& name : names) {

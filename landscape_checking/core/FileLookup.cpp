@@ -53,6 +53,17 @@ bool leavesTree(std::string_view name) {
     return false;
 }
 
+namespace {
+
+std::int64_t regularSize(const std::string& path) {
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)
+               ? static_cast<std::int64_t>(info.st_size)
+               : -1;
+}
+
+} // namespace
+
 const TFileLookup::Listing& TFileLookup::listing(const std::string& folder) {
     auto found = folders_.find(folder);
     if (found != folders_.end())
@@ -205,13 +216,35 @@ bool TFileLookup::isDir(std::string_view path) {
 std::int64_t TFileLookup::size(std::string_view path) {
     Entry& e = entry(path);
     if (e.file && !e.sized) {
-        struct stat info {};
-        e.size = stat(e.real->c_str(), &info) == 0 && S_ISREG(info.st_mode)
-                     ? static_cast<std::int64_t>(info.st_size)
-                     : -1;
+        e.size = regularSize(*e.real);
         e.sized = true;
     }
     return e.size;
+}
+
+std::int64_t TFileLookup::sizeIn(std::string_view folder, std::string_view name) {
+    const Entry& parent = entry(folder);
+    if (!parent.dir || name.empty())
+        return -1;
+    std::string path = *parent.real;
+    if (path.back() != '/')
+        path += '/';
+    const Listing& list = listing(*parent.real);
+    const auto hit = list.readable ? list.names.find(lowerAscii(name)) : list.names.end();
+    if (list.readable && hit == list.names.end())
+        return -1;
+    // Not listable, or another spelling may be the exact one: ask for the name as given.
+    if (!list.readable || (hit->second.spelling != name && hit->second.others)) {
+        const std::int64_t exact = regularSize(path + std::string(name));
+        if (exact >= 0 || !list.readable)
+            return exact;
+    }
+    return regularSize(path + hit->second.spelling);
+}
+
+bool TFileLookup::unreadableDir(std::string_view path) {
+    const Entry& e = entry(path);
+    return e.dir && !listing(*e.real).readable;
 }
 
 namespace {

@@ -21,6 +21,11 @@ public:
     bool isDir(std::string_view path);
     // Size in bytes; -1 when missing or not a file.
     std::int64_t size(std::string_view path);
+    // The same for the file name inside folder, without keeping the answer: for the many
+    // names of a tile set, each asked once.
+    std::int64_t sizeIn(std::string_view folder, std::string_view name);
+    // A folder that exists but whose names cannot be listed.
+    bool unreadableDir(std::string_view path);
     void forget() {
         folders_.clear();
         known_.clear();

@@ -9,7 +9,7 @@
 namespace checking {
 
 // Files under folder (and its sub-folders when recursive) whose extension is one of exts
-// (".c3d"; letter case ignored, as the original file system did). Full paths, sorted by name
+// (".c3d"; letter case ignored, so "House.C3D" matches ".c3d"). Full paths, sorted by name
 // within each folder, sub-folders after the files of their parent. Links to folders are not
 // followed, so a loop of links cannot trap the search. An unreadable folder adds nothing.
 std::vector<std::string> findFiles(const std::string& folder,

@@ -1,6 +1,5 @@
 #include "landscape_checking/core/InstallationCheck.h"
 
-#include <cstdlib>
 #include <fstream>
 
 #include "landscape_checking/core/AirportCheck.h"
@@ -43,6 +42,12 @@ public:
 
 private:
     std::string at(std::string_view name) const { return joinPath(L, name); }
+
+    // A folder inside the landscape ("" for the landscape's own) that exists but cannot be
+    // listed.
+    bool unreadable(std::string_view folder) {
+        return ctx.files.unreadableDir(folder.empty() ? L : at(slashes(folder)));
+    }
 
     void version() {
         std::string v;
@@ -106,8 +111,7 @@ private:
             if (!loadAirportNames(ctx, apt, names)) {
                 // An unreadable list is no proof of complete airports.
                 allOk = false;
-                ctx.host.message(text(TextId::NotAccessible, Lang::French,
-                                      {ctx.work.path() + "airportemp.apt"}));
+                ctx.host.message(text(TextId::NotAccessible, Lang::French, {apt}));
                 r.write(TextId::AptUnreadable, {scene});
             }
             for (size_t i = 0; i < names.size(); ++i) {
@@ -149,12 +153,25 @@ private:
             if (detail > 1)
                 r.write(TextId::NestedTextures, {landscapes + "/Textures"});
         }
+        // A folder the check cannot list would hide what is missing in it.
+        for (const std::string_view folder : {"", "Textures"}) {
+            if (unreadable(folder)) {
+                error = true;
+                if (detail > 1)
+                    r.write(TextId::FolderUnreadable,
+                            {folder.empty() ? "\\Landscapes\\" + scene : std::string(folder)});
+            }
+        }
         for (const char* folder :
              {"Airports", "Autogen", "Autogen\\Textures", "ForestMaps", "Heightmaps"}) {
             const bool found = ctx.files.isDir(at(slashes(folder)));
-            error = error || !found;
+            const bool readable = found && !unreadable(folder);
+            error = error || !readable;
             if (detail > 1)
-                r.write(found ? TextId::FolderFound : TextId::FolderMissing, {folder});
+                r.write(!found     ? TextId::FolderMissing
+                        : readable ? TextId::FolderFound
+                                   : TextId::FolderUnreadable,
+                        {folder});
             if (std::string_view(folder) == "Airports")
                 ctx.host.processMessages();
         }
@@ -162,25 +179,33 @@ private:
         ctx.host.processMessages();
     }
 
-    // Counts the present tiles of one set; writes the tile lines at Maximum.
-    int tiles(const std::string& folder, const std::string& prefix, const std::string& ext,
-              TileForm form, int columns, int rows, bool writeMissing) {
-        // The texture tile lines name the tile without its "t".
-        const std::string shownPrefix = prefix == "t" ? "" : prefix;
+    // Counts the present tiles of one set; writes the tile lines at Maximum, which name the
+    // tile as the simulator's folders do: "Sample\Textures\001000.dds".
+    std::int64_t tiles(const std::string& folder, std::string_view shownFolder,
+                       const std::string& prefix, const std::string& ext, TileForm form,
+                       int columns, int rows, bool writeMissing) {
         if (form == TileForm::Undetermined)
             return 0; // no name to test: every tile counts as missing
-        int present = 0;
-        const std::string shown = scene + "/" + folder.substr(L.size() + 1) + "/";
+        // The texture tile lines name the tile without its "t".
+        const std::string shown =
+            scene + "\\" + std::string(shownFolder) + "\\" + (prefix == "t" ? "" : prefix);
+        std::int64_t present = 0;
+        int sinceMessages = 0;
         for (int c = 0; c < columns; ++c)
             for (int row = 0; row < rows; ++row) {
+                // A big map must not hold the window still while its tiles are looked up.
+                if (++sinceMessages == 256) {
+                    sinceMessages = 0;
+                    ctx.host.processMessages();
+                }
                 const std::string name = tileNumber(c, form) + tileNumber(row, form);
-                const std::int64_t size = ctx.files.size(joinPath(folder, prefix + name + ext));
+                const std::int64_t size = ctx.files.sizeIn(folder, prefix + name + ext);
                 if (size > 0)
                     ++present;
                 else if (detail == 3 && size == 0)
-                    r.write(TextId::TileEmpty, {shown + shownPrefix + name + ext});
+                    r.write(TextId::TileEmpty, {shown + name + ext});
                 else if (detail == 3 && writeMissing)
-                    r.write(TextId::TileMissing, {shown + shownPrefix + name + ext});
+                    r.write(TextId::TileMissing, {shown + name + ext});
             }
         return present;
     }
@@ -197,16 +222,22 @@ private:
             return;
         }
         const TBmpHeader header = readBmpHeader(*ctx.files.resolve(map));
-        const int H = header.height, W = header.width;
+        const std::int64_t H = header.height, W = header.width;
         if (header.bitCount != 32)
             r.write(TextId::Not32Bits, {scene + ".bmp", std::to_string(header.bitCount)});
         else if (detail > 1)
             r.write(TextId::Is32Bits, {scene + ".bmp"});
         if (header.bitCount < 0)
             return; // no size to build the tile sets from
+        if (!usableMapSize(header)) {
+            // A header may claim any size; no landscape has a grid that large.
+            r.write(TextId::MapSizeRefused, {scene + ".bmp", std::to_string(H), std::to_string(W)});
+            return;
+        }
         if (detail > 1)
             r.write(TextId::MapSize, {scene, std::to_string(H), std::to_string(W)});
-        const int columns = W / 64, rows = H / 64, count = columns * rows;
+        const int columns = static_cast<int>(W / 64), rows = static_cast<int>(H / 64);
+        const std::int64_t count = std::int64_t{columns} * rows;
         const bool emptyOk = ctx.files.isFile(at("Textures/empty.dds")) ||
                              ctx.files.isFile(at("Autogen/Textures/empty.dds"));
         if (!emptyOk)
@@ -223,8 +254,11 @@ private:
                 form = digits == 4 ? TileForm::Two : digits == 6 ? TileForm::Three : form;
                 break;
             }
+            if (unreadable("Textures"))
+                r.write(TextId::FolderUnreadable, {"Textures"});
             ctx.host.processMessages();
-            const int present = tiles(textures, "t", ".dds", form, columns, rows, !emptyOk);
+            const std::int64_t present =
+                tiles(textures, "Textures", "t", ".dds", form, columns, rows, !emptyOk);
             ctx.host.processMessages();
             std::string sign = "+", tail = r.tr(TextId::TailOk);
             if (present != count) {
@@ -241,11 +275,11 @@ private:
         const std::string forest = at("ForestMaps");
         if (ctx.files.isDir(forest)) {
             const std::string real = *ctx.files.resolve(forest);
-            setResult(real, "", ".for", TextId::ForestResult, columns, rows);
+            setResult(real, "ForestMaps", "", ".for", TextId::ForestResult, columns, rows);
             const std::string heights = at("HeightMaps");
             if (ctx.files.isDir(heights))
-                setResult(*ctx.files.resolve(heights), "h", ".tr3", TextId::HeightResult, columns,
-                          rows);
+                setResult(*ctx.files.resolve(heights), "HeightMaps", "h", ".tr3",
+                          TextId::HeightResult, columns, rows);
             else
                 r.write(TextId::HeightFolderMissing, {ctx.landscape(scene)});
             ctx.host.processMessages();
@@ -253,22 +287,26 @@ private:
         otherMaps(H, W);
     }
 
-    void setResult(const std::string& folder, const std::string& prefix, const std::string& ext,
-                   TextId line, int columns, int rows) {
+    void setResult(const std::string& folder, std::string_view shownFolder,
+                   const std::string& prefix, const std::string& ext, TextId line, int columns,
+                   int rows) {
+        if (ctx.files.unreadableDir(folder))
+            r.write(TextId::FolderUnreadable, {std::string(shownFolder)});
         TileForm form = TileForm::Undetermined;
         if (ctx.files.isFile(joinPath(folder, prefix + "0000" + ext)))
             form = TileForm::Two;
         else if (ctx.files.isFile(joinPath(folder, prefix + "000000" + ext)))
             form = TileForm::Three;
-        const int present = tiles(folder, prefix, ext, form, columns, rows, true);
-        const int count = columns * rows;
+        const std::int64_t present =
+            tiles(folder, shownFolder, prefix, ext, form, columns, rows, true);
+        const std::int64_t count = std::int64_t{columns} * rows;
         const bool all = present == count;
         r.write(line, {all ? "+" : "-", formName(form), std::to_string(present),
                        std::to_string(count), r.tr(all ? TextId::TailOk : TextId::TailKo)});
         ctx.host.processMessages();
     }
 
-    void otherMaps(int H, int W) {
+    void otherMaps(std::int64_t H, std::int64_t W) {
         const auto real = ctx.files.resolve(L);
         if (!real)
             return;
@@ -311,8 +349,14 @@ TBmpHeader readBmpHeader(const std::string& path) {
         return header;
     header.bitCount = bytes[28] | bytes[29] << 8;
     header.width = le32(bytes + 18);
-    header.height = std::abs(le32(bytes + 22)); // negative: stored top-down
+    const std::int64_t height = le32(bytes + 22);
+    header.height = height < 0 ? -height : height; // negative: rows stored top-down
     return header;
+}
+
+bool usableMapSize(const TBmpHeader& header) {
+    return header.width > 0 && header.height > 0 && header.width <= maxMapSide &&
+           header.height <= maxMapSide;
 }
 
 std::string tileNumber(int n, TileForm form) {

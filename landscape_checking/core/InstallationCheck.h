@@ -9,10 +9,14 @@ namespace checking {
 
 struct TBmpHeader {
     int bitCount = -1; // -1: fewer than 54 bytes or no "BM"
-    int width = 0;
-    int height = 0;
+    std::int64_t width = 0;
+    std::int64_t height = 0; // a negative stored height (top-down rows) counts by its size
 };
 TBmpHeader readBmpHeader(const std::string& path);
+
+// The largest side of a map: the widest grid a landscape can have, in pixels.
+constexpr std::int64_t maxMapSide = 65536;
+bool usableMapSize(const TBmpHeader& header);
 
 // "xxyy" (two digits per number), "xxxyyy" (three) or undetermined.
 enum class TileForm { Undetermined, Two, Three };

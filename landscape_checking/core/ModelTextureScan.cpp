@@ -1,5 +1,6 @@
 #include "landscape_checking/core/ModelTextureScan.h"
 
+#include <QString>
 #include <algorithm>
 #include <array>
 #include <vector>
@@ -25,6 +26,11 @@ std::string upperAscii(std::string_view s) {
         if (c >= 'a' && c <= 'z')
             c = static_cast<char>(c - 'a' + 'A');
     return out;
+}
+
+// A path as the report shows it upper-cased, whatever its letters.
+std::string upperPath(const std::string& path) {
+    return QString::fromStdString(path).toUpper().toStdString();
 }
 
 template <size_t N> bool isOneOf(const std::string& upper, const std::array<const char*, N>& list) {
@@ -89,6 +95,10 @@ struct Lookup {
     std::string modelDir;
     std::string airports = joinPath(landscape, "Airports");
     std::string objects = joinPath(landscape, "World/Objects");
+    // What a reference that climbs with ".." may reach from the model's folder.
+    std::string_view modelRoot = within(modelDir, ctx.baseDir())       ? ctx.baseDir()
+                                 : within(modelDir, ctx.installFolder) ? ctx.installFolder
+                                                                       : modelDir;
     // The first place of each reference, kept as long as the file answers it rests on: models
     // of one folder share most of their references.
     TFileLookup::Memo& firsts;
@@ -111,15 +121,28 @@ struct Lookup {
         }
         return {};
     }
+    static bool within(std::string_view path, std::string_view folder) {
+        return !folder.empty() && path.size() >= folder.size() &&
+               path.substr(0, folder.size()) == folder &&
+               (path.size() == folder.size() || path[folder.size()] == '/' || folder == "/");
+    }
+    // The folder a place's lookups may not climb above.
+    std::string_view root(Found where) const {
+        return where == Found::Install    ? std::string_view(ctx.installFolder)
+               : where == Found::ModelDir ? modelRoot
+                                          : std::string_view(ctx.baseDir());
+    }
     // r is a reference with its separators made "/" (slashes).
     std::string at(Found where, std::string_view r) const {
-        return where == Found::None ? std::string() : joinPath(folder(where), r);
+        std::string path;
+        if (where != Found::None)
+            joinWithinInto(path, root(where), folder(where), r);
+        return path;
     }
     bool exists(Found where, std::string_view r) const {
         if (where == Found::Install && ctx.installFolder.empty())
             return false;
-        joinPathInto(scratch, folder(where), r);
-        return ctx.files.isFile(scratch);
+        return joinWithinInto(scratch, root(where), folder(where), r) && ctx.files.isFile(scratch);
     }
     // The first place, in the scan's order, that holds r as a file.
     Found first(const std::string& r) const {
@@ -137,7 +160,7 @@ struct Lookup {
         return found;
     }
     bool resolves(const std::string& ref) const {
-        return !ref.empty() && !leavesTree(ref) && first(slashes(ref)) != Found::None;
+        return !ref.empty() && first(slashes(ref)) != Found::None;
     }
 };
 
@@ -231,11 +254,14 @@ void Presence(TCheckContext& ctx, const std::string& scene, const std::string& m
         bool internal = false;
         const std::string upperName = upperAscii(row.mesh.name);
         if (row.texturePath.empty()) {
-            const std::string own =
-                joinPath(joinPath(ctx.installFolder, "World/Textures"), row.mesh.name + ".dds");
-            if (!ctx.installFolder.empty() && !leavesTree(row.mesh.name) && ctx.files.isFile(own)) {
+            const auto own =
+                ctx.installFolder.empty()
+                    ? std::nullopt
+                    : joinWithin(ctx.installFolder, joinPath(ctx.installFolder, "World/Textures"),
+                                 row.mesh.name + ".dds");
+            if (own && ctx.files.isFile(*own)) {
                 isPresent = true;
-                row.texturePath = own;
+                row.texturePath = *own;
                 settled = true;
             } else if (isOneOf(upperName, internalObjects)) {
                 internal = true;
@@ -248,9 +274,7 @@ void Presence(TCheckContext& ctx, const std::string& scene, const std::string& m
             }
         } else {
             const std::string& ref = row.texturePath;
-            const bool safe = !leavesTree(ref);
-            const std::string r = slashes(ref);
-            const Found first = safe ? lookup.first(r) : Found::None;
+            const Found first = lookup.first(slashes(ref));
             if (first == Found::Base || first == Found::Install) {
                 isPresent = presentTwin = true;
             } else if (isOneOf(upperName, internalObjects) ||
@@ -259,11 +283,11 @@ void Presence(TCheckContext& ctx, const std::string& scene, const std::string& m
                 settled = true;
             } else if (first == Found::ModelDir) {
                 isPresent = presentTwin = true;
-                row.texturePath = lookup.at(first, r);
+                row.texturePath = lookup.at(first, slashes(ref));
                 settled = true;
             } else if (first == Found::Airports || first == Found::Objects) {
                 isPresent = true;
-                row.texturePath = lookup.at(first, r);
+                row.texturePath = lookup.at(first, slashes(ref));
                 settled = true;
             } else {
                 row.kind = 2;
@@ -369,31 +393,51 @@ void PresenceFic(TCheckContext& ctx, const std::string& scene, const std::string
     if (!readModelTable(ctx, modelPath, table, nullptr, true))
         return;
     const std::string landscape = ctx.landscape(scene);
+    const int detail = ctx.options.detail;
     auto& list = ctx.usage.textures;
     std::vector<std::string> keys;
+    const std::string_view base = ctx.baseDir();
+    const std::string objects = joinPath(landscape, "World/Objects"),
+                      objectTextures = joinPath(landscape, "World/Objects/Textures"),
+                      installObjects = joinPath(ctx.installFolder, "World/Objects"),
+                      airports = joinPath(landscape, "Airports"),
+                      textures = joinPath(landscape, "World/Textures"),
+                      autogen = joinPath(landscape, "Autogen");
+    // First lookup, object by object: the folders where a model's textures are kept.
     for (const TMeshRow& mesh : table.rows) {
         ctx.host.processMessages();
         const std::string& ref = mesh.texture;
-        if (ref.empty() || leavesTree(ref))
+        if (ref.empty())
             continue;
-        const std::string r = slashes(ref);
-        keys = {pathKey(joinPath(joinPath(landscape, "World/Objects"), r)),
-                pathKey(joinPath(joinPath(landscape, "World/Objects/Textures"), r)),
-                pathKey(joinPath(joinPath(landscape, "Airports"), r)),
-                pathKey(joinPath(joinPath(landscape, "World/Textures"), r)),
-                pathKey(joinPath(joinPath(landscape, "Autogen"), r)),
-                pathKey(joinPath(ctx.baseDir(), r))};
-        if (!ctx.installFolder.empty())
-            keys.push_back(pathKey(joinPath(joinPath(ctx.installFolder, "World/Objects"), r)));
-        // Each reference counts once, at the first list entry any of its places names.
+        placeKeys(keys, ref,
+                  {{base, objects},
+                   {base, objectTextures},
+                   {ctx.installFolder, installObjects},
+                   {base, airports},
+                   {base, textures},
+                   {base, autogen}});
         const int e = ctx.usage.findTexture(keys);
         if (e < 0)
             continue;
-        if (ctx.options.detail >= 2)
-            report.write(TextId::FicFoundObject, {std::to_string(e), list[e].path});
+        ++list[e].count;
+        if (detail >= 3)
+            report.write(TextId::FicFileFound, {list[e].path, std::to_string(list[e].count)});
+    }
+    // Second lookup, over the whole table again: the reference read from the base folder.
+    // Only this one moves the Used counter.
+    for (const TMeshRow& mesh : table.rows) {
+        const std::string& ref = mesh.texture;
+        if (ref.empty())
+            continue;
+        placeKeys(keys, ref, {{base, base}});
+        const int e = ctx.usage.findTexture(keys);
+        if (e < 0)
+            continue;
+        if (detail >= 2)
+            report.write(TextId::FicFoundObject, {std::to_string(e), upperPath(list[e].path)});
         if (++list[e].count == 1)
             report.raise(Counter::Used, false);
-        if (ctx.options.detail >= 3)
+        if (detail == 3)
             report.write(TextId::FicFoundTimes, {list[e].path, std::to_string(list[e].count)});
     }
 }

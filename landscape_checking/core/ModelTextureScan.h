@@ -12,7 +12,9 @@ void Presence(TCheckContext& ctx, const std::string& scene, const std::string& m
 // What Presence reports for a model file that is missing, or whose name would lead outside the
 // landscape and so is never opened.
 void reportMissingModel(TCheckContext& ctx);
-// Counts, for the usage scope, each texture reference of one model file once.
+// Counts, for the usage scope, the texture files one model file references: a lookup in the
+// folders where textures are kept, then a lookup from the base folder; a reference that both
+// find counts twice (in the two entries they found).
 void PresenceFic(TCheckContext& ctx, const std::string& scene, const std::string& modelPath);
 
 // Reads a model file through its working copy. On failure the report has its "-" line and the

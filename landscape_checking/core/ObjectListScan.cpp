@@ -25,14 +25,14 @@ std::string placedModel(const TCheckContext& ctx, const std::string& scene,
     return joinPath(joinPath(ctx.landscape(scene), "World/Objects"), slashes(name));
 }
 
-// Takes the working copy of the placement list and reads it; a message and false when no
-// copy can be made.
-bool loadPlacements(TCheckContext& ctx, const std::string& scene, const std::string& copyName,
-                    TextId notAccessible, TNameCounts& names) {
+// Takes the working copy of the placement list and reads it; a message naming the list and
+// false when no copy can be made.
+bool loadPlacements(TCheckContext& ctx, const std::string& scene, TextId notAccessible,
+                    TNameCounts& names) {
     const auto real = ctx.files.resolve(placementList(ctx, scene));
     const auto bytes = real ? ctx.work.snapshot(*real) : std::nullopt;
     if (!bytes) {
-        ctx.host.message(ctx.report.tr(notAccessible, {ctx.work.path() + copyName}));
+        ctx.host.message(ctx.report.tr(notAccessible, {placementList(ctx, scene)}));
         return false;
     }
     names = readPlacementNames(*bytes);
@@ -65,7 +65,7 @@ void ChercheObj(TCheckContext& ctx, const std::string& scene) {
     TReport& report = ctx.report;
     report.write(TextId::BaseObjectFile, {placementList(ctx, scene)});
     TNameCounts names;
-    if (!loadPlacements(ctx, scene, "scene.obj", TextId::NotAccessible, names))
+    if (!loadPlacements(ctx, scene, TextId::NotAccessible, names))
         return;
     for (size_t i = 0; i < names.size(); ++i) {
         const auto& [name, count] = names[i];
@@ -106,9 +106,17 @@ void ChercheObjFic(TCheckContext& ctx, const std::string& scene) {
     report.write(TextId::MayTakeMinutes);
     report.write(TextId::BaseObjectFileFic, {placementList(ctx, scene)});
     TNameCounts names;
-    if (!loadPlacements(ctx, scene, "scene2.obj", TextId::NotAccessibleFic, names))
+    if (!loadPlacements(ctx, scene, TextId::NotAccessibleFic, names))
         return;
     const std::string landscape = ctx.landscape(scene);
+    // Where the usage pass looks for each texture of the placed models.
+    const std::string_view base = ctx.baseDir();
+    const std::string airports = joinPath(landscape, "Airports"),
+                      objects = joinPath(landscape, "World/Objects"),
+                      objectTextures = joinPath(landscape, "World/Objects/Textures"),
+                      installObjects = joinPath(ctx.installFolder, "World/Objects"),
+                      autogenTextures = joinPath(landscape, "Autogen/Textures");
+    std::vector<std::string> keys;
     for (size_t i = 0; i < names.size(); ++i) {
         const auto& [name, count] = names[i];
         if (ctx.options.detail >= 2)
@@ -133,16 +141,14 @@ void ChercheObjFic(TCheckContext& ctx, const std::string& scene) {
             continue;
         for (const TMeshRow& mesh : table.rows) {
             ctx.host.processMessages();
-            if (mesh.texture.empty() || leavesTree(mesh.texture))
+            if (mesh.texture.empty())
                 continue;
-            const std::string r = slashes(mesh.texture);
-            std::vector<std::string> keys{
-                pathKey(joinPath(joinPath(landscape, "Airports"), r)),
-                pathKey(joinPath(joinPath(landscape, "World/Objects"), r)),
-                pathKey(joinPath(joinPath(landscape, "World/Objects/Textures"), r)),
-                pathKey(joinPath(joinPath(landscape, "Autogen/Textures"), r))};
-            if (!ctx.installFolder.empty())
-                keys.push_back(pathKey(joinPath(joinPath(ctx.installFolder, "World/Objects"), r)));
+            placeKeys(keys, mesh.texture,
+                      {{base, airports},
+                       {base, objects},
+                       {base, objectTextures},
+                       {ctx.installFolder, installObjects},
+                       {base, autogenTextures}});
             countTexture(ctx, keys);
         }
     }

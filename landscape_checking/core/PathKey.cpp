@@ -1,6 +1,7 @@
 #include "landscape_checking/core/PathKey.h"
 
 #include <QString>
+#include <vector>
 
 namespace checking {
 
@@ -55,6 +56,97 @@ std::string joinPath(std::string_view folder, std::string_view name) {
     std::string out;
     out.reserve(folder.size() + name.size() + 1);
     joinPathInto(out, folder, name);
+    return out;
+}
+
+namespace {
+
+bool isSeparator(char c) {
+    return c == '/' || c == '\\';
+}
+
+// Calls visit with each part of path between separators, empty ones too, while it returns
+// true; false when it stopped.
+template <class Visit> bool everyPart(std::string_view path, Visit visit) {
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t end = start;
+        while (end < path.size() && !isSeparator(path[end]))
+            ++end;
+        if (!visit(path.substr(start, end - start)))
+            return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+bool hasDotPart(std::string_view name) {
+    return !everyPart(name, [](std::string_view part) { return part != "." && part != ".."; });
+}
+
+// Appends the parts of path to parts, resolving "." and ".."; false when ".." climbs above
+// the first part.
+bool pushParts(std::vector<std::string_view>& parts, std::string_view path) {
+    return everyPart(path, [&](std::string_view part) {
+        if (part == "..") {
+            if (parts.empty())
+                return false;
+            parts.pop_back();
+        } else if (!part.empty() && part != ".") {
+            parts.push_back(part);
+        }
+        return true;
+    });
+}
+
+} // namespace
+
+bool joinWithinInto(std::string& out, std::string_view root, std::string_view folder,
+                    std::string_view name) {
+    if (name.size() >= 2 && name[1] == ':')
+        return false; // a drive of another system
+    while (!name.empty() && isSeparator(name.front()))
+        name.remove_prefix(1);
+    if (!hasDotPart(name)) {
+        joinPathInto(out, folder, name);
+        return true;
+    }
+    // The part of folder below root; folder is its own root when root does not hold it.
+    while (root.size() > 1 && isSeparator(root.back()))
+        root.remove_suffix(1);
+    std::string_view below;
+    if (folder.size() >= root.size() && folder.substr(0, root.size()) == root &&
+        (folder.size() == root.size() || isSeparator(folder[root.size()]) || root == "/"))
+        below = folder.substr(root.size());
+    else
+        root = folder, below = {};
+    std::vector<std::string_view> parts;
+    if (!pushParts(parts, below) || !pushParts(parts, name))
+        return false;
+    std::string rest;
+    for (const auto& part : parts) {
+        if (!rest.empty())
+            rest += '/';
+        rest.append(part);
+    }
+    joinPathInto(out, root, rest);
+    return true;
+}
+
+void placeKeys(std::vector<std::string>& keys, std::string_view name,
+               std::initializer_list<TPlace> places) {
+    keys.clear();
+    std::string path;
+    for (const TPlace& place : places)
+        if (!place.root.empty() && joinWithinInto(path, place.root, place.folder, name))
+            keys.push_back(pathKey(path));
+}
+
+std::optional<std::string> joinWithin(std::string_view root, std::string_view folder,
+                                      std::string_view name) {
+    std::string out;
+    if (!joinWithinInto(out, root, folder, name))
+        return std::nullopt;
     return out;
 }
 

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <initializer_list>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace checking {
 
@@ -14,5 +17,25 @@ bool samePath(std::string_view a, std::string_view b);
 std::string joinPath(std::string_view folder, std::string_view name);
 // The same into out, whose storage is reused; out must not hold folder or name.
 void joinPathInto(std::string& out, std::string_view folder, std::string_view name);
+
+// A reference read from a file, joined to folder as the simulator's file system reads it:
+// leading separators of name dropped, "." and ".." parts resolved without asking the disk.
+// Nothing when name has a drive letter or the result would climb above root, a folder that
+// holds folder (when it does not, folder itself is the root).
+std::optional<std::string> joinWithin(std::string_view root, std::string_view folder,
+                                      std::string_view name);
+// The same into out, whose storage is reused; false for nothing. out must not hold the others.
+bool joinWithinInto(std::string& out, std::string_view root, std::string_view folder,
+                    std::string_view name);
+
+// A folder a reference is looked for in, and the folder that lookup may not climb above.
+struct TPlace {
+    std::string_view root;
+    std::string_view folder;
+};
+// keys := the path key of name joined within each place, in order; a place name would climb
+// out of, or with an empty root, adds none.
+void placeKeys(std::vector<std::string>& keys, std::string_view name,
+               std::initializer_list<TPlace> places);
 
 } // namespace checking

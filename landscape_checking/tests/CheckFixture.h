@@ -133,8 +133,10 @@ private:
 
 class RecordingHost : public ICheckHost {
 public:
+    void processMessages() override { ++processed; }
     void message(const std::string& text) override { messages.push_back(text); }
     std::vector<std::string> messages;
+    int processed = 0; // times the check let the window handle its events
 };
 
 struct Harness {

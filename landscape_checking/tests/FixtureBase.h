@@ -15,7 +15,8 @@ inline void buildFixtureBase(const fs::path& base, const fs::path& install) {
     writeFile(install / "Textures/shared.dds", some);
     writeFile(install / "World/Textures/sky.dds", some);
 
-    // Complete: everything in place, 32-bit map of 128 x 128 (2 x 2 tiles, two-digit names).
+    // Complete: everything in place, 32-bit map of 128 x 128 (2 x 2 tiles, two-digit names);
+    // an airport model names its texture from the base folder.
     const fs::path c = base / "Landscapes/Complete";
     for (const char* ext : {".aha", ".air", ".cup", ".fha", ".tha", ".tm3", ".trn"})
         writeFile(c / (std::string("Complete") + ext), some);
@@ -23,7 +24,10 @@ inline void buildFixtureBase(const fs::path& base, const fs::path& install) {
     writeFile(c / "Complete.bmp", bmp(128, 128, 32));
     writeFile(c / "Complete.apt", airports({"Field"}));
     writeFile(c / "Complete.obj", placements({"House.c3d", "House.c3d", "barn.c3d"}));
-    writeFile(c / "Airports/FieldG.c3d", c3d({{"pole", ""}, {"runway", "grass.bmp"}}));
+    writeFile(c / "Airports/FieldG.c3d",
+              c3d({{"pole", ""},
+                   {"runway", "grass.bmp"},
+                   {"apron", "Landscapes\\Complete\\Airports\\Textures\\hangar.dds"}}));
     writeFile(c / "Airports/FieldO.c3d", c3d({{"hangar", "Textures\\hangar.dds"}}));
     writeFile(c / "Airports/Field.grs", some);
     writeFile(c / "Airports/Textures/hangar.dds", some);
@@ -95,7 +99,8 @@ inline void buildFixtureBase(const fs::path& base, const fs::path& install) {
     // form cannot be told; airports complete, without models, with a blank 16th character but
     // no models, and one whose name leads out of the landscape; placed names in any letter case
     // and separator; textures found in every place the scan looks; baked references whose
-    // generic is not the first code, of another shape, in other case and too short.
+    // generic is not the first code, of another shape, in other case and too short; references
+    // that climb with ".." or start with a separator.
     const fs::path q = base / "Landscapes/Patchy";
     for (const char* ext : {".aha", ".air", ".fha", ".tha", ".tm3", ".TRN"})
         writeFile(q / (std::string("Patchy") + ext), some);
@@ -122,6 +127,8 @@ inline void buildFixtureBase(const fs::path& base, const fs::path& install) {
                    {"pane", "Landscapes/Patchy/World/Textures/pane.dds"},
                    {"vent", "Other\\\\/vent.dds"},
                    {"roof", ""},
+                   {"step", "..\\Textures\\pane.dds"},
+                   {"slab", "\\Textures\\crate.dds"},
                    {"", "Textures\\after.dds"},
                    {"hidden", "Textures\\nothere.dds"}}));
     writeFile(q / "World/Objects/Sub/crate.c3d", c3d({{"box", "crate.dds"}}, 2));

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QString>
 #include <memory>
 
 #include "CheckFixture.h"
@@ -21,6 +22,13 @@ struct Scan : ::testing::Test {
         h->ctx.options.tree = true;
         return h;
     }
+    // The texture usage list of a usage scope over these files, with its spare entry.
+    static void useTextures(Harness& h, const std::vector<fs::path>& files) {
+        for (const auto& f : files)
+            h.usage.textures.push_back({f.string()});
+        h.usage.textureHigh = static_cast<int>(files.size()) - 1;
+        h.usage.textures.push_back({});
+    }
 };
 
 // Each reference's status code, as the tree shows it.
@@ -32,6 +40,9 @@ TEST_F(Scan, ClassifiesEveryKindOfReference) {
     writeFile(L / "World/Objects/Textures/local.dds", some);
     writeFile(L / "Airports/apt.dds", some);
     writeFile(base / "Landscapes/secret.dds", some); // reachable only by climbing out
+    writeFile(L / "World/Textures/up.dds", some);
+    writeFile(base / "inside.dds", some);
+    writeFile(dir.path() / "outside.dds", some);
     struct Case {
         MeshSpec mesh;
         int kind;
@@ -50,6 +61,13 @@ TEST_F(Scan, ClassifiesEveryKindOfReference) {
         {{"j", "apt.dds"}, 1},
         {{"k", "..\\secret.dds"}, 6},
         {{"l", "/etc/hostname"}, 6},
+        // ".." resolved without the disk, never above the base folder; a leading separator
+        // joins like any other.
+        {{"m", "..\\Textures\\up.dds"}, 1},
+        {{"n", "\\Textures\\local.dds"}, 1},
+        {{"o", "..\\..\\..\\..\\..\\outside.dds"}, 6},
+        {{"p", "..\\..\\..\\..\\inside.dds"}, 1},
+        {{"q", "C:\\Textures\\local.dds"}, 6},
     };
     std::vector<MeshSpec> meshes;
     for (const auto& c : cases)
@@ -67,8 +85,8 @@ TEST_F(Scan, ClassifiesEveryKindOfReference) {
     EXPECT_EQ(nodes[0].image, 6);
     EXPECT_EQ(h.report.counter(Counter::Processed), static_cast<int>(std::size(cases)));
     EXPECT_EQ(h.report.counter(Counter::NoTexture), 1);
-    EXPECT_EQ(h.report.counter(Counter::Missing), 4);
-    EXPECT_EQ(h.report.counter(Counter::Extraneous), 4);
+    EXPECT_EQ(h.report.counter(Counter::Missing), 6);
+    EXPECT_EQ(h.report.counter(Counter::Extraneous), 6);
 }
 
 TEST_F(Scan, UntexturedFileIsHiddenWithTheErrorsOption) {
@@ -102,24 +120,60 @@ TEST_F(Scan, UnreadableModelGetsOneLineAndTheScanGoesOn) {
     EXPECT_EQ(h.report.counter(Counter::Missing), 1);
 }
 
-TEST_F(Scan, PresenceFicCountsEachReferenceOnce) {
-    // One reference that names two files of the list: the first in list order gets it.
+// The two lookups of the usage count, one after the other: the first in the folders where
+// textures are kept, the second from the base folder, each with its own lines; only the second
+// moves the Used counter. A reference that each lookup finds in another entry credits both.
+TEST_F(Scan, PresenceFicLooksUpInTwoPasses) {
     const std::string ref = "Landscapes/S/Autogen/x.dds";
-    writeFile(L / "Airports" / ref, {1});
+    const fs::path inAirports = L / "Airports" / ref;
+    writeFile(inAirports, {1});
     writeFile(L / "Autogen/x.dds", {1});
     writeFile(L / "Autogen/y.dds", {1});
     writeFile(L / "Autogen/m.c3d", c3d({{"a", ref}, {"b", "y.dds"}, {"c", "y.dds"}}));
-    auto hp = harness(1);
+    auto hp = harness(3);
     Harness& h = *hp;
-    for (const auto& p : {L / "Airports" / ref, L / "Autogen/x.dds", L / "Autogen/y.dds"})
-        h.usage.textures.push_back({p.string()});
-    h.usage.textureHigh = 2;
-    h.usage.textures.push_back({});
+    const std::vector<fs::path> list{inAirports, L / "Autogen/x.dds", L / "Autogen/y.dds"};
+    useTextures(h, list);
     PresenceFic(h.ctx, "S", (L / "Autogen/m.c3d").string());
     EXPECT_EQ(h.usage.textures[0].count, 1);
-    EXPECT_EQ(h.usage.textures[1].count, 0);
+    EXPECT_EQ(h.usage.textures[1].count, 1);
     EXPECT_EQ(h.usage.textures[2].count, 2);
-    EXPECT_EQ(h.report.counter(Counter::Used), 2);
+    EXPECT_EQ(h.report.counter(Counter::Used), 1);
+    const std::string upper = QString::fromStdString(list[1].string()).toUpper().toStdString();
+    const std::vector<std::string> lines{
+        "",
+        "  File found " + list[0].string() + " current occurence = 1",
+        "  File found " + list[2].string() + " current occurence = 1",
+        "  File found " + list[2].string() + " current occurence = 2",
+        "Found object (1 ) = " + upper,
+        list[1].string() + " found : 1 times",
+    };
+    EXPECT_EQ(h.report.lines(), lines);
+
+    // At Standard only the second lookup writes, and only its first line.
+    auto standard = harness(2);
+    standard->usage = h.usage;
+    PresenceFic(standard->ctx, "S", (L / "Autogen/m.c3d").string());
+    EXPECT_EQ(standard->report.lines(),
+              (std::vector<std::string>{"", "Found object (1 ) = " + upper}));
+    EXPECT_EQ(standard->report.counter(Counter::Used), 0) << "the entry had its first use already";
+}
+
+// The usage count finds references that climb with ".." or start with a separator as the
+// scan does, and never counts what lies above the base folder.
+TEST_F(Scan, PresenceFicResolvesClimbingReferencesWithinTheBase) {
+    writeFile(L / "World/Textures/t.dds", {1});
+    writeFile(L / "Autogen/Textures/x.dds", {1});
+    writeFile(L / "Autogen/m.c3d",
+              c3d({{"a", "..\\World\\Textures\\t.dds"},
+                   {"b", "\\Textures\\x.dds"},
+                   {"c", "..\\..\\..\\..\\Base\\Landscapes\\S\\Autogen\\Textures\\x.dds"}}));
+    auto hp = harness(1);
+    Harness& h = *hp;
+    useTextures(h, {L / "World/Textures/t.dds", L / "Autogen/Textures/x.dds"});
+    PresenceFic(h.ctx, "S", (L / "Autogen/m.c3d").string());
+    EXPECT_EQ(h.usage.textures[0].count, 1);
+    EXPECT_EQ(h.usage.textures[1].count, 1);
 }
 
 } // namespace

@@ -34,6 +34,31 @@ TEST(PathKey, JoinLeavesOneSeparator) {
         EXPECT_EQ(joinPath(c.folder, c.name), c.joined) << c.folder << " + " << c.name;
 }
 
+// A reference joined as the simulator's file system reads it, never climbing above its root.
+TEST(PathKey, JoinWithinResolvesDotsAndStaysBelowTheRoot) {
+    struct Case {
+        const char *root, *folder, *name;
+        const char* joined; // nullptr: refused
+    } cases[] = {
+        {"/b", "/b/L/S/World/Objects", "Textures\\t.dds", "/b/L/S/World/Objects/Textures\\t.dds"},
+        {"/b", "/b/L/S/World/Objects", "..\\Textures\\t.dds", "/b/L/S/World/Textures/t.dds"},
+        {"/b", "/b/L/S/World/Objects", "\\Textures\\t.dds", "/b/L/S/World/Objects/Textures\\t.dds"},
+        {"/b/", "/b/L", "./x/../y.dds", "/b/L/y.dds"},
+        {"/b", "/b/L", "../t.dds", "/b/t.dds"},
+        {"/b", "/b/L", "../../t.dds", nullptr},
+        {"/b", "/b", "..", nullptr},
+        {"/b", "/other/M", "../t.dds", nullptr}, // not below the root: its own folder is
+        {"/b", "/b/L", "C:\\t.dds", nullptr},
+        {"/", "/b", "../t.dds", "/t.dds"},
+    };
+    for (const auto& c : cases) {
+        const auto joined = joinWithin(c.root, c.folder, c.name);
+        ASSERT_EQ(joined.has_value(), c.joined != nullptr) << c.folder << " + " << c.name;
+        if (joined)
+            EXPECT_EQ(*joined, c.joined) << c.folder << " + " << c.name;
+    }
+}
+
 TEST(WorkFolder, PrivateFreshFolderPerRun) {
     QTemporaryDir root;
     const std::string rootPath = root.path().toStdString();

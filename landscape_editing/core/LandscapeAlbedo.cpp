@@ -9,6 +9,7 @@ using platform::image::Bitmap24;
 
 void TLandscape::LoadAlbedoMap() {
     AlbedoMap = Bitmap24();
+    AlbedoRevision = NewRevision();
     const int w = Header.Width, h = Header.Height;
     if (const std::string bmp = ExistingPath("Working/ThermalMap/Albedo.bmp"); !bmp.empty()) {
         std::string error;
@@ -17,25 +18,20 @@ void TLandscape::LoadAlbedoMap() {
             Warn(error + " The albedo map stays empty.");
             return;
         }
-        if (source.width >= w && source.height >= h) {
-            // Grid point (i, j) is pixel (w - 1 - i, h - 1 - j): the grid area turns grey.
-            for (int y = 0; y < h; ++y)
-                for (int x = 0; x < w; ++x) {
-                    std::uint8_t* p = source.pixel(x, y);
-                    p[1] = p[2] = p[0];
-                }
-            AlbedoMap = std::move(source);
-            return;
-        }
-        Warn("\"" + bmp + "\" is " + std::to_string(source.width) + " x " +
-             std::to_string(source.height) + " pixels, smaller than the grid of " +
-             std::to_string(w) + " x " + std::to_string(h) + " points; the rest is black.");
-        AlbedoMap = Bitmap24(w, h);
+        // Grid point (i, j) is pixel (w - 1 - i, h - 1 - j): the grid area turns grey. A
+        // picture smaller than the grid is kept as read, so the thermal export refuses it
+        // rather than taking black albedo for what it lacks.
         for (int y = 0; y < std::min(h, source.height); ++y)
             for (int x = 0; x < std::min(w, source.width); ++x) {
-                std::uint8_t* p = AlbedoMap.pixel(x, y);
-                p[0] = p[1] = p[2] = source.pixel(x, y)[0];
+                std::uint8_t* p = source.pixel(x, y);
+                p[1] = p[2] = p[0];
             }
+        if (source.width < w || source.height < h)
+            Warn("\"" + bmp + "\" is " + std::to_string(source.width) + " x " +
+                 std::to_string(source.height) + " pixels, smaller than the grid of " +
+                 std::to_string(w) + " x " + std::to_string(h) +
+                 " points; the thermal map cannot be exported from it.");
+        AlbedoMap = std::move(source);
         return;
     }
     const std::string tm3 = ExistingPath(LandscapeName + ".tm3");
@@ -81,6 +77,7 @@ void TLandscape::ImportTDM() {
                             p[0] = p[1] = p[2] = data[std::size_t(r) * std::size_t(w) + c];
                         }
                     AlbedoMap = std::move(map);
+                    AlbedoRevision = NewRevision();
                     ok = true;
                 }
             }

@@ -1,20 +1,24 @@
 #include "landscape_editing/core/TextLines.h"
 
-std::vector<std::string> SplitLines(const TBytes& bytes) {
-    std::vector<std::string> lines;
-    std::string line;
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        const char c = static_cast<char>(bytes[i]);
+std::vector<std::string_view> SplitLineViews(std::string_view text) {
+    std::vector<std::string_view> lines;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
         if (c == '\r' || c == '\n') {
-            lines.push_back(std::move(line));
-            line.clear();
-            if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')
+            lines.push_back(text.substr(start, i - start));
+            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
                 ++i;
-        } else {
-            line += c;
+            start = i + 1;
         }
     }
-    if (!line.empty())
-        lines.push_back(std::move(line));
+    if (start < text.size())
+        lines.push_back(text.substr(start));
     return lines;
+}
+
+std::vector<std::string> SplitLines(const TBytes& bytes) {
+    const std::vector<std::string_view> views =
+        SplitLineViews(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    return std::vector<std::string>(views.begin(), views.end());
 }

@@ -1,3 +1,4 @@
+#include "FileSizeLimit.h"
 #include "LandscapeFixture.h"
 #include "Recorders.h"
 #include "engine/KxBitmapUtils.h"
@@ -9,12 +10,10 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <fcntl.h>
 #include <filesystem>
 #include <map>
 #include <set>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -344,26 +343,6 @@ TEST_F(LandscapeSaveTest, OnePointCalibrationChangesNothing) {
     EXPECT_FALSE(fs::exists(dir + "/Working/Land_1.trn"));
     EXPECT_EQ(ReadFile(dir + "/Land.trn"), trn);
 }
-
-// Limits the size of any file this process writes, as a full disk would.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        ::getrlimit(RLIMIT_FSIZE, &old_);
-        oldSignal_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = old_;
-        limit.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &old_);
-        std::signal(SIGXFSZ, oldSignal_);
-    }
-
-private:
-    rlimit old_{};
-    void (*oldSignal_)(int) = nullptr;
-};
 
 TEST_F(LandscapeSaveTest, FailedWriteRaisesKeepsTheOldFileAndWhatIsLeftToWrite) {
     const struct {

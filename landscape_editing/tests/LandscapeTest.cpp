@@ -268,16 +268,21 @@ TEST_F(LandscapeTest, AlbedoFromTm3InBothPointSizes) {
     }
 }
 
-TEST_F(LandscapeTest, AlbedoBitmapSmallerThanTheGridIsBlackOutside) {
+// Kept at the size read, so the thermal export refuses it instead of taking black albedo for
+// the part it lacks.
+TEST_F(LandscapeTest, AlbedoBitmapSmallerThanTheGridIsKeptAsRead) {
     fixture::WriteTerrain(dir);
     WriteFile(dir + "/Working/ThermalMap/Albedo.bmp",
               BmpFile(100, 50, [](int, int) { return 0x000080u; }));
     const auto land = Open();
-    ASSERT_EQ(land->AlbedoMap.width, kWidth);
+    ASSERT_EQ(land->AlbedoMap.width, 100);
+    ASSERT_EQ(land->AlbedoMap.height, 50);
     EXPECT_EQ(land->AlbedoMap.pixel(99, 49)[1], 0x80);
-    EXPECT_EQ(land->AlbedoMap.pixel(100, 49)[1], 0);
-    EXPECT_EQ(land->AlbedoMap.pixel(256, 192)[0], 0);
     EXPECT_NE(AllWarnings().find("Albedo.bmp"), std::string::npos) << AllWarnings();
+    messages.clear();
+    EXPECT_FALSE(land->ExportThermalMap());
+    EXPECT_EQ(messages.texts(), std::vector<std::string>{"Thermal map not loaded."});
+    EXPECT_FALSE(Exists(dir + "/Land.tm3"));
 }
 
 TEST_F(LandscapeTest, ImportTdm) {

@@ -3,8 +3,13 @@
 #include "platform/AtomicFile.h"
 #include "platform/Paths.h"
 
-#include <array>
-#include <bit>
+#include <QBuffer>
+#include <QByteArray>
+#include <QImage>
+#include <QImageReader>
+
+#include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -17,6 +22,8 @@ constexpr std::size_t FileHeaderSize = 14;
 constexpr std::size_t CoreHeaderSize = 12;
 constexpr std::size_t InfoHeaderSize = 40;
 constexpr std::uint32_t BiRgb = 0;
+constexpr std::uint32_t BiRle8 = 1;
+constexpr std::uint32_t BiRle4 = 2;
 constexpr std::uint32_t BiBitfields = 3;
 constexpr std::uint32_t BiAlphaBitfields = 6;
 
@@ -42,25 +49,6 @@ void put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
 BmpReadResult failure(std::string message) {
     return {std::nullopt, std::move(message)};
 }
-
-// One colour channel of a bit-field pixel, scaled to 8 bits.
-struct Channel {
-    std::uint32_t mask = 0;
-    int shift = 0;
-    std::uint32_t max = 0;
-
-    explicit Channel(std::uint32_t m) : mask(m) {
-        if (mask) {
-            shift = std::countr_zero(mask);
-            max = mask >> shift;
-        }
-    }
-    std::uint8_t operator()(std::uint32_t pixel) const {
-        if (!max)
-            return 0;
-        return std::uint8_t(((pixel & mask) >> shift) * 255u / max);
-    }
-};
 
 std::size_t rowStride(std::uint64_t width, int bits) {
     return std::size_t((width * std::uint64_t(bits) + 31) / 32 * 4);
@@ -101,9 +89,31 @@ void requireFits(std::uint64_t fileSize) {
         throw std::invalid_argument("bitmap too large for a BMP file");
 }
 
+// Qt refuses to decode pictures above its allocation limit. A file whose pixel data was found
+// to be all there may need more (a 24-bit picture of 8192 x 8192 pixels decodes to 256 MiB);
+// the limit is raised for it alone. Run-length files can claim any size in a few bytes and keep
+// the limit.
+class AllocationLimitScope {
+public:
+    explicit AllocationLimitScope(std::uint64_t decodedBytes)
+        : old_(QImageReader::allocationLimit()) {
+        const std::uint64_t needed = (decodedBytes >> 20) + 1;
+        if (old_ > 0 && needed > std::uint64_t(old_))
+            QImageReader::setAllocationLimit(int(std::min<std::uint64_t>(needed, INT32_MAX)));
+    }
+    ~AllocationLimitScope() { QImageReader::setAllocationLimit(old_); }
+    AllocationLimitScope(const AllocationLimitScope&) = delete;
+    AllocationLimitScope& operator=(const AllocationLimitScope&) = delete;
+
+private:
+    int old_;
+};
+
 } // namespace
 
 BmpReadResult readBmp(std::span<const std::uint8_t> bytes) {
+    // The header fields are read here, for the checks of the callers and to refuse files that
+    // are cut short; the pixels are Qt's to decode.
     if (bytes.size() < FileHeaderSize + CoreHeaderSize || bytes[0] != 'B' || bytes[1] != 'M')
         return failure("not a BMP file");
     const std::uint32_t dataOffset = u32(bytes, 10);
@@ -117,7 +127,6 @@ BmpReadResult readBmp(std::span<const std::uint8_t> bytes) {
     std::int64_t width, height;
     int bits;
     std::uint32_t compression = BiRgb;
-    std::uint32_t coloursUsed = 0;
     if (core) {
         width = u16(bytes, 18);
         height = u16(bytes, 20);
@@ -127,91 +136,86 @@ BmpReadResult readBmp(std::span<const std::uint8_t> bytes) {
         height = std::int32_t(u32(bytes, 22));
         bits = u16(bytes, 28);
         compression = u32(bytes, 30);
-        coloursUsed = u32(bytes, 46);
     }
     const bool topDown = height < 0;
     if (topDown)
         height = -height;
     if (width <= 0 || height <= 0)
         return failure("BMP has no pixels");
-    if (bits != 1 && bits != 4 && bits != 8 && bits != 24 && bits != 32)
+    if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32)
         return failure("unsupported BMP bit count " + std::to_string(bits));
 
     const bool bitfields = compression == BiBitfields || compression == BiAlphaBitfields;
-    if (compression != BiRgb && !(bitfields && bits == 32))
-        return failure("unsupported BMP compression " + std::to_string(compression));
-
-    // Where the header does not hold the masks, they follow it.
-    std::array<std::uint32_t, 3> masks{0xFF0000, 0x00FF00, 0x0000FF};
-    std::size_t afterHeader = FileHeaderSize + headerSize;
-    if (bitfields) {
-        std::size_t at = FileHeaderSize + InfoHeaderSize;
-        if (headerSize == InfoHeaderSize)
-            afterHeader += compression == BiAlphaBitfields ? 16 : 12;
-        if (at + 12 > bytes.size())
-            return failure("BMP colour masks are cut short");
-        masks = {u32(bytes, at), u32(bytes, at + 4), u32(bytes, at + 8)};
+    const bool runLength =
+        (compression == BiRle8 && bits == 8) || (compression == BiRle4 && bits == 4);
+    if (!(compression == BiRgb || runLength || (bitfields && (bits == 16 || bits == 32))))
+        return failure("unsupported BMP compression " + std::to_string(compression) + " with " +
+                       std::to_string(bits) + " bits");
+    if (runLength && topDown)
+        return failure("a run-length BMP cannot be stored top-down");
+    if (dataOffset > bytes.size())
+        return failure("BMP pixel data is cut short");
+    if (!runLength) {
+        // The last row needs only its pixels, not its padding.
+        const std::size_t stride = rowStride(std::uint64_t(width), bits);
+        const std::uint64_t lastRow = (std::uint64_t(width) * std::uint64_t(bits) + 7) / 8;
+        if (lastRow > bytes.size() - dataOffset ||
+            std::uint64_t(height - 1) > (bytes.size() - dataOffset - lastRow) / stride)
+            return failure("BMP pixel data is cut short");
     }
 
-    std::vector<std::array<std::uint8_t, 3>> palette; // B, G, R
-    if (bits <= 8) {
-        const std::size_t entrySize = core ? 3 : 4;
-        const std::size_t maxEntries = std::size_t(1) << bits;
-        std::size_t count = coloursUsed == 0 || coloursUsed > maxEntries ? maxEntries : coloursUsed;
-        if (afterHeader + count * entrySize > bytes.size())
-            return failure("BMP palette is cut short");
-        palette.resize(count);
-        for (std::size_t i = 0; i < count; ++i) {
-            const std::size_t at = afterHeader + i * entrySize;
-            palette[i] = {bytes[at], bytes[at + 1], bytes[at + 2]};
+    QImage decoded;
+    const uchar* prepared = nullptr;
+    if (runLength) {
+        // Qt decodes a run-length file into the picture it is given when that has the right
+        // size and format, and leaves the pixels a jump or an early end skips as they were:
+        // they are index 0 here, as the zero bits of a fresh bitmap.
+        // A few bytes of runs can claim any size: Qt's own limit holds for these pictures.
+        const std::uint64_t limit = std::uint64_t(std::max(QImageReader::allocationLimit(), 0))
+                                    << 20;
+        if (limit && std::uint64_t(width) * std::uint64_t(height) > limit)
+            return failure("run-length BMP too large to decode");
+        decoded = QImage(int(width), int(height), QImage::Format_Indexed8);
+        if (decoded.isNull())
+            return failure("BMP too large to decode");
+        decoded.fill(0);
+        prepared = decoded.constBits();
+    }
+    {
+        const AllocationLimitScope limit(
+            runLength ? 0 : std::uint64_t(width) * std::uint64_t(height) * 4);
+        QByteArray data = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()),
+                                                  qsizetype(bytes.size()));
+        QBuffer buffer(&data);
+        QImageReader reader(&buffer, "bmp");
+        if (!reader.read(&decoded))
+            return failure("BMP pixels cannot be decoded: " + reader.errorString().toStdString());
+    }
+    // Had Qt made a picture of its own, the skipped pixels would hold whatever its memory held.
+    if (prepared && decoded.constBits() != prepared)
+        return failure("BMP run-length pixels were not decoded in place");
+    if (decoded.width() != width || decoded.height() != height)
+        return failure("BMP pixels do not match the header's size");
+    // Palette indices past the palette read as black.
+    if (decoded.format() == QImage::Format_Indexed8 || decoded.format() == QImage::Format_Mono ||
+        decoded.format() == QImage::Format_MonoLSB) {
+        QList<QRgb> table = decoded.colorTable();
+        const qsizetype entries = decoded.format() == QImage::Format_Indexed8 ? 256 : 2;
+        if (table.size() < entries) {
+            table.resize(entries, qRgb(0, 0, 0));
+            decoded.setColorTable(table);
         }
     }
-
-    // The last row needs only its pixels, not its padding.
-    const std::size_t stride = rowStride(std::uint64_t(width), bits);
-    const std::uint64_t lastRow = (std::uint64_t(width) * std::uint64_t(bits) + 7) / 8;
-    if (dataOffset > bytes.size() || lastRow > bytes.size() - dataOffset ||
-        std::uint64_t(height - 1) > (bytes.size() - dataOffset - lastRow) / stride)
-        return failure("BMP pixel data is cut short");
+    decoded = decoded.convertToFormat(QImage::Format_BGR888);
+    if (decoded.isNull())
+        return failure("BMP pixels cannot be converted");
 
     BmpImage out;
     out.bitsPerPixel = bits;
     out.pixels = Bitmap24(int(width), int(height));
-    const Channel red(masks[0]), green(masks[1]), blue(masks[2]);
-    for (std::int64_t y = 0; y < height; ++y) {
-        const std::int64_t fileRow = topDown ? y : height - 1 - y;
-        const std::span<const std::uint8_t> row =
-            bytes.subspan(dataOffset + std::size_t(fileRow) * stride, std::size_t(lastRow));
-        std::uint8_t* dst = out.pixels.pixel(0, int(y));
-        for (std::int64_t x = 0; x < width; ++x, dst += 3) {
-            switch (bits) {
-            case 24: {
-                const std::size_t at = std::size_t(x) * 3;
-                dst[0] = row[at];
-                dst[1] = row[at + 1];
-                dst[2] = row[at + 2];
-                break;
-            }
-            case 32: {
-                const std::uint32_t pixel = u32(row, std::size_t(x) * 4);
-                dst[0] = blue(pixel);
-                dst[1] = green(pixel);
-                dst[2] = red(pixel);
-                break;
-            }
-            default: {
-                const std::size_t bit = std::size_t(x) * std::size_t(bits);
-                const unsigned index = (row[bit / 8] >> (8 - bits - bit % 8)) & ((1u << bits) - 1);
-                // An index past the palette reads as black.
-                if (index < palette.size()) {
-                    dst[0] = palette[index][0];
-                    dst[1] = palette[index][1];
-                    dst[2] = palette[index][2];
-                }
-            }
-            }
-        }
-    }
+    const std::size_t rowBytes = std::size_t(width) * 3;
+    for (int y = 0; y < int(height); ++y)
+        std::memcpy(out.pixels.pixel(0, y), decoded.constScanLine(y), rowBytes);
     return {std::move(out), {}};
 }
 

@@ -9,9 +9,10 @@
 #include <string_view>
 #include <vector>
 
-// Windows bitmap files. Reading takes uncompressed 1, 4 and 8-bit (palette), 24-bit and
-// 32-bit (plain or with bit-field masks) files, top-down or bottom-up, and widens them to
-// 24 bits; writing makes 24-bit and 1-bit files, bottom-up.
+// Windows bitmap files. Reading takes 1, 4 and 8-bit palette files (4 and 8 bits also
+// run-length compressed), 16-bit and 32-bit files (plain or with bit-field masks) and 24-bit
+// files, top-down or bottom-up, and widens them to 24 bits: the header is checked here, Qt
+// decodes the pixels. Writing makes 24-bit and 1-bit files, bottom-up.
 namespace platform::image {
 
 struct BmpImage {

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <thread>
 
 namespace platform::image {
 namespace {
@@ -210,22 +211,17 @@ ImageResult<Layout> layoutFromPixelFormat(const Reader& in) {
     return ImageResult<Layout>::success({f, m, dxgiOf(f, m)});
 }
 
-// Block by block rather than through libsquish's whole-image calls, which fan out to OpenMP
-// threads: for small levels the thread start-up costs far more than the work.
 void decodeBlocks(const std::uint8_t* blocks, DdsFormat f, RgbaImage& out) {
-    std::uint8_t texels[16 * 4];
-    for (int by = 0; by < out.height; by += 4)
-        for (int bx = 0; bx < out.width; bx += 4, blocks += blockBytes(f)) {
-            squish::Decompress(texels, blocks, squishFlags(f));
-            for (int y = by; y < std::min(by + 4, out.height); ++y)
-                for (int x = bx; x < std::min(bx + 4, out.width); ++x)
-                    std::memcpy(out.pixel(x, y), &texels[((y - by) * 4 + (x - bx)) * 4], 4);
-        }
+    decodeBlockLevel(blocks, out.width, out.height, f, out.rgba.data());
 }
 
-void encodeBlocks(const RgbaImage& level, DdsFormat f, std::uint8_t* blocks) {
+// Block rows firstRow up to lastRow (exclusive) of the level.
+void encodeBlockRows(const RgbaImage& level, DdsFormat f, std::uint8_t* blocks, int firstRow,
+                     int lastRow, int flags) {
     std::uint8_t texels[16 * 4] = {};
-    for (int by = 0; by < level.height; by += 4)
+    const std::size_t perRow = std::size_t((level.width + 3) / 4) * blockBytes(f);
+    blocks += std::size_t(firstRow) * perRow;
+    for (int by = firstRow * 4; by < std::min(lastRow * 4, level.height); by += 4)
         for (int bx = 0; bx < level.width; bx += 4, blocks += blockBytes(f)) {
             int mask = 0;
             for (int y = by; y < std::min(by + 4, level.height); ++y)
@@ -234,8 +230,25 @@ void encodeBlocks(const RgbaImage& level, DdsFormat f, std::uint8_t* blocks) {
                     std::memcpy(&texels[i * 4], level.pixel(x, y), 4);
                     mask |= 1 << i;
                 }
-            squish::CompressMasked(texels, mask, blocks, squishFlags(f));
+            squish::CompressMasked(texels, mask, blocks, flags);
         }
+}
+
+// Large levels are shared out among the threads by rows of blocks.
+void encodeBlocks(const RgbaImage& level, DdsFormat f, std::uint8_t* blocks,
+                  const DdsWriteOptions& options) {
+    const int flags = squishFlags(f) | (options.fastFit ? squish::kColourRangeFit : 0);
+    const int rows = (level.height + 3) / 4;
+    constexpr int kRowsPerThreadAtLeast = 16;
+    const int parts =
+        std::clamp(rows / kRowsPerThreadAtLeast, 1, int(std::max(1u, options.threads)));
+    std::vector<std::thread> workers;
+    for (int p = 1; p < parts; ++p)
+        workers.emplace_back(encodeBlockRows, std::cref(level), f, blocks, rows * p / parts,
+                             rows * (p + 1) / parts, flags);
+    encodeBlockRows(level, f, blocks, 0, rows / parts, flags);
+    for (std::thread& w : workers)
+        w.join();
 }
 
 void put32(std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t v) {
@@ -243,11 +256,12 @@ void put32(std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t v) {
         out[at + k] = std::uint8_t(v >> (8 * k));
 }
 
-void encodeLevel(const RgbaImage& level, DdsFormat f, std::vector<std::uint8_t>& out) {
+void encodeLevel(const RgbaImage& level, DdsFormat f, std::vector<std::uint8_t>& out,
+                 const DdsWriteOptions& options) {
     const std::size_t at = out.size();
     out.resize(at + levelBytes(f, level.width, level.height));
     if (isBc(f)) {
-        encodeBlocks(level, f, out.data() + at);
+        encodeBlocks(level, f, out.data() + at, options);
         return;
     }
     std::uint8_t* dst = out.data() + at;
@@ -287,6 +301,22 @@ std::string checkShape(const DdsImage& image) {
 }
 
 } // namespace
+
+// Block by block rather than through libsquish's whole-image calls, which fan out to OpenMP
+// threads: for small levels the thread start-up, and the threads' spinning afterwards, cost
+// far more than the work.
+void decodeBlockLevel(const std::uint8_t* blocks, int width, int height, DdsFormat format,
+                      std::uint8_t* rgba) {
+    std::uint8_t texels[16 * 4];
+    for (int by = 0; by < height; by += 4)
+        for (int bx = 0; bx < width; bx += 4, blocks += blockBytes(format)) {
+            squish::Decompress(texels, blocks, squishFlags(format));
+            for (int y = by; y < std::min(by + 4, height); ++y)
+                for (int x = bx; x < std::min(bx + 4, width); ++x)
+                    std::memcpy(rgba + (std::size_t(y) * width + x) * 4,
+                                &texels[((y - by) * 4 + (x - bx)) * 4], 4);
+        }
+}
 
 ImageResult<DdsStored> readDdsStored(std::span<const std::uint8_t> bytes) {
     using Result = ImageResult<DdsStored>;
@@ -392,7 +422,8 @@ ImageResult<DdsImage> readDds(std::span<const std::uint8_t> bytes) {
     return ImageResult<DdsImage>::success(std::move(image));
 }
 
-ImageResult<std::vector<std::uint8_t>> writeDds(const DdsImage& image) {
+ImageResult<std::vector<std::uint8_t>> writeDds(const DdsImage& image,
+                                                const DdsWriteOptions& options) {
     using Result = ImageResult<std::vector<std::uint8_t>>;
     if (std::string why = checkShape(image); !why.empty())
         return Result::failure(why);
@@ -437,7 +468,7 @@ ImageResult<std::vector<std::uint8_t>> writeDds(const DdsImage& image) {
 
     for (const auto& face : image.faces)
         for (const RgbaImage& level : face)
-            encodeLevel(level, f, out);
+            encodeLevel(level, f, out, options);
     return Result::success(std::move(out));
 }
 

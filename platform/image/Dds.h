@@ -66,6 +66,11 @@ struct DdsStored {
 // Checks the whole layout as readDds does and copies out the stored levels.
 ImageResult<DdsStored> readDdsStored(std::span<const std::uint8_t> bytes);
 
+// The BC1, BC2 or BC3 blocks of a width x height level decoded into RGBA rows of width * 4
+// bytes.
+void decodeBlockLevel(const std::uint8_t* blocks, int width, int height, DdsFormat format,
+                      std::uint8_t* rgba);
+
 // One stored level of a file of this format and masks, decoded to RGBA.
 RgbaImage decodeDdsLevel(const DdsStoredLevel& level, DdsFormat format, const DdsMasks& masks);
 
@@ -76,6 +81,12 @@ ImageResult<DdsImage> readDds(std::span<const std::uint8_t> bytes);
 // Writes image.faces in image.format (masks and dxgiFormat are ignored: uncompressed files get
 // the usual B, G, R (, A) byte order). Levels must halve down from level 0 (each side at least 1),
 // and a cube map needs six square faces with the same levels.
-ImageResult<std::vector<std::uint8_t>> writeDds(const DdsImage& image);
+struct DdsWriteOptions {
+    unsigned threads = 1; // block compression of large levels is shared among this many threads
+    bool fastFit = false; // end colours from the block's colour range instead of clustering:
+                          // many times faster, a little less exact
+};
+ImageResult<std::vector<std::uint8_t>> writeDds(const DdsImage& image,
+                                                const DdsWriteOptions& options = {});
 
 } // namespace platform::image

@@ -6,7 +6,7 @@
 namespace platform::qt {
 
 namespace {
-void pump() {
+void processPending() {
     QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 } // namespace
@@ -34,28 +34,33 @@ void QtProgress::start(const std::string& caption) {
     bar_->setValue(0);
     window_->show();
     window_->raise();
-    pump();
+    processPending();
 }
 
 void QtProgress::setText(const std::string& text) {
     if (!window_)
         return;
     label_->setText(QString::fromStdString(text));
-    pump();
+    processPending();
 }
 
 void QtProgress::step(long long position, long long maximum) {
     if (!window_)
         return;
     bar_->setValue(progressPercent(position, maximum));
-    pump();
+    processPending();
+}
+
+void QtProgress::pump() {
+    if (window_)
+        processPending();
 }
 
 void QtProgress::end() {
     if (!window_)
         return;
     window_->hide();
-    pump();
+    processPending();
 }
 
 } // namespace platform::qt

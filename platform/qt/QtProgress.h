@@ -22,6 +22,7 @@ public:
     void setText(const std::string& text) override;
     void step(long long position, long long maximum) override;
     void end() override;
+    void pump() override;
 
     QWidget* window() const { return window_.data(); }
     QString text() const { return window_ ? label_->text() : QString(); }

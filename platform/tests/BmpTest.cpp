@@ -37,6 +37,7 @@ struct BmpSpec {
     std::vector<std::uint32_t> palette;   // 0x00RRGGBB
     std::array<std::uint32_t, 3> masks{}; // red, green, blue
     std::vector<Bytes> rows;
+    Bytes packed; // run-length data, stored as it stands after the palette
 };
 
 Bytes build(const BmpSpec& s) {
@@ -84,6 +85,7 @@ Bytes build(const BmpSpec& s) {
         b.insert(b.end(), row.begin(), row.end());
         b.resize(b.size() + (4 - row.size() % 4) % 4, 0);
     }
+    b.insert(b.end(), s.packed.begin(), s.packed.end());
     return b;
 }
 
@@ -167,6 +169,42 @@ TEST(Bmp, ReadsEveryTakenFormat) {
         {"24-bit with a version 4 header",
          {.headerSize = 108, .width = 1, .height = 1, .bits = 24, .rows = {{9, 8, 7}}},
          {0x070809}},
+        // Qt widens a 5-bit channel by a shift: 31 reads 248.
+        {"16-bit plain is 5-5-5; the top bit is not a colour",
+         {.width = 2, .height = 1, .bits = 16, .rows = {{0x00, 0x7C, 0xE0, 0x83}}},
+         {0xF80000, 0x00F800}},
+        {"16-bit 5-6-5 with masks after the header",
+         {.width = 2,
+          .height = 1,
+          .bits = 16,
+          .compression = 3,
+          .masks = {0xF800, 0x07E0, 0x001F},
+          .rows = {{0x1F, 0x00, 0xE0, 0x07}}},
+         {0x0000F8, 0x00FC00}},
+        // Bottom row: a run of two 1s, then the end of the line; top row: three pixels stored
+        // as they are (padded to a word), a run of one 0, the end of the picture.
+        {"8-bit run-length",
+         {.width = 4,
+          .height = 2,
+          .bits = 8,
+          .compression = 1,
+          .coloursUsed = 4,
+          .palette = {0x000010, 0x000020, 0x000030, 0x000040},
+          .packed = {2, 1, 0, 0, 0, 3, 2, 3, 1, 0, 1, 0, 0, 1}},
+         {0x000030, 0x000040, 0x000020, 0x000010, //
+          0x000020, 0x000020, 0x000010, 0x000010}},
+        {"4-bit run-length with a jump",
+         {.width = 5,
+          .height = 2,
+          .bits = 4,
+          .compression = 2,
+          .coloursUsed = 3,
+          .palette = {0x000000, 0x0000A0, 0x00B000},
+          // Bottom row: five pixels alternating 1 and 2, the end of the line; then a jump of
+          // two columns and one 1 at (2, top).
+          .packed = {5, 0x12, 0, 0, 0, 2, 2, 0, 1, 0x10, 0, 1}},
+         {0x000000, 0x000000, 0x0000A0, 0x000000, 0x000000, //
+          0x0000A0, 0x00B000, 0x0000A0, 0x00B000, 0x0000A0}},
     };
     for (const Case& c : cases) {
         const BmpReadResult r = readBmp(build(c.spec));
@@ -205,9 +243,29 @@ TEST(Bmp, RefusesWhatItCannotRead) {
         {"header size between core and info", patched(14, 20)},
         {"header longer than the file", patched(14, 200)},
         {"cut inside the header", cut(30)},
-        {"16 bits", with([](BmpSpec& s) { s.bits = 16; })},
         {"2 bits", with([](BmpSpec& s) { s.bits = 2; })},
-        {"run-length compressed", with([](BmpSpec& s) { s.compression = 1; })},
+        {"8-bit run-length on 24 bits", with([](BmpSpec& s) { s.compression = 1; })},
+        {"4-bit run-length on 8 bits", with([](BmpSpec& s) {
+             s.bits = 8;
+             s.compression = 2;
+             s.palette.assign(256, 0);
+         })},
+        {"run-length claiming 2^31 pixels", with([](BmpSpec& s) {
+             s.bits = 8;
+             s.compression = 1;
+             s.width = s.height = 46341;
+             s.palette.assign(256, 0);
+             s.rows.clear();
+             s.packed = {0, 1};
+         })},
+        {"run-length stored top-down", with([](BmpSpec& s) {
+             s.bits = 8;
+             s.compression = 1;
+             s.height = -2;
+             s.palette.assign(256, 0);
+             s.rows.clear();
+             s.packed = {3, 0, 0, 1};
+         })},
         {"bit fields on 24 bits", with([](BmpSpec& s) { s.compression = 3; })},
         {"zero width", with([](BmpSpec& s) { s.width = 0; })},
         {"zero height", with([](BmpSpec& s) { s.height = 0; })},

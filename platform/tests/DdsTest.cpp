@@ -124,6 +124,23 @@ TEST(Dds, WrittenFilesReadBackInEveryFormat) {
     }
 }
 
+TEST(Dds, ThreadsShareTheBlocksWithoutChangingThemAndTheFastFitStaysClose) {
+    // 200 block rows: threads get uneven shares, and the last row and column are partial.
+    const DdsImage source = flat(DdsFormat::Bc1, chain(ramp(70, 798, false), 3));
+    const auto one = writeDds(source);
+    const auto many = writeDds(source, {7, false});
+    ASSERT_TRUE(one && many);
+    EXPECT_EQ(*many.value, *one.value);
+
+    const auto fast = writeDds(source, {3, true});
+    ASSERT_TRUE(fast) << fast.error;
+    EXPECT_NE(*fast.value, *one.value);
+    const auto read = readDds(*fast.value);
+    ASSERT_TRUE(read) << read.error;
+    for (int i = 0; i < 3; ++i)
+        EXPECT_LE(maxDifference(read.value->faces[0][i], source.faces[0][i]), 20) << i;
+}
+
 TEST(Dds, CubeMapKeepsSixFacesInOrder) {
     const std::uint8_t colours[kCubeFaces][3] = {{255, 0, 0},   {0, 255, 0},   {0, 0, 255},
                                                  {255, 255, 0}, {0, 255, 255}, {255, 0, 255}};

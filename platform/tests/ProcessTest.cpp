@@ -6,8 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 namespace process = platform::process;
 using platform::testing::TempDir;
@@ -52,6 +55,34 @@ TEST(Process, ArgumentsReachTheProgramUnchanged) {
     for (const auto& a : tricky)
         expected += a + "|";
     EXPECT_EQ(dir.read("out.txt"), expected); // written in workingDir
+}
+
+TEST(Process, WaitingCallsBackUntilTheProgramEnds) {
+    TempDir dir;
+    // The program ends only once a call-back has written to its pipe: a wait that blocked
+    // without calling back would never see it end (the time-out makes that a failure).
+    const std::string fifo = dir.str() + "/go";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    int calls = 0;
+    bool written = false;
+    const auto r = process::runAndWait(
+        "timeout", {"10", "sh", "-c", "read line < \"$0\" && exit 3", fifo}, "", [&] {
+            ++calls;
+            if (written)
+                return;
+            const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0) {
+                written = ::write(fd, "go\n", 3) == 3;
+                ::close(fd);
+            }
+        });
+    ASSERT_TRUE(r.started) << r.error;
+    EXPECT_EQ(r.exitCode, 3);
+    EXPECT_TRUE(written);
+    EXPECT_GE(calls, 1);
+
+    const auto missing = process::runAndWait("/nonexistent/nvdxt", {}, "", [] {});
+    EXPECT_FALSE(missing.started);
 }
 
 TEST(Process, DetachedProgramRunsOnAndLeavesNoChild) {

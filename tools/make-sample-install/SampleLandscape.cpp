@@ -1,12 +1,15 @@
 // The sample landscape "Sample" of the demo install: 4 x 4 patches of hills with every file
 // the landscape editor reads (its albedo comes with the checker files, sized to this grid), and
-// the object models its catalogue and airports use.
+// the object models its catalogue and airports use. Models, placements and airports are written
+// by the engine's and the editor's own writers.
 
 #include "SampleParts.h"
 
 #include "engine/C3DFile.h"
 #include "engine/KxProjections.h"
 #include "engine/TRNHeader.h"
+#include "landscape_editing/core/AirportRecord.h"
+#include "landscape_editing/core/GroundObjs.h"
 #include "platform/Numbers.h"
 #include "platform/image/Bmp.h"
 #include "platform/image/Dds.h"
@@ -91,24 +94,19 @@ std::string LonText(double lon) {
     return buffer;
 }
 
-Bytes AirportRecord(const std::string& name, const TVector3& ll, std::int32_t direction,
-                    std::int32_t length, bool asphalt, float frequency) {
-    Bytes out;
-    out.push_back(std::uint8_t(name.size()));
-    for (char c : name)
-        out.push_back(std::uint8_t(c));
-    out.resize(36, 0);
-    for (float v : {ll.y, ll.x, ll.z})
-        Put(out, v);
-    for (std::int32_t v : {direction, length, std::int32_t(30)})
-        Put(out, v);
-    for (std::uint8_t b :
-         {std::uint8_t(asphalt), std::uint8_t(0), std::uint8_t(0), std::uint8_t(0)})
-        out.push_back(b);
-    Put(out, frequency);
-    for (int i = 0; i < 4; ++i)
-        out.push_back(0);
-    return out;
+TAirportRecord AirportRecord(const std::string& name, const TVector3& ll, std::int32_t direction,
+                             std::int32_t length, bool asphalt, float frequency) {
+    TAirportRecord r;
+    r.SetName(name);
+    r.Latitude = ll.y;
+    r.Longitude = ll.x;
+    r.Altitude = ll.z;
+    r.Direction = direction;
+    r.Length = length;
+    r.Width = 30;
+    r.Asphalt = asphalt;
+    r.Frequency = frequency;
+    return r;
 }
 
 } // namespace
@@ -193,31 +191,27 @@ void writeSampleLandscape(const std::filesystem::path& root) {
     save(land + "World/Objects/Mast.c3d", BoxModel(2, 2, 40));
     save("World/Objects/Tree.c3d", BoxModel(4, 4, 12));
 
-    // Placed objects: a village of houses and barns and a line of masts.
-    Bytes obj;
+    // Placed objects: a village of houses and barns and a line of masts, in the editor's format.
+    std::vector<TPlacedObjectRecord> placed;
     const auto place = [&](float x, float y, const char* name, float scale, float heading) {
-        for (float v : {x, y, float(Hill(x / kResolution, y / kResolution)), scale, heading})
-            Put(obj, v);
-        const std::string stored = std::string(name) + ".c3d";
-        obj.push_back(std::uint8_t(stored.size()));
-        for (char c : stored)
-            obj.push_back(std::uint8_t(c));
-        obj.resize((obj.size() + 151) / 152 * 152, 0);
+        placed.push_back({{x, y, float(Hill(x / kResolution, y / kResolution))},
+                          scale,
+                          heading,
+                          StoredNameFromType(name)});
     };
     for (int n = 0; n < 24; ++n)
         place(2000 + 60 * float(n % 6), 2300 + 70 * float(n / 6), n % 5 == 4 ? "Barn" : "House", 1,
               0.3f * float(n));
     for (int n = 0; n < 6; ++n)
         place(1000 + 900 * float(n), 6500, "Mast", 1, 0);
-    save(land + "Sample.obj", obj);
+    save(land + "Sample.obj", FormatPlacedObjects(placed));
 
     // Two airports with their models.
     const TVector3 alpha = LocalToLatLon(TVector3{3000, 4200, float(Hill(100, 140))}, header);
     const TVector3 beta = LocalToLatLon(TVector3{5800, 1500, float(Hill(193, 50))}, header);
-    Bytes apt = AirportRecord("Alpha", alpha, 100000 + 9000, 900, true, 122.5f);
-    const Bytes second = AirportRecord("Beta", beta, 160, 600, false, 123.45f);
-    apt.insert(apt.end(), second.begin(), second.end());
-    save(land + "Sample.apt", apt);
+    save(land + "Sample.apt",
+         FormatAirports({AirportRecord("Alpha", alpha, 100000 + 9000, 900, true, 122.5f),
+                         AirportRecord("Beta", beta, 160, 600, false, 123.45f)}));
     for (const char* name : {"Alpha", "Beta"}) {
         save(land + "Airports/" + name + "G.c3d", BoxModel(30, 900, 0.2f));
         save(land + "Airports/" + name + "O.c3d", BoxModel(15, 25, 6));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/image/RgbaImage.h"
+
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -26,6 +28,19 @@ void writePelloraFiles(const std::filesystem::path& root);
 
 // The shared model effect's source under Effects/fx/.
 void writeEffects(const std::filesystem::path& root);
+
+// Landscapes/Sample, after the sample landscape: what a complete installation holds beyond the
+// editor's working files (32-bit map bitmap, forest tiles, airspace and hash lists, the
+// airports' .grs files, Textures/Empty.dds, every tile under the three-digit name form).
+void writeCheckedLandscape(const std::filesystem::path& root);
+// A 32-bit Windows bitmap file of picture: no palette, rows bottom-up, B, G, R, A per pixel.
+std::string bmp32File(const platform::image::RgbaImage& picture);
+
+// The models the model editor opens: Models/Kestrel/Kestrel.c3d (a textured glider with a
+// transparent canopy on a stand over a lawn), Models/Beacon/Beacon.c3d (three levels of
+// detail), Models/Lantern/Lantern.c3d (glass round a core), their textures, and the
+// environment cube map World/Textures/CubeMap.dds.
+void writeSampleModels(const std::filesystem::path& root);
 
 // Helpers for the writers.
 // Writes bytes to root/relative (through a temporary file renamed over it), making folders.

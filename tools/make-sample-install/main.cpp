@@ -17,7 +17,9 @@ constexpr Part kParts[] = {
     {"base install", sample::writeBaseInstall},
     {"sample landscape", sample::writeSampleLandscape},
     {"checker files", sample::writePelloraFiles},
+    {"complete landscape", sample::writeCheckedLandscape},
     {"effects", sample::writeEffects},
+    {"models", sample::writeSampleModels},
 };
 
 } // namespace

@@ -53,8 +53,13 @@ TEST(QtProgress, EventsArePumpedOnEveryCall) {
     progress.step(1, 3);
     EXPECT_EQ(ticks, 3);
     post();
-    progress.end();
+    progress.pump();
     EXPECT_EQ(ticks, 4);
+    EXPECT_EQ(progress.percent(), 33); // a pump shows nothing new
+    EXPECT_EQ(progress.text(), "Tiles");
+    post();
+    progress.end();
+    EXPECT_EQ(ticks, 5);
 }
 
 TEST(QtProgress, ParentMayDeleteTheWindowFirst) {

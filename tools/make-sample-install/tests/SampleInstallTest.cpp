@@ -1,10 +1,12 @@
 #include "tools/make-sample-install/SampleParts.h"
 
 #include "platform/Process.h"
+#include "platform/image/Bmp.h"
 #include "platform/tests/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <fstream>
 #include <map>
 
@@ -102,4 +104,29 @@ TEST(SampleInstall, WriteHelpersReportTheFile) {
     }
     sample::writeFile(dir.path(), "World/Objects/a.txt", "abc");
     EXPECT_EQ(dir.read("World/Objects/a.txt"), "abc");
+}
+
+// The 32-bit map file reads back through the platform's bitmap reader with its pixels in place.
+TEST(SampleInstall, Bmp32FileReadsBackPixelForPixel) {
+    platform::image::RgbaImage picture(5, 3);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 5; ++x) {
+            std::uint8_t* p = picture.pixel(x, y);
+            p[0] = std::uint8_t(40 * x), p[1] = std::uint8_t(70 * y), p[2] = std::uint8_t(x + y);
+            p[3] = 255;
+        }
+    const std::string file = sample::bmp32File(picture);
+    const auto read = platform::image::readBmp(
+        std::span(reinterpret_cast<const std::uint8_t*>(file.data()), file.size()));
+    ASSERT_TRUE(read) << read.error;
+    EXPECT_EQ(read.image->bitsPerPixel, 32);
+    ASSERT_EQ(read.image->pixels.width, 5);
+    ASSERT_EQ(read.image->pixels.height, 3);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 5; ++x) {
+            const std::uint8_t* bgr = read.image->pixels.pixel(x, y);
+            const std::uint8_t* rgba = picture.pixel(x, y);
+            EXPECT_EQ((std::array{bgr[2], bgr[1], bgr[0]}), (std::array{rgba[0], rgba[1], rgba[2]}))
+                << x << "," << y;
+        }
 }

@@ -1,0 +1,233 @@
+// The Basic check against maps and folders that do not look like a landscape's own.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+#include <unistd.h>
+
+#include "CheckFixture.h"
+#include "landscape_checking/core/InstallationCheck.h"
+#include "tools/make-sample-install/SampleParts.h"
+
+namespace checking::testing {
+namespace {
+
+std::string joined(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const auto& line : lines)
+        text += line + "\n";
+    return text;
+}
+
+// The lines of the texture step of a Standard Basic check of landscape S.
+std::vector<std::string> textureStep(Harness& h) {
+    InstallationCheck(h.ctx, "S");
+    const auto& lines = h.report.lines();
+    auto from = std::find(lines.begin(), lines.end(), "* Checking textures");
+    return {from == lines.end() ? lines.end() : from + 1, lines.end()};
+}
+
+Bytes truncated(Bytes bytes, size_t size) {
+    bytes.resize(size);
+    return bytes;
+}
+
+// A map header may claim any size. Each check ends within seconds (the child running it is
+// stopped after ten) with the lines its header calls for; no claimed size makes it loop over
+// tiles that no landscape can have.
+TEST(BasicMap, HostileHeadersAreReportedAndBounded) {
+    const std::string refused = ", each side must be 1 to 65536 pixels";
+    platform::image::RgbaImage picture(256, 256);
+    const std::string valid = sample::bmp32File(picture);
+    const struct {
+        const char* what;
+        Bytes bytes;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"0 bytes", {}, {"   - S.bmp is not a  32 bits BMP but -1 bits"}},
+        {"53 bytes",
+         truncated(bmp(64, 64, 32), 53),
+         {"   - S.bmp is not a  32 bits BMP but -1 bits"}},
+        {"bad magic",
+         [] {
+             auto b = bmp(64, 64, 32);
+             b[0] = 'X';
+             return b;
+         }(),
+         {"   - S.bmp is not a  32 bits BMP but -1 bits"}},
+        {"negative height: rows stored top-down",
+         bmp(128, -128, 32),
+         {"   + S.bmp is a  32 bits BMP", "* Size of S.bmp : 128x128",
+          "   * Textures found : (format xxyy ) 1 / 4  ==> empty.dds will be used for 3 missing "
+          "textures",
+          "   - ForestMaps found : (format xxyy ) 1 / 4  ==> KO",
+          "   - HeightMaps found : (format xxyy ) 1 / 4  ==> KO"}},
+        {"INT_MIN height",
+         bmp(256, INT_MIN, 32),
+         {"   + S.bmp is a  32 bits BMP", "   - S.bmp : size 2147483648x256 refused" + refused}},
+        {"2^31-1 square",
+         bmp(INT_MAX, INT_MAX, 24),
+         {"   - S.bmp is not a  32 bits BMP but 24 bits",
+          "   - S.bmp : size 2147483647x2147483647 refused" + refused}},
+        {"zero width",
+         bmp(0, 64, 32),
+         {"   + S.bmp is a  32 bits BMP", "   - S.bmp : size 64x0 refused" + refused}},
+        {"one pixel too wide",
+         bmp(65537, 64, 32),
+         {"   + S.bmp is a  32 bits BMP", "   - S.bmp : size 64x65537 refused" + refused}},
+        {"the widest map",
+         bmp(65536, 64, 32),
+         {"   + S.bmp is a  32 bits BMP", "* Size of S.bmp : 64x65536",
+          "   * Textures found : (format xxyy ) 1 / 1024  ==> empty.dds will be used for 1023 "
+          "missing textures",
+          "   - ForestMaps found : (format xxyy ) 1 / 1024  ==> KO",
+          "   - HeightMaps found : (format xxyy ) 1 / 1024  ==> KO"}},
+        {"a valid 256 x 256 32-bit file",
+         Bytes(valid.begin(), valid.end()),
+         {"   + S.bmp is a  32 bits BMP", "* Size of S.bmp : 256x256",
+          "   * Textures found : (format xxyy ) 1 / 16  ==> empty.dds will be used for 15 missing "
+          "textures",
+          "   - ForestMaps found : (format xxyy ) 1 / 16  ==> KO",
+          "   - HeightMaps found : (format xxyy ) 1 / 16  ==> KO"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const fs::path base = dir.path() / "Base";
+        const fs::path L = base / "Landscapes/S";
+        writeFile(L / "S.bmp", c.bytes);
+        // One tile of each set, so each set has a name form and its loop runs.
+        writeFile(L / "Textures/empty.dds", {1});
+        writeFile(L / "Textures/t0000.dds", {1});
+        writeFile(L / "ForestMaps/0000.for", {1});
+        writeFile(L / "HeightMaps/h0000.tr3", {1});
+        EXPECT_EXIT(
+            {
+                alarm(10);
+                Harness h(base.string());
+                const auto lines = textureStep(h);
+                if (lines != c.lines) {
+                    fprintf(stderr, "got:\n%s", joined(lines).c_str());
+                    _exit(1);
+                }
+                _exit(0);
+            },
+            ::testing::ExitedWithCode(0), "");
+    }
+}
+
+// The widest map has 1,024 tiles per set; the window gets its events between every few hundred.
+TEST(BasicMap, TileLoopsLetTheWindowHandleItsEvents) {
+    TempDir dir;
+    const fs::path L = dir.path() / "Landscapes/S";
+    writeFile(L / "S.bmp", bmp(65536, 64, 32));
+    for (const char* tile : {"Textures/t0000.dds", "ForestMaps/0000.for", "HeightMaps/h0000.tr3"})
+        writeFile(L / tile, {1});
+    Harness h(dir.path().string());
+    InstallationCheck(h.ctx, "S");
+    EXPECT_GE(h.host.processed, 3 * 1024 / 256);
+}
+
+// Folder permissions do not bind root: while it lives, the test runs as an ordinary user.
+class AsOrdinaryUser {
+public:
+    AsOrdinaryUser() {
+        if (geteuid() == 0)
+            switched_ = ok_ = setegid(65534) == 0 && seteuid(65534) == 0;
+    }
+    ~AsOrdinaryUser() {
+        if (switched_ && seteuid(0) == 0)
+            setegid(0);
+    }
+    AsOrdinaryUser(const AsOrdinaryUser&) = delete;
+    AsOrdinaryUser& operator=(const AsOrdinaryUser&) = delete;
+    bool ok() const { return ok_; }
+
+private:
+    bool ok_ = true;
+    bool switched_ = false;
+};
+
+// Takes every permission of a folder away while it lives.
+class Unreadable {
+public:
+    explicit Unreadable(fs::path folder) : folder_(std::move(folder)) {
+        fs::permissions(folder_, fs::perms::none);
+    }
+    ~Unreadable() { fs::permissions(folder_, fs::perms::owner_all); }
+    Unreadable(const Unreadable&) = delete;
+    Unreadable& operator=(const Unreadable&) = delete;
+
+private:
+    fs::path folder_;
+};
+
+// A folder that exists but cannot be listed is said to be so, and counts as an error; its
+// tiles are not reported as simply missing.
+TEST(BasicFolders, UnreadableFolderIsReportedAsSuch) {
+    const AsOrdinaryUser user;
+    if (!user.ok())
+        GTEST_SKIP() << "cannot run as an ordinary user";
+    const struct {
+        const char* folder;
+        Lang lang;
+        std::vector<std::string> lines; // from the anomaly step on
+    } cases[] = {
+        {"ForestMaps",
+         Lang::English,
+         {"* Looking for anomaly in the directory structure", "   + Directory Airports found",
+          "   + Directory Autogen found", "   + Directory Autogen\\Textures found",
+          "   - Directory ForestMaps cannot be read", "   + Directory Heightmaps found",
+          "   - Errors detected in the directory \\Landscapes\\S", "* Checking textures",
+          "   + S.bmp is a  32 bits BMP", "* Size of S.bmp : 128x128",
+          "   + Textures found : (format xxyy ) 4 / 4 : OK",
+          "   - Directory ForestMaps cannot be read",
+          "   - ForestMaps found : (format   ) 0 / 4  ==> KO",
+          "   + HeightMaps found : (format xxyy ) 4 / 4 : OK"}},
+        {"Textures",
+         Lang::French,
+         {"* Recherche d'anomalies dans l'arborescence", "   - Répertoire Textures illisible",
+          "   + Répertoire Airports présent", "   + Répertoire Autogen présent",
+          "   + Répertoire Autogen\\Textures présent", "   + Répertoire ForestMaps présent",
+          "   + Répertoire Heightmaps présent",
+          "   - Erreur(s) détectée(s) dans l'arborescence du répertoire \\Landscapes\\S",
+          "* Vérification des textures", "   + S.bmp est un BMP 32 bits",
+          "* Taille de S.bmp : 128x128", "   - Répertoire Textures illisible",
+          "   * Textures trouvées : (format   ) 0 / 4  ==> empty.dds sera utilisé pour 4 "
+          "textures manquantes",
+          "   + ForestMaps trouvées : (format xxyy ) 4 / 4 : OK",
+          "   + HeightMaps trouvées : (format xxyy ) 4 / 4 : OK"}},
+        {"",
+         Lang::English,
+         {"* Looking for anomaly in the directory structure",
+          "   - Directory \\Landscapes\\S cannot be read", "   - Directory Airports missing",
+          "   - Directory Autogen missing", "   - Directory Autogen\\Textures missing",
+          "   - Directory ForestMaps missing", "   - Directory Heightmaps missing",
+          "   - Errors detected in the directory \\Landscapes\\S", "* Checking textures",
+          "   - Fichier S.bmp missing "}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(*c.folder ? c.folder : "the landscape's own folder");
+        TempDir dir;
+        const fs::path L = dir.path() / "Landscapes/S";
+        const std::string map = sample::bmp32File(platform::image::RgbaImage(128, 128));
+        writeFile(L / "S.bmp", Bytes(map.begin(), map.end()));
+        fs::create_directories(L / "Airports");
+        writeFile(L / "Autogen/Textures/empty.dds", {1});
+        for (const char* tile : {"0000", "0001", "0100", "0101"}) {
+            writeFile(L / (std::string("Textures/t") + tile + ".dds"), {1});
+            writeFile(L / (std::string("ForestMaps/") + tile + ".for"), {1});
+            writeFile(L / (std::string("HeightMaps/h") + tile + ".tr3"), {1});
+        }
+        const Unreadable locked(L / c.folder);
+        Harness h(dir.path().string(), c.lang);
+        InstallationCheck(h.ctx, "S");
+        const auto& lines = h.report.lines();
+        const auto from = std::find(lines.begin(), lines.end(), c.lines.front());
+        EXPECT_EQ(std::vector<std::string>(from, lines.end()), c.lines);
+    }
+}
+
+} // namespace
+} // namespace checking::testing

@@ -1,0 +1,92 @@
+#include "landscape_editing/core/ExchangeSupport.h"
+
+#include "landscape_editing/core/FileBytes.h"
+#include "platform/AtomicFile.h"
+#include "platform/Paths.h"
+#include "platform/image/Bmp.h"
+
+#include <QCursor>
+#include <QDir>
+#include <QGuiApplication>
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
+
+namespace exchange {
+
+TProgressScope::TProgressScope(platform::IProgress& progress, const std::string& caption)
+    : progress_(progress) {
+    progress_.start(caption);
+}
+
+TProgressScope::~TProgressScope() {
+    progress_.end();
+}
+
+TBusyCursor::TBusyCursor() {
+    // A core without a window (the tests, the command-line mode) has no cursor to change.
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+        set_ = true;
+    }
+}
+
+TBusyCursor::~TBusyCursor() {
+    if (set_)
+        QGuiApplication::restoreOverrideCursor();
+}
+
+void Inform(platform::IMessages& messages, const std::string& text, const std::string& caption) {
+    messages.show(text, caption, platform::Buttons::Ok, platform::Severity::Information);
+}
+
+void MakeFolderOf(const std::string& path) {
+    const std::string folder = platform::paths::extractFileDir(path);
+    if (!folder.empty() && !platform::paths::directoryExists(folder) &&
+        !QDir().mkpath(QString::fromStdString(folder)))
+        throw std::runtime_error("Cannot create the folder \"" + folder + "\".");
+}
+
+void WriteReplacing(const std::string& path, std::string_view bytes) {
+    MakeFolderOf(path);
+    if (!platform::writeFileAtomically(path, bytes))
+        throw std::runtime_error("Cannot write \"" + path + "\".");
+}
+
+void SaveBitmapReplacing(const std::string& path, const platform::image::Bitmap24& bitmap) {
+    MakeFolderOf(path);
+    if (!platform::image::saveBmp24File(path, bitmap))
+        throw std::runtime_error("Cannot write \"" + path + "\".");
+}
+
+std::vector<std::uint16_t> ReadHeightTile(const std::string& path) {
+    constexpr std::size_t kSamples = 193 * 193;
+    const TBytes bytes = ReadFileBytes(path);
+    if (bytes.size() != kSamples * 2)
+        throw std::runtime_error("\"" + path + "\" holds " + std::to_string(bytes.size()) +
+                                 " bytes, not the " + std::to_string(kSamples * 2) +
+                                 " of a height tile.");
+    std::vector<std::uint16_t> samples(kSamples);
+    std::memcpy(samples.data(), bytes.data(), bytes.size());
+    return samples;
+}
+
+TPicture ReadPicture(const std::string& path) {
+    platform::image::BmpReadResult read = platform::image::loadBmpFile(path);
+    if (!read)
+        throw std::runtime_error("\"" + path + "\" is not a readable bitmap: " + read.error);
+    return {std::move(read.image->pixels), read.image->bitsPerPixel};
+}
+
+platform::image::Bitmap24 CutSquare(const platform::image::Bitmap24& source, int left, int top,
+                                    int side) {
+    platform::image::Bitmap24 piece(side, side);
+    const int x0 = std::max(left, 0), x1 = std::min(left + side, source.width);
+    if (x1 <= x0)
+        return piece;
+    for (int y = std::max(top, 0); y < std::min(top + side, source.height); ++y)
+        std::memcpy(piece.pixel(x0 - left, y - top), source.pixel(x0, y), std::size_t(x1 - x0) * 3);
+    return piece;
+}
+
+} // namespace exchange
