@@ -170,17 +170,26 @@ private:
     bool First = true;
 };
 
-// The largest index of a slice. The unsigned maximum has no vector instruction before SSE4.1,
-// so a copy for AVX2 is chosen at load time where the processor has it.
+// The largest index of a slice. Sixteen running maxima let the compiler use vector instructions
+// at -O2, where a single one is a chain of dependent steps; the unsigned maximum has no vector
+// instruction before SSE4.1, so a copy for AVX2 is chosen at load time where the processor has it.
 #if defined(__x86_64__) && defined(__linux__) && (!defined(__clang__) || __clang_major__ >= 14)
 #define C3D_WITH_AVX2_COPY __attribute__((target_clones("avx2", "default")))
 #else
 #define C3D_WITH_AVX2_COPY
 #endif
 C3D_WITH_AVX2_COPY std::uint32_t HighestIndex(std::span<const std::uint32_t> Slice) {
+    constexpr std::size_t Lanes = 16;
+    std::uint32_t Lane[Lanes] = {};
+    std::size_t At = 0;
+    for (; At + Lanes <= Slice.size(); At += Lanes)
+        for (std::size_t K = 0; K < Lanes; ++K)
+            Lane[K] = Slice[At + K] > Lane[K] ? Slice[At + K] : Lane[K];
     std::uint32_t Highest = 0;
-    for (const std::uint32_t Index : Slice)
-        Highest = Index > Highest ? Index : Highest;
+    for (const std::uint32_t Value : Lane)
+        Highest = Value > Highest ? Value : Highest;
+    for (; At < Slice.size(); ++At)
+        Highest = Slice[At] > Highest ? Slice[At] : Highest;
     return Highest;
 }
 #undef C3D_WITH_AVX2_COPY
