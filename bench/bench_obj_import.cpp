@@ -74,8 +74,13 @@ void ImportAndTinyObjLoader(benchmark::State& State, bool Dedup) {
     (Dedup ? Deduplicated : Plain).Run(State, TinyObjLoader, [Dedup] { Import(Dedup); });
 }
 
-BENCHMARK_CAPTURE(ImportAndTinyObjLoader, plain, false)->Unit(benchmark::kMillisecond)->MinTime(8);
-BENCHMARK_CAPTURE(ImportAndTinyObjLoader, dedup, true)->Unit(benchmark::kMillisecond)->MinTime(8);
+// A fixed number of pairs: on a busy machine a time limit left as few as four.
+BENCHMARK_CAPTURE(ImportAndTinyObjLoader, plain, false)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(11);
+BENCHMARK_CAPTURE(ImportAndTinyObjLoader, dedup, true)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(11);
 
 // The peak resident memory of a child process that runs Work once, in megabytes; a child that
 // runs nothing gives the baseline to take off.
