@@ -11,18 +11,9 @@ namespace {
 
 constexpr std::string_view kTrailerAlphabet = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
 constexpr std::size_t kAlphabetSize = kTrailerAlphabet.size();
+constexpr std::string_view kHexDigits = "0123456789abcdef";
 
-int hexValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return 0;
-}
-
-[[noreturn]] void fail(const char* What) {
+[[noreturn]] void planeDataError(const char* What) {
     throw TPlaneDataError(std::string("LoadPlaneDataFromFile: ") + What);
 }
 
@@ -54,7 +45,7 @@ std::string PlaneDataTrailer(std::string_view DigestHex) {
     std::string Trailer;
     Trailer.reserve(2 * DigestHex.size());
     for (std::size_t i = 0; i < DigestHex.size(); ++i) {
-        const std::size_t v = std::size_t(hexValue(DigestHex[i]));
+        const std::size_t v = std::min(kHexDigits.find(DigestHex[i]), std::size_t(15));
         const std::size_t First = (v * 5 + i * 7 + 3) % kAlphabetSize;
         const std::size_t Second = (First * 11 + v + 13) % kAlphabetSize;
         Trailer += kTrailerAlphabet[First];
@@ -72,13 +63,13 @@ std::vector<std::uint8_t> PlaneDataFile(const TPlaneData& Data) {
 
 void ReadPlaneData(std::span<const std::uint8_t> File, TPlaneData& Data) {
     if (File.size() < PlaneDataFileSize)
-        fail("File is too short.");
+        planeDataError("File is too short.");
     std::copy_n(File.begin(), PlaneDataRecordSize, Data.Bytes.begin());
     const std::string Expected =
         PlaneDataTrailer(Md5Hex(File.first(File.size() - PlaneDataTrailerSize)));
     const auto Trailer = File.subspan(PlaneDataRecordSize, PlaneDataTrailerSize);
     if (!std::equal(Trailer.begin(), Trailer.end(), Expected.begin(), Expected.end()))
-        fail("File is corrupted.");
+        planeDataError("File is corrupted.");
 }
 
 std::string PlaneDataPath(const std::string& PlaneName, const std::string& BaseFolder) {
@@ -93,10 +84,10 @@ void LoadPlaneDataFromFile(const std::string& PlaneName, const std::string& Base
     case platform::ReadOutcome::Read:
         break;
     case platform::ReadOutcome::NotAFile:
-        fail("File does not exist.");
+        planeDataError("File does not exist.");
     case platform::ReadOutcome::OpenFailed:
     case platform::ReadOutcome::ReadFailed:
-        fail("File cannot be read.");
+        planeDataError("File cannot be read.");
     }
     ReadPlaneData(File, Data);
 }
