@@ -64,6 +64,12 @@ bool SaveGAU(const std::string& FileName, const std::vector<std::string>& List,
         write(Gauge->Front, false);
         if (Gauge->HasRearSeat)
             write(Gauge->Rear, true);
+        else
+            // Rear keys already in the file follow the front seat, which the rear one shares:
+            // left as they were, they would part the seats when the file is read again.
+            for (const TPlacementKey& Key : PlacementKeys)
+                if (Ini.ValueExists(Section, Key.Rear))
+                    Ini.WriteFloat(Section, Key.Rear, double(Gauge->Front.*Key.Field));
     }
     return Ini.UpdateFile();
 }

@@ -34,7 +34,8 @@ extern const std::array<TPlacementButton, 16> PlacementButtons;
 // Writes the placements of the gauges named by List (in list order) into FileName: for each
 // entry that names an instrument the panel holds, its section gets the front values ("PosX",
 // "PosY", "PosZ", "Scale", "YAxisRotation") and, for a gauge with a rear seat, the rear ones
-// ("PosX2", ...). A rotation of 0 is left out unless the file already holds the key or, for the
+// ("PosX2", ...); for a gauge without one, only the rear keys the file already holds, set to the
+// front values. A rotation of 0 is left out unless the file already holds the key or, for the
 // rear seat, the front rotation is not 0 (the key would otherwise read back as something else).
 // Everything else in the file stays as it was; the file is replaced in one step (created when
 // missing). False when it could not be written.

@@ -227,4 +227,22 @@ TEST_F(InstrumentFile, SaveKeepsCommentsUnknownKeysAndSections) {
     EXPECT_FALSE(std::filesystem::exists(install.path() / "missing-folder"));
 }
 
+// Rear keys that repeat the front values make no rear seat; once the front seat moves and is
+// saved, they must still read back as no rear seat.
+TEST_F(InstrumentFile, SavedSingleSeatReadsBackAsOne) {
+    writeGau("[Height]\nFileName=h\n" + Placement() + "PosX2=1\nScale2=0.5\n");
+    {
+        const auto p = panel();
+        ASSERT_FALSE(p->Find("Height")->HasRearSeat);
+        p->Find("Height")->MoveX(0.25f, true);
+        p->Find("Height")->ChangeScale(0.25f, false);
+        ASSERT_TRUE(SaveGAU(gauFile(), {"Height"}, *p));
+    }
+    EXPECT_EQ(install.read("Planes/P/P.gau"), "[Height]\nFileName=h\nPosX=1.25\nPosY=2\nPosZ=3\n"
+                                              "Scale=0.75\nPosX2=1.25\nScale2=0.75\n");
+    const auto back = panel();
+    EXPECT_FALSE(back->Find("Height")->HasRearSeat);
+    EXPECT_EQ(back->Find("Height")->Front, (TGaugePlacement{1.25f, 2, 3, 0.75f, 0}));
+}
+
 } // namespace
