@@ -3,7 +3,7 @@
 // into a 1280 x 720 off-screen target, as a ratio to a frame that only clears, measured in the
 // same run (OpenGL; Mesa llvmpipe where there is no GPU). The two kinds of frame are drawn in
 // alternating slices of equal length, so both are sampled over the same time and the same load
-// of the machine. Without a display the off-screen platform serves.
+// of the machine. Without a display it runs on the off-screen platform instead of aborting.
 
 #include "engine/D3D11Device.h"
 #include "engine/DX11File.h"
@@ -150,7 +150,11 @@ struct Scene {
 void BM_ModelWithShadowPass(benchmark::State& state) {
     Scene scene;
     if (!scene.ok) {
-        state.SkipWithError("no OpenGL 3.3 core context");
+        // Qt's off-screen platform has OpenGL only through an X display.
+        state.SkipWithError(qEnvironmentVariable("QT_QPA_PLATFORM") == "offscreen"
+                                ? "no OpenGL 3.3 core context on the off-screen platform "
+                                  "(xvfb-run -a bench_render gives one)"
+                                : "no OpenGL 3.3 core context");
         return;
     }
     scene.fullFrame(); // warm-up: programs and textures ready
