@@ -2,8 +2,9 @@
 // frame (the edited model loaded from its .c3d, its 2048 x 2048 shadow pass, then the model)
 // into a 1280 x 720 off-screen target, as a ratio to a frame that only clears, measured in the
 // same run (OpenGL; Mesa llvmpipe where there is no GPU). The two kinds of frame are drawn in
-// alternating slices of equal length, so both are sampled over the same time and the same load
-// of the machine. Without a display it runs on the off-screen platform instead of aborting.
+// alternating slices, each clear-only slice as long as the model slice before it, so both are
+// sampled over the same time and the same load of the machine. Without a display it runs on the
+// off-screen platform instead of aborting.
 
 #include "engine/D3D11Device.h"
 #include "engine/DX11File.h"
@@ -129,8 +130,8 @@ struct Scene {
         finish();
     }
 
-    // Frames drawn for at least a slice of time; the seconds taken go to seconds.
-    template <typename Frame> static int slice(Frame&& frame, double& seconds) {
+    // Frames drawn until least seconds have passed; the seconds taken go to seconds.
+    template <typename Frame> static int slice(Frame&& frame, double least, double& seconds) {
         const auto start = std::chrono::steady_clock::now();
         int frames = 0;
         double elapsed = 0;
@@ -139,7 +140,7 @@ struct Scene {
             ++frames;
             elapsed =
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        } while (elapsed < kSliceSeconds);
+        } while (elapsed < least);
         seconds += elapsed;
         return frames;
     }
@@ -164,8 +165,9 @@ void BM_ModelWithShadowPass(benchmark::State& state) {
     double lowest = 1e300, highest = 0;
     for (auto _ : state) {
         double full = 0, clear = 0;
-        const int f = Scene::slice([&] { scene.fullFrame(); }, full);
-        const int c = Scene::slice([&] { scene.clearOnlyFrame(); }, clear);
+        const int f = Scene::slice([&] { scene.fullFrame(); }, kSliceSeconds, full);
+        // As long as the model frames took, however slow they were.
+        const int c = Scene::slice([&] { scene.clearOnlyFrame(); }, full, clear);
         state.SetIterationTime(full / f);
         fullSeconds += full;
         clearSeconds += clear;
@@ -182,9 +184,9 @@ void BM_ModelWithShadowPass(benchmark::State& state) {
     state.counters["clear_only_fps"] = 1.0 / clear;
     state.counters["frame_vs_clear"] = full / clear;
     std::printf("A model frame takes %.1f times a clear-only frame (%.2f ms against %.3f ms; "
-                "%ld and %ld frames over %.1f s each; per slice %.1f to %.1f)\n",
+                "%ld and %ld frames over %.1f s and %.1f s; per slice %.1f to %.1f)\n",
                 full / clear, 1000 * full, 1000 * clear, fullFrames, clearFrames, fullSeconds,
-                lowest, highest);
+                clearSeconds, lowest, highest);
 }
 BENCHMARK(BM_ModelWithShadowPass)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(8);
 
