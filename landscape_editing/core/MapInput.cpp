@@ -93,6 +93,13 @@ std::array<std::string, 8> StatusTexts(const IMapDocument::PointInfo& info) {
 
 TMapInput::TMapInput(Clock clock) : clock_(clock ? std::move(clock) : Clock(SteadyMilliseconds)) {}
 
+void TMapInput::ClearInputState() {
+    leftDown_ = rightDown_ = panned_ = false;
+    Ring = {};
+    brushMoveCount_ = 0;
+    lastPlacementTick_ = 0;
+}
+
 void TMapInput::SetMainTool(TMainTool tool) {
     mainTool_ = tool;
     switch (tool) {

@@ -98,6 +98,9 @@ public:
     // clock null: the steady clock.
     explicit TMapInput(Clock clock = nullptr);
 
+    // Buttons held, pan flag, ring, brush move count and placement time back to their start.
+    void ClearInputState();
+
     // The open document, or null: without one no call reaches a document.
     void SetDocument(IMapDocument* document) { document_ = document; }
 
