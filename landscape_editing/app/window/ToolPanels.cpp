@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -279,6 +280,11 @@ QWidget* TToolPanels::buildObjectsPanel() {
     for (QWidget* panel : objectSubPanels_)
         layout->addWidget(panel);
 
+    // The selected object's own sliders, apart from the tools'.
+    auto* rule = new QFrame(page);
+    rule->setFrameShape(QFrame::HLine);
+    rule->setFrameShadow(QFrame::Sunken);
+    layout->addWidget(rule);
     QWidget* selected = SubPanel(page, sub);
     addSlider(selected, TSlider::SelectedSize, 1, 100, 50);
     addSlider(selected, TSlider::SelectedHeading, 0, 360, 0);
@@ -629,7 +635,6 @@ void TToolPanels::PaintRing(QPainter& painter) const {
     painter.save();
     painter.setBrush(Qt::NoBrush);
     painter.setPen(QPen(QColor(0, 255, 0), 1));
-    painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
     const QPoint centre(ring.Centre.x, ring.Centre.y);
     painter.drawEllipse(centre, ring.Radius, ring.Radius);
     if (ring.Outer > 0)
