@@ -170,8 +170,9 @@ TToolPanels::TToolPanels(TToolPanelHost host, QObject* parent)
 }
 
 TToolPanels::~TToolPanels() {
-    if (host_.map)
-        host_.map->onOverlay = nullptr;
+    host_.map->onOverlay = nullptr;
+    if (TLandscape* land = host_.landscape())
+        land->SelectedObjectChanged = nullptr;
 }
 
 void TToolPanels::buildMainToolBar() {
