@@ -15,8 +15,10 @@ tarvik_build "$top" "$top/build"
 
 bin="$top/build/bin"
 sample="$top/build/sample-install"
-# Made again over an older one that lacks the model ystren opens (the maker keeps other files).
-if { [ ! -e "$sample/Tarvik.exe" ] || [ ! -e "$sample/Models/Kestrel/Kestrel.c3d" ]; } &&
+# Made again over an older one that lacks the model or plane ystren opens (the maker keeps other
+# files).
+if { [ ! -e "$sample/Tarvik.exe" ] || [ ! -e "$sample/Models/Kestrel/Kestrel.c3d" ] ||
+    [ ! -e "$sample/Planes/Kestrel/Kestrel.gau" ]; } &&
     [ -x "$bin/make-sample-install" ]; then
     "$bin/make-sample-install" "$sample"
 fi

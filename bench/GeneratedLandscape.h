@@ -2,7 +2,7 @@
 
 // A landscape of 64 x 64 patches (4096 x 4096 grid points, 30 m apart) written to a temporary
 // folder once per program: terrain, placed objects spread over the whole grid, airports,
-// turnpoints, calibration points and albedo map.
+// turnpoints, calibration points and albedo map. Other grid sizes and folders on request.
 
 #include "engine/TRNHeader.h"
 #include "landscape_editing/core/FileBytes.h"
@@ -28,13 +28,16 @@ template <typename T> void Put(TBytes& out, T v) {
 
 struct GeneratedLandscape {
     QTemporaryDir dir;
-    std::string base = dir.path().toStdString() + "/Big/Big";
+    std::string folder; // the landscape folder, without a trailing separator
+    std::string base;
     std::vector<std::string> files;
 
-    GeneratedLandscape() {
-        QDir().mkpath(dir.path() + "/Big/Working");
+    // grid: points a side; relativeFolder: the landscape folder under the temporary one.
+    explicit GeneratedLandscape(int grid = kGrid, const std::string& relativeFolder = "Big")
+        : folder(dir.path().toStdString() + "/" + relativeFolder), base(folder + "/Big") {
+        QDir().mkpath(QString::fromStdString(folder + "/Working"));
         TTRNHeader h;
-        h.Width = h.Height = kGrid;
+        h.Width = h.Height = grid;
         h.Resolution = h.ScaleX = h.ScaleY = 30;
         h.TranslateX = 300000;
         h.TranslateY = 5000000;
@@ -42,16 +45,16 @@ struct GeneratedLandscape {
         h.Hemisphere = 'N';
         const auto header = WriteTRNHeader(h);
         TBytes trn(header.begin(), header.end());
-        trn.reserve(trn.size() + std::size_t(kGrid) * kGrid * 2);
-        for (int i = 0; i < kGrid; ++i)
-            for (int j = 0; j < kGrid; ++j)
+        trn.reserve(trn.size() + std::size_t(grid) * grid * 2);
+        for (int i = 0; i < grid; ++i)
+            for (int j = 0; j < grid; ++j)
                 Put(trn, std::uint16_t(500 + 300 * std::sin(i * 0.01) * std::cos(j * 0.013)));
         Write(base + ".trn", trn);
 
         // Objects scattered over the grid by two co-prime strides.
         TBytes obj;
         for (int n = 0; n < kObjects; ++n) {
-            const float x = float(n * 61 % kGrid) * 30, y = float(n * 397 % kGrid) * 30;
+            const float x = float(n * 61 % grid) * 30, y = float(n * 397 % grid) * 30;
             for (float v : {x, y, 500.0f, 1.0f, 0.5f})
                 Put(obj, v);
             const char* name = n % 2 ? "House.c3d" : "Mast.c3d";
@@ -72,10 +75,9 @@ struct GeneratedLandscape {
         std::string csv;
         for (int n = 0; n < 50; ++n)
             csv += std::to_string(n * 100) + "," + std::to_string(n * 50) + ",45.1,7.2\r\n";
-        Write(dir.path().toStdString() + "/Big/Working/CalibrationPoints.csv",
-              TBytes(csv.begin(), csv.end()));
+        Write(folder + "/Working/CalibrationPoints.csv", TBytes(csv.begin(), csv.end()));
 
-        TBytes tm3(std::size_t(kGrid) * kGrid * 3);
+        TBytes tm3(std::size_t(grid) * grid * 3);
         for (std::size_t n = 0; n < tm3.size(); ++n)
             tm3[n] = std::uint8_t(n * 7);
         Write(base + ".tm3", tm3);

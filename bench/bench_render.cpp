@@ -1,7 +1,10 @@
 // Frames per second of a model of about 200,000 triangles drawn as the model editor draws its
 // frame (the edited model loaded from its .c3d, its 2048 x 2048 shadow pass, then the model)
 // into a 1280 x 720 off-screen target, as a ratio to a frame that only clears, measured in the
-// same run (OpenGL; Mesa llvmpipe where there is no GPU).
+// same run (OpenGL; Mesa llvmpipe where there is no GPU). The two kinds of frame are drawn in
+// alternating slices, each clear-only slice as long as the model slice before it, so both are
+// sampled over the same time and the same load of the machine. Without a display it runs on the
+// off-screen platform instead of aborting.
 
 #include "engine/D3D11Device.h"
 #include "engine/DX11File.h"
@@ -11,18 +14,24 @@
 #include "platform/gfx/GlDevice.h"
 
 #include <QGuiApplication>
+#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 
 namespace {
 
 constexpr int kWidth = 1280, kHeight = 720;
+constexpr double kSliceSeconds = 0.25;
 
 struct Scene {
     gfx::OffscreenWindow window{kWidth, kHeight};
+    QTemporaryDir folder;
     std::filesystem::path install;
     std::unique_ptr<TPlane> plane;
     TViewState view;
@@ -32,13 +41,17 @@ struct Scene {
         static int argc = 1;
         static char name[] = "bench_render";
         static char* argv[] = {name, nullptr};
-        if (!QGuiApplication::instance())
+        if (!QGuiApplication::instance()) {
+            const bool display = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
+            if (!display && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+                qputenv("QT_QPA_PLATFORM", "offscreen");
             new QGuiApplication(argc, argv);
+        }
         DX11Factory = gfx::CreateOffscreenGlFactory();
         EditorMode = true;
-        if (!InitDX11Windows(&window) || gfx::Failed(InitDX11Device()))
+        if (!folder.isValid() || !InitDX11Windows(&window) || gfx::Failed(InitDX11Device()))
             return;
-        install = std::filesystem::temp_directory_path() / "tarvik-bench-render";
+        install = folder.path().toStdString();
         std::filesystem::create_directories(install / "Effects/fx");
         std::filesystem::copy_file(std::string(TARVIK_SOURCE_DIR) +
                                        "/engine/effects/EffectDX11File.fx",
@@ -66,8 +79,6 @@ struct Scene {
     ~Scene() {
         plane.reset();
         ReleaseDX11Framework();
-        std::error_code ignored;
-        std::filesystem::remove_all(install, ignored);
     }
 
     // An n x n vertex grid (2 (n - 1)^2 triangles) cut into row bands, one object each.
@@ -113,40 +124,71 @@ struct Scene {
         finish();
     }
 
-    double secondsPerClearFrame(int frames) {
+    void clearOnlyFrame() {
+        clearFrame();
+        DX11Windows->Present(0);
+        finish();
+    }
+
+    // Frames drawn until least seconds have passed; the seconds taken go to seconds.
+    template <typename Frame> static int slice(Frame&& frame, double least, double& seconds) {
         const auto start = std::chrono::steady_clock::now();
-        for (int i = 0; i < frames; ++i) {
-            clearFrame();
-            DX11Windows->Present(0);
-            finish();
-        }
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
-               frames;
+        int frames = 0;
+        double elapsed = 0;
+        do {
+            frame();
+            ++frames;
+            elapsed =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        } while (elapsed < least);
+        seconds += elapsed;
+        return frames;
     }
 };
 
+// One iteration is a slice of model frames and a slice of clear-only frames; the time reported
+// per iteration is the model frames'.
 void BM_ModelWithShadowPass(benchmark::State& state) {
     Scene scene;
     if (!scene.ok) {
-        state.SkipWithError("no OpenGL 3.3 core context");
+        // Qt's off-screen platform has OpenGL only through an X display.
+        state.SkipWithError(qEnvironmentVariable("QT_QPA_PLATFORM") == "offscreen"
+                                ? "no OpenGL 3.3 core context on the off-screen platform "
+                                  "(xvfb-run -a bench_render gives one)"
+                                : "no OpenGL 3.3 core context");
         return;
     }
     scene.fullFrame(); // warm-up: programs and textures ready
-    const double clear = scene.secondsPerClearFrame(20);
-    int frames = 0;
-    const auto start = std::chrono::steady_clock::now();
+    scene.clearOnlyFrame();
+    double fullSeconds = 0, clearSeconds = 0;
+    long fullFrames = 0, clearFrames = 0;
+    double lowest = 1e300, highest = 0;
     for (auto _ : state) {
-        scene.fullFrame();
-        ++frames;
+        double full = 0, clear = 0;
+        const int f = Scene::slice([&] { scene.fullFrame(); }, kSliceSeconds, full);
+        // As long as the model frames took, however slow they were.
+        const int c = Scene::slice([&] { scene.clearOnlyFrame(); }, full, clear);
+        state.SetIterationTime(full / f);
+        fullSeconds += full;
+        clearSeconds += clear;
+        fullFrames += f;
+        clearFrames += c;
+        const double ratio = (full / f) / (clear / c);
+        lowest = std::min(lowest, ratio);
+        highest = std::max(highest, ratio);
     }
-    const double full =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / frames;
+    const double full = fullSeconds / double(fullFrames);
+    const double clear = clearSeconds / double(clearFrames);
     state.counters["triangles"] = double(scene.plane->Model->Indices.size() / 3);
     state.counters["fps"] = 1.0 / full;
     state.counters["clear_only_fps"] = 1.0 / clear;
     state.counters["frame_vs_clear"] = full / clear;
+    std::printf("A model frame takes %.1f times a clear-only frame (%.2f ms against %.3f ms; "
+                "%ld and %ld frames over %.1f s and %.1f s; per slice %.1f to %.1f)\n",
+                full / clear, 1000 * full, 1000 * clear, fullFrames, clearFrames, fullSeconds,
+                clearSeconds, lowest, highest);
 }
-BENCHMARK(BM_ModelWithShadowPass)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_ModelWithShadowPass)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(8);
 
 } // namespace
 

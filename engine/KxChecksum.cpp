@@ -1,5 +1,8 @@
 #include "engine/KxChecksum.h"
 
+#include <QByteArray>
+#include <QCryptographicHash>
+
 #include <cmath>
 
 #if defined(__SSE2__)
@@ -56,4 +59,11 @@ std::uint32_t TileChecksum(const void* Data, std::size_t Count, std::int32_t Til
     const double r = NextChecksumRandom();
     // The default rounding mode rounds halves to even.
     return std::uint32_t(std::nearbyint(double(sum) * r));
+}
+
+std::string Md5Hex(std::span<const std::uint8_t> Bytes) {
+    const QByteArray Digest = QCryptographicHash::hash(
+        QByteArrayView(reinterpret_cast<const char*>(Bytes.data()), qsizetype(Bytes.size())),
+        QCryptographicHash::Md5);
+    return Digest.toHex().toStdString();
 }

@@ -24,6 +24,8 @@ seed fuzz_cup -iname '*.cup'
 seed fuzz_mtl -iname '*.mtl'
 seed fuzz_dds -iname '*.dds'
 seed fuzz_bmp -iname '*.bmp'
+seed fuzz_pdt -iname '*.pdt'
+seed fuzz_gau -iname '*.gau'
 # A 3 x 2 grid too, so the fuzzer mutates heights and not only one large file.
 trn=$(find "$out/fuzz_trn" -name '*.trn' | head -n 1)
 if [ -n "$trn" ]; then

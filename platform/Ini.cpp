@@ -69,9 +69,12 @@ std::string oneLine(std::string_view s) {
 
 } // namespace
 
-TIniFile::TIniFile(std::string fileName) : fileName_(std::move(fileName)) {}
+TIniFile::TIniFile(std::string fileName, bool writeThrough)
+    : fileName_(std::move(fileName)), writeThrough_(writeThrough) {}
 
 void TIniFile::refresh() const {
+    if (dirty_)
+        return; // unwritten changes stay as they are until UpdateFile
     const std::string path = paths::resolveForWrite(fileName_);
     Stamp now;
     std::error_code ec;
@@ -108,6 +111,10 @@ void TIniFile::refresh() const {
 }
 
 bool TIniFile::save() {
+    if (!writeThrough_) {
+        dirty_ = true;
+        return true;
+    }
     std::string bytes;
     for (const auto& line : lines_)
         bytes += line + newline_;
@@ -119,6 +126,17 @@ bool TIniFile::save() {
     std::error_code ec;
     stamp_ = Stamp{true, fs::file_size(path, ec), fs::last_write_time(path, ec)};
     return true;
+}
+
+bool TIniFile::UpdateFile() {
+    if (!dirty_)
+        return true;
+    dirty_ = false;
+    writeThrough_ = true;
+    const bool written = save();
+    writeThrough_ = false;
+    dirty_ = !written;
+    return written;
 }
 
 std::optional<std::size_t> TIniFile::findSection(std::string_view section) const {

@@ -18,9 +18,11 @@ namespace platform {
 // reads as empty and is created by the first write. The name is resolved case-insensitively.
 // Lines end as the file's first line does ("\r\n" or "\n"); a new file uses "\n".
 // Write methods return false when the file could not be written.
+// Without writeThrough, writes change only the copy in memory, which is then no longer read
+// again from disk, until UpdateFile replaces the file with it in one step.
 class TIniFile {
 public:
-    explicit TIniFile(std::string fileName);
+    explicit TIniFile(std::string fileName, bool writeThrough = true);
 
     const std::string& FileName() const { return fileName_; }
 
@@ -58,6 +60,9 @@ public:
     // Adds an empty section when there is none of that name.
     bool CreateSection(std::string_view section);
 
+    // Writes the changes held in memory (only without writeThrough); true when there were none.
+    bool UpdateFile();
+
 private:
     struct Stamp {
         bool exists = false;
@@ -78,6 +83,8 @@ private:
     mutable std::string newline_ = "\n";
     mutable Stamp stamp_;
     mutable bool loaded_ = false;
+    bool writeThrough_ = true;
+    bool dirty_ = false;
 };
 
 } // namespace platform

@@ -1,8 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
+
+class QFile;
 
 // Whole-file reads and replacing writes for the landscape's binary files. Paths are UTF-8.
 
@@ -16,3 +19,22 @@ TBytes ReadFileBytes(const std::string& path);
 void WriteFileBytes(const std::string& path, const TBytes& bytes);
 
 bool FileExists(const std::string& path);
+
+// A file read in pieces straight into the caller's memory, for files too large to hold twice.
+// Throws std::runtime_error naming the file when it cannot be opened or read.
+class TFileReader {
+public:
+    explicit TFileReader(const std::string& path);
+    ~TFileReader();
+    TFileReader(const TFileReader&) = delete;
+    TFileReader& operator=(const TFileReader&) = delete;
+
+    std::uint64_t Size() const { return size_; }
+    // Reads up to count bytes; fewer only at the end of the file.
+    std::size_t Read(void* out, std::size_t count);
+
+private:
+    std::string path_;
+    std::unique_ptr<QFile> file_;
+    std::uint64_t size_ = 0;
+};

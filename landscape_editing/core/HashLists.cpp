@@ -10,8 +10,6 @@
 #include "engine/DX11File.h"
 #include "landscape_editing/core/ModelFiles.h"
 
-#include <QByteArray>
-#include <QCryptographicHash>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -224,13 +222,6 @@ std::string TPatchFileFinder::Read(int x, int y, TBytes& bytes) const {
     }
     bytes.clear();
     return {};
-}
-
-std::string Md5Hex(const std::vector<std::uint8_t>& bytes) {
-    const QByteArray digest = QCryptographicHash::hash(
-        QByteArrayView(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size())),
-        QCryptographicHash::Md5);
-    return digest.toHex().toStdString();
 }
 
 std::string JoinCrLf(const std::vector<std::string>& lines) {

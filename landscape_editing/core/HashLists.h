@@ -65,9 +65,6 @@ private:
     std::vector<std::size_t> folderOf_; // [form]: its listing in folders_
 };
 
-// Lowercase hex MD5 of bytes.
-std::string Md5Hex(const std::vector<std::uint8_t>& bytes);
-
 // The list lines joined, each ending in CR LF.
 std::string JoinCrLf(const std::vector<std::string>& lines);
 

@@ -148,8 +148,7 @@ void TLandscape::ReadTerrain(const std::string& TrnPath) {
     const std::optional<std::string> path = platform::paths::resolveExisting(TrnPath);
     if (!path)
         throw std::runtime_error("\"" + TrnPath + "\" does not exist.");
-    const TBytes bytes = ReadFileBytes(*path);
-    TTrnGrid grid = ParseTrn(bytes, *path);
+    TTrnGrid grid = ReadTrnFile(*path);
     if (!grid.Error.empty())
         throw std::runtime_error(grid.Error);
     Header = grid.Header;

@@ -2,8 +2,10 @@
 
 #include "landscape_editing/core/BitmapFiles.h"
 #include "landscape_editing/core/ByteIO.h"
+#include "landscape_editing/core/FileBytes.h"
 
 #include <stdexcept>
+#include <vector>
 
 using platform::image::Bitmap24;
 
@@ -37,25 +39,31 @@ void TLandscape::LoadAlbedoMap() {
     const std::string tm3 = ExistingPath(LandscapeName + ".tm3");
     if (tm3.empty())
         return;
-    const TBytes bytes = ReadFileBytes(tm3);
+    // Read a row at a time straight into the map: the file is as large as the map itself.
+    TFileReader file(tm3);
+    const std::uint64_t size = file.Size();
     const std::uint64_t points = std::uint64_t(w) * std::uint64_t(h);
     // The thermal-map export writes three bytes a point; older files hold one.
-    const std::size_t stride = bytes.size() == 3 * points ? 3 : 1;
-    if (bytes.size() != points && bytes.size() != 3 * points)
-        Warn("\"" + tm3 + "\" holds " + std::to_string(bytes.size()) + " bytes, neither " +
+    const std::size_t stride = size == 3 * points ? 3 : 1;
+    if (size != points && size != 3 * points)
+        Warn("\"" + tm3 + "\" holds " + std::to_string(size) + " bytes, neither " +
              std::to_string(points) + " nor " + std::to_string(3 * points) +
              "; the points it lacks are black.");
     AlbedoMap = Bitmap24(w, h);
     platform::IProgress& progress = Progress();
-    std::size_t at = 0;
+    std::vector<std::uint8_t> row(std::size_t(w) * stride);
     for (int j = 0; j < h; ++j) {
         progress.step(j, h - 1);
-        for (int i = 0; i < w; ++i, at += stride) {
-            if (at >= bytes.size())
-                return;
-            std::uint8_t* p = AlbedoMap.pixel(w - 1 - i, h - 1 - j);
-            p[0] = p[1] = p[2] = bytes[at];
+        const std::size_t got = file.Read(row.data(), row.size());
+        // Grid point (i, j) is pixel (w - 1 - i, h - 1 - j): the row is filled from its end.
+        std::uint8_t* const line = AlbedoMap.pixel(0, h - 1 - j);
+        const std::size_t count = (got + stride - 1) / stride;
+        for (std::size_t i = 0; i < count; ++i) {
+            std::uint8_t* p = line + 3 * (std::size_t(w) - 1 - i);
+            p[0] = p[1] = p[2] = row[i * stride];
         }
+        if (got < row.size())
+            return;
     }
 }
 

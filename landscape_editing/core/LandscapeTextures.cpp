@@ -13,7 +13,8 @@
 
 namespace {
 
-// The first level of the DDS file at path, or an empty image when it cannot be read.
+// The first level of the DDS file at path (the only one the map shows), in a DdsImage that
+// keeps the file's format; empty when it cannot be read. The other levels are not decoded.
 platform::image::DdsImage ReadTexture(const std::string& path, std::string& error) {
     TBytes bytes;
     try {
@@ -22,13 +23,22 @@ platform::image::DdsImage ReadTexture(const std::string& path, std::string& erro
         error = e.what();
         return {};
     }
-    platform::image::ImageResult<platform::image::DdsImage> dds = platform::image::readDds(bytes);
-    if (!dds || dds.value->width() <= 0 || dds.value->height() <= 0) {
+    platform::image::ImageResult<platform::image::DdsStored> stored =
+        platform::image::readDdsStored(bytes);
+    bytes = TBytes();
+    if (!stored || stored.value->faces.empty() || stored.value->faces[0].empty() ||
+        stored.value->faces[0][0].width <= 0 || stored.value->faces[0][0].height <= 0) {
         error = "\"" + path + "\" is not a readable texture" +
-                (dds.error.empty() ? std::string(".") : ": " + dds.error);
+                (stored.error.empty() ? std::string(".") : ": " + stored.error);
         return {};
     }
-    return std::move(*dds.value);
+    const platform::image::DdsStored& file = *stored.value;
+    platform::image::DdsImage dds;
+    dds.format = file.format;
+    dds.masks = file.masks;
+    dds.dxgiFormat = file.dxgiFormat;
+    dds.faces = {{platform::image::decodeDdsLevel(file.faces[0][0], file.format, file.masks)}};
+    return dds;
 }
 
 } // namespace
@@ -65,10 +75,12 @@ void TLandscape::LoadTextures(bool Force) {
                 if (image.width > maxSize) {
                     image = platform::image::resizeBilinear(image, maxSize, maxSize);
                     dds.faces.assign(1, {image});
-                    dds.cubeMap = false;
                     const std::string copy = PathForWrite("Working/Textures/Small/" + name3);
                     QDir().mkpath(QString::fromStdString(platform::paths::extractFileDir(copy)));
-                    const auto bytes = platform::image::writeDds(dds);
+                    // The copy only stands in for the texture on the map until it is seen at
+                    // full size: end colours from each block's range are close enough and many
+                    // times quicker to find than the best ones.
+                    const auto bytes = platform::image::writeDds(dds, {1, true});
                     if (!bytes || !platform::writeFileAtomically(
                                       copy, std::string_view(
                                                 reinterpret_cast<const char*>(bytes.value->data()),

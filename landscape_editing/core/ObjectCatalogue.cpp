@@ -12,3 +12,12 @@ const TObjectCatalogue::Entry* TObjectCatalogue::Find(const std::string& name) c
             return &e;
     return nullptr;
 }
+
+bool TObjectCatalogue::SetColor(const std::string& name, std::uint32_t color) {
+    for (Entry& e : entries_)
+        if (AnsiSameText(e.Name, name)) {
+            e.Object.Color = color;
+            return true;
+        }
+    return false;
+}

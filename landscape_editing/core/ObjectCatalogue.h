@@ -26,6 +26,8 @@ public:
     void Add(std::string name, const TGndObject& object);
     // The first entry whose name matches ignoring case, or nullptr.
     const Entry* Find(const std::string& name) const;
+    // The map colour of the entry Find gives; false when there is none.
+    bool SetColor(const std::string& name, std::uint32_t color);
     const std::vector<Entry>& Entries() const { return entries_; }
 
 private:

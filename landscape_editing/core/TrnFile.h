@@ -21,3 +21,7 @@ inline constexpr std::int32_t kMaxTrnSide = 65536;
 // Checks the header (sizes above 0 and at most kMaxTrnSide, resolution finite and above 0)
 // and that the file holds the whole grid; fileName is only used in the error text.
 TTrnGrid ParseTrn(std::span<const std::uint8_t> bytes, const std::string& fileName);
+
+// The same checks on the file at path, its grid read straight into place, so the file is never
+// held twice. Throws std::runtime_error naming the file when it cannot be opened or read.
+TTrnGrid ReadTrnFile(const std::string& path);

@@ -3,12 +3,15 @@
 #include "Recorders.h"
 #include "platform/RecordingMessages.h"
 #include "platform/RecordingProgress.h"
+#include "platform/image/Dds.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -173,6 +176,41 @@ TEST_F(LandscapeTest, ReducedTexturesAreMadeAndCached) {
     EXPECT_EQ(p[2], 0x30);
 }
 
+// A converted texture carries its mipmaps: the map and the reduced copy take the first level,
+// the copy keeps the file's block format, and the next opening reads the copy.
+TEST_F(LandscapeTest, ReducedCopyComesFromTheFirstLevelOfAMipmappedTexture) {
+    fixture::WriteTerrain(dir);
+    platform::image::DdsImage dds;
+    dds.format = platform::image::DdsFormat::Bc1;
+    dds.faces.emplace_back();
+    for (int size = 256; size >= 1; size /= 2) {
+        platform::image::RgbaImage level(size, size);
+        const std::uint8_t colour[4] = {std::uint8_t(size == 256 ? 0x84 : 0x08), 0x80, 0x10, 0xFF};
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x)
+                std::copy(colour, colour + 4, level.pixel(x, y));
+        dds.faces[0].push_back(std::move(level));
+    }
+    const auto file = platform::image::writeDds(dds);
+    ASSERT_TRUE(file);
+    WriteFile(dir + "/Textures/t001000.dds", *file.value);
+    const std::string copy = dir + "/Working/Textures/Small/t001000.dds";
+    for (const char* opening : {"first", "next"}) {
+        const auto land = Open();
+        const platform::image::RgbaImage& image = land->PatchTextures[land->PatchIndex(1, 0)].Image;
+        ASSERT_EQ(image.width, 128) << opening;
+        EXPECT_EQ(image.pixel(64, 64)[0], 0x84) << opening;
+        const auto reduced = platform::image::readDds(ReadFile(copy));
+        ASSERT_TRUE(reduced) << opening;
+        EXPECT_EQ(reduced.value->format, platform::image::DdsFormat::Bc1);
+        EXPECT_EQ(reduced.value->width(), 128);
+        EXPECT_EQ(reduced.value->levelCount(), 1);
+        EXPECT_EQ(reduced.value->faces[0][0].pixel(3, 3)[0], 0x84);
+        // Without the full-size file the copy alone serves.
+        QFile::remove(QString::fromStdString(dir + "/Textures/t001000.dds"));
+    }
+}
+
 TEST_F(LandscapeTest, TexturesFollowTheDrawTexturesSwitchAndTheSizeSetting) {
     fixture::WriteFull(dir);
     settings.DrawTextures = false;
@@ -264,6 +302,22 @@ TEST_F(LandscapeTest, AlbedoFromTm3InBothPointSizes) {
             const std::uint8_t* p = land->AlbedoMap.pixel(kWidth - 1 - i, kHeight - 1 - j);
             EXPECT_EQ(p[0], value(i, j)) << stride << " " << i << " " << j;
             EXPECT_EQ(p[2], value(i, j));
+        }
+    }
+}
+
+// A tm3 cut short, at a row's end or inside a row, fills the points it holds; the rest is black.
+TEST_F(LandscapeTest, ShortTm3FillsWhatItHolds) {
+    fixture::WriteTerrain(dir);
+    for (std::size_t points : {std::size_t(kWidth) * 2, std::size_t(kWidth) * 2 + 7}) {
+        WriteFile(dir + "/Land.tm3", Bytes(points, 0x55));
+        const auto land = Open();
+        ASSERT_EQ(land->AlbedoMap.width, kWidth);
+        for (std::size_t n : {std::size_t(0), points - 1, points, points + 1}) {
+            const int i = int(n % kWidth), j = int(n / kWidth);
+            EXPECT_EQ(land->AlbedoMap.pixel(kWidth - 1 - i, kHeight - 1 - j)[1],
+                      n < points ? 0x55 : 0)
+                << points << " " << n;
         }
     }
 }

@@ -81,11 +81,12 @@ INSTANTIATE_TEST_SUITE_P(
         // The switch is no OBJ file to read.
         CommandCase{"ObjAtDesignSize", {"$obj", "/fullscreen"}, Opens::Model, false, ""},
         CommandCase{"OtherExtension", {"$text"}, Opens::Nothing, true, ""},
-        CommandCase{"InstrumentFileIsNotOpenedYet",
+        // The cockpit model beside it, ASK21IE.C3D, is missing.
+        CommandCase{"InstrumentFileWithoutCockpit",
                     {"/nowhere/ASK21.gau"},
                     Opens::Message,
                     true,
-                    "Instrument files cannot be opened yet"},
+                    "Load failed."},
         CommandCase{"MissingObj", {"/nowhere/a.obj"}, Opens::Message, true, "/nowhere/a.obj"}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -94,7 +95,7 @@ TEST_F(YstrenWindowTest, StartUpSetsTheFrameAndHidesThePlaneItems) {
     EXPECT_FALSE(form.PlaneMode());
     EXPECT_EQ(form.InstallFolder(), installDir());
     EXPECT_FLOAT_EQ(form.ViewState().Zoom, 1);
-    EXPECT_FALSE(form.InstrumentPanel()->isVisible());
+    EXPECT_FALSE(form.Panel2()->isVisible());
     for (const char* hidden :
          {"Save to C3Dx", "Open GAU", "Load C3D materials", "Save GAU", "Optimize cloud"})
         EXPECT_FALSE(form.MenuItem(hidden)->isVisible()) << hidden;

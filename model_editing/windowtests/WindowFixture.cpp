@@ -13,6 +13,7 @@ void YstrenWindowTest::SetUpTestSuite() {
     install_ = std::make_unique<platform::testing::TempDir>();
     sample::writeEffects(install_->path());
     sample::writeSampleModels(install_->path());
+    sample::writeSamplePlane(install_->path());
 }
 
 void YstrenWindowTest::TearDownTestSuite() {

@@ -14,9 +14,9 @@
 #include <optional>
 #include <string>
 
-// A ystren main window over the demo install's models and effect, written once for the suite;
-// the registry stand-in under a private XDG_CONFIG_HOME names it. Each test has a folder of
-// its own for what it writes.
+// A ystren main window over the demo install's models, plane and effect, written once for the
+// suite; the registry stand-in under a private XDG_CONFIG_HOME names it. Each test has a folder
+// of its own for what it writes.
 class YstrenWindowTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite();

@@ -194,3 +194,24 @@ TEST(Ini, MissingFileReadsAsEmpty) {
     EXPECT_EQ(ini.ReadInteger("Position", "Left", 10), 10);
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "none.ini"));
 }
+
+TEST(Ini, HeldWritesReachTheFileInOneReplace) {
+    TempDir dir;
+    dir.write("x.gau", "; kept\n[Speed]\nPosX=1\n");
+    TIniFile ini(dir.str() + "/x.gau", false);
+    ASSERT_TRUE(ini.WriteFloat("Speed", "PosX", 2));
+    ASSERT_TRUE(ini.WriteFloat("Height", "PosX", 3));
+    EXPECT_EQ(dir.read("x.gau"), "; kept\n[Speed]\nPosX=1\n") << "nothing written yet";
+    // Another writer's change is not read over the held ones.
+    dir.write("x.gau", "[Other]\nk=1\n");
+    EXPECT_EQ(ini.ReadFloat("Speed", "PosX", 0), 2);
+    ASSERT_TRUE(ini.UpdateFile());
+    EXPECT_EQ(dir.read("x.gau"), "; kept\n[Speed]\nPosX=2\n[Height]\nPosX=3\n");
+
+    TIniFile nowhere(dir.str() + "/missing-folder/x.gau", false);
+    ASSERT_TRUE(nowhere.WriteString("S", "k", "v"));
+    EXPECT_FALSE(nowhere.UpdateFile());
+    EXPECT_EQ(nowhere.ReadString("S", "k", ""), "v") << "the changes are still held";
+    EXPECT_TRUE(TIniFile(dir.str() + "/untouched.gau", false).UpdateFile());
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "untouched.gau"));
+}

@@ -2,6 +2,7 @@
 // stand with a transparent canopy, a beacon with three levels of detail, a glass lantern, and
 // the environment cube map every model reflects.
 
+#include "ModelBuilder.h"
 #include "SampleParts.h"
 
 #include "engine/C3DFile.h"
@@ -18,170 +19,8 @@
 
 namespace {
 
+using namespace sample;
 namespace image = platform::image;
-constexpr float kPi = std::numbers::pi_v<float>;
-
-TVector3 add(TVector3 a, TVector3 b) {
-    return {a.x + b.x, a.y + b.y, a.z + b.z};
-}
-TVector3 sub(TVector3 a, TVector3 b) {
-    return {a.x - b.x, a.y - b.y, a.z - b.z};
-}
-TVector3 scale(TVector3 a, float s) {
-    return {a.x * s, a.y * s, a.z * s};
-}
-float dot(TVector3 a, TVector3 b) {
-    return a.x * b.x + a.y * b.y + a.z * b.z;
-}
-TVector3 cross(TVector3 a, TVector3 b) {
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-TVector3 unit(TVector3 a) {
-    const float length = std::sqrt(dot(a, a));
-    return length > 0 ? scale(a, 1 / length) : a;
-}
-
-struct Corner {
-    TVector3 position, normal;
-    float u = 0, v = 0;
-};
-
-// Builds the objects of one model in its shared arrays. Triangles are wound so that the
-// device's front face (clockwise on screen) is the side their normals point to.
-class ModelBuilder {
-public:
-    // Objects added from now on belong to a new LOD group.
-    void beginGroup() { groups_.push_back({int(objects_.size()), 0}); }
-
-    void beginObject(const std::string& name, const TModelMaterial& material) {
-        if (groups_.empty())
-            beginGroup();
-        TDX11Object object;
-        object.Name = name;
-        object.Material = material;
-        object.FirstVertex = int(vertices_.size());
-        object.FirstIndex = int(indices_.size());
-        objects_.push_back(object);
-        ++groups_.back().Count;
-    }
-
-    void triangle(const Corner& a, const Corner& b, const Corner& c) {
-        const TVector3 facing = cross(sub(b.position, a.position), sub(c.position, a.position));
-        const TVector3 outward = add(add(a.normal, b.normal), c.normal);
-        const bool flip = dot(facing, outward) < 0;
-        for (const Corner* k : {&a, flip ? &c : &b, flip ? &b : &c}) {
-            indices_.push_back(std::uint32_t(vertices_.size()));
-            vertices_.push_back({k->position.x, k->position.y, k->position.z, k->normal.x,
-                                 k->normal.y, k->normal.z, k->u, k->v});
-        }
-        TDX11Object& object = objects_.back();
-        object.VertexCount += 3;
-        object.IndexCount += 3;
-    }
-    void quad(const Corner& a, const Corner& b, const Corner& c, const Corner& d) {
-        triangle(a, b, c);
-        triangle(a, c, d);
-    }
-
-    // A box from its centre, half sizes and the directions of its edges; each face mapped
-    // whole onto the texture.
-    void box(TVector3 centre, TVector3 half, TVector3 ax, TVector3 ay, TVector3 az) {
-        const TVector3 axes[3] = {ax, ay, az};
-        const float halves[3] = {half.x, half.y, half.z};
-        for (int a = 0; a < 3; ++a)
-            for (float side : {-1.0f, 1.0f}) {
-                const TVector3 n = scale(axes[a], side);
-                const TVector3 u = axes[(a + 1) % 3], v = axes[(a + 2) % 3];
-                const float hu = halves[(a + 1) % 3], hv = halves[(a + 2) % 3];
-                const TVector3 c = add(centre, scale(n, halves[a]));
-                auto at = [&](float su, float sv) {
-                    return Corner{add(c, add(scale(u, su * hu), scale(v, sv * hv))), n,
-                                  (su + 1) / 2, (1 - sv) / 2};
-                };
-                quad(at(-1, -1), at(1, -1), at(1, 1), at(-1, 1));
-            }
-    }
-
-    // A surface of revolution about axis from base: radius(t) at height t x length, t = 0..1,
-    // in segments around; u runs along the axis, v around it from the top.
-    void lathe(TVector3 base, TVector3 axis, TVector3 up, float length, int rings, int segments,
-               const std::function<float(float)>& radius, float fromAngle = 0,
-               float toAngle = 2 * kPi) {
-        const TVector3 side = unit(cross(axis, up));
-        auto at = [&](int ring, int segment) {
-            const float t = float(ring) / rings;
-            const float angle = fromAngle + (toAngle - fromAngle) * segment / segments;
-            const TVector3 radial = add(scale(up, std::cos(angle)), scale(side, std::sin(angle)));
-            return Corner{add(add(base, scale(axis, t * length)), scale(radial, radius(t))), radial,
-                          t, (angle - fromAngle) / (toAngle - fromAngle)};
-        };
-        for (int r = 0; r < rings; ++r)
-            for (int s = 0; s < segments; ++s)
-                quad(at(r, s), at(r + 1, s), at(r + 1, s + 1), at(r, s + 1));
-    }
-
-    // A flat disc facing up, the texture laid over it repeat times.
-    void disc(TVector3 centre, float radius, int segments, float repeat) {
-        const TVector3 up{0, 0, 1};
-        auto at = [&](float x, float y) {
-            return Corner{add(centre, {x, y, 0}), up, (x / radius + 1) / 2 * repeat,
-                          (1 - y / radius) / 2 * repeat};
-        };
-        for (int s = 0; s < segments; ++s) {
-            const float a0 = 2 * kPi * s / segments, a1 = 2 * kPi * (s + 1) / segments;
-            triangle(at(0, 0), at(radius * std::cos(a0), radius * std::sin(a0)),
-                     at(radius * std::cos(a1), radius * std::sin(a1)));
-        }
-    }
-
-    std::vector<std::uint8_t> bytes() const {
-        const TC3DBuildResult built = BuildC3D(groups_, objects_, vertices_, indices_, false);
-        if (!built.Ok)
-            throw std::runtime_error("sample model: " + built.Refusal);
-        return built.Bytes;
-    }
-
-private:
-    std::vector<TLODGroup> groups_;
-    std::vector<TDX11Object> objects_;
-    TVertexArray vertices_;
-    TIndexArray indices_;
-};
-
-TModelMaterial material(const std::string& texture, TColorRGBA colour, float specular,
-                        float shininess, float environment) {
-    TModelMaterial m;
-    m.TextureName = texture;
-    m.Color = colour;
-    m.SpecularStrength = specular;
-    m.SpecularShininess = shininess;
-    m.EnvironmentalStrength = environment;
-    return m;
-}
-
-// A texture with its full mip chain, each level drawn by colour(x, y) over 0..1.
-std::vector<std::uint8_t>
-textureDds(int size, const std::function<std::array<float, 3>(float, float)>& colour) {
-    image::DdsImage dds;
-    dds.format = image::DdsFormat::Bc1;
-    dds.faces.resize(1);
-    for (int s = size; s >= 1; s /= 2) {
-        image::RgbaImage level(s, s);
-        for (int y = 0; y < s; ++y)
-            for (int x = 0; x < s; ++x) {
-                const auto c = colour((x + 0.5f) / s, (y + 0.5f) / s);
-                std::uint8_t* p = level.pixel(x, y);
-                for (int k = 0; k < 3; ++k)
-                    p[k] = std::uint8_t(std::clamp(c[k], 0.0f, 1.0f) * 255 + 0.5f);
-                p[3] = 255;
-            }
-        dds.faces[0].push_back(std::move(level));
-    }
-    auto written = image::writeDds(dds);
-    if (!written)
-        throw std::runtime_error("sample texture: " + written.error);
-    return *written.value;
-}
 
 // The glider's livery: white, a red line along the fuselage and a blue band, faint panel
 // lines so the mapping shows.
@@ -317,10 +156,6 @@ std::vector<std::uint8_t> lantern() {
     b.beginObject("Glass", material("", {0.6f, 0.8f, 1.0f, 0.3f}, 1.0f, 0.9f, 0.7f));
     b.box({0, 0, 0}, {0.8f, 0.8f, 0.8f}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1});
     return b.bytes();
-}
-
-std::string asText(const std::vector<std::uint8_t>& bytes) {
-    return {bytes.begin(), bytes.end()};
 }
 
 } // namespace

@@ -42,6 +42,11 @@ std::string bmp32File(const platform::image::RgbaImage& picture);
 // environment cube map World/Textures/CubeMap.dds.
 void writeSampleModels(const std::filesystem::path& root);
 
+// The plane whose instruments the model editor places: Planes/Kestrel/ with its data file
+// Kestrel.pdt, instrument file Kestrel.gau, cockpit model KestrelIE.c3d and its instrument
+// models in Gauges/, and the install's shared Gauges/Clock.c3d.
+void writeSamplePlane(const std::filesystem::path& root);
+
 // Helpers for the writers.
 // Writes bytes to root/relative (through a temporary file renamed over it), making folders.
 void writeFile(const std::filesystem::path& root, const std::string& relative,

@@ -20,6 +20,7 @@ constexpr Part kParts[] = {
     {"complete landscape", sample::writeCheckedLandscape},
     {"effects", sample::writeEffects},
     {"models", sample::writeSampleModels},
+    {"plane", sample::writeSamplePlane},
 };
 
 } // namespace

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenuBar>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QStackedWidget>
 #include <QStatusBar>
@@ -68,8 +69,15 @@ void TMapPaintBox::SetImage(const QImage& image) {
         update();
 }
 
-void TMapPaintBox::paintEvent(QPaintEvent*) {
-    if (onPaint) {
+void TMapPaintBox::RepaintOverlay(const QRegion& region) {
+    overlayOnly_ += region;
+    update(region);
+}
+
+void TMapPaintBox::paintEvent(QPaintEvent* event) {
+    const bool overlayOnly = !overlayOnly_.isEmpty() && (event->region() - overlayOnly_).isEmpty();
+    overlayOnly_ = QRegion();
+    if (onPaint && !overlayOnly) {
         painting_ = true;
         onPaint();
         painting_ = false;
@@ -78,6 +86,8 @@ void TMapPaintBox::paintEvent(QPaintEvent*) {
     painter.fillRect(rect(), palette().window());
     if (!image_.isNull())
         painter.drawImage(0, 0, image_);
+    if (onOverlay)
+        onOverlay(painter);
 }
 
 void TMapPaintBox::resizeEvent(QResizeEvent* event) {
@@ -161,9 +171,6 @@ void TForm1::buildLayout() {
                                 std::max(1, size.height() - 24));
     };
     renderer_.Show = [this](const QImage& image) { paintBox1_->SetImage(image); };
-    // The airport panel's check boxes as they start, until the panel plugs in.
-    renderer_.AirportDisplay.DrawNames = true;
-    renderer_.AirportDisplay.DrawSurfaces = true;
     paintBox1_->onPaint = [this] { FormPaint(); };
     connect(paintBox1_, &TMapPaintBox::resized, this, &TForm1::FormResize);
     // The last panel reaches to the right edge, so the object count is never cut.
@@ -176,6 +183,32 @@ void TForm1::buildLayout() {
             panels_[i]->setFixedWidth(kPanelWidths[i]);
         statusBar()->addWidget(panels_[i], last ? 1 : 0);
     }
+    buildToolPanels(client);
+}
+
+void TForm1::buildToolPanels(QWidget* client) {
+    TToolPanelHost host;
+    host.client = client;
+    host.optionPanels = optionPanels_;
+    host.layerList = checkListBox1_;
+    host.map = paintBox1_;
+    host.status = panels_;
+    host.catalogue = &catalogue_;
+    host.settings = &settings_.Ini();
+    host.renderer = &renderer_;
+    host.messages = services_.messages;
+    host.landscape = [this] { return landscape_.get(); };
+    host.installFolder = [this] { return installFolder_; };
+    host.chosenLandscape = [this] { return comboBox3_->currentText(); };
+    host.programFolder = services_.executableDir;
+    host.startProgram = services_.startProgram;
+    toolPanels_ = std::make_unique<TToolPanels>(std::move(host));
+    connect(this, &TForm1::documentListsRefill, toolPanels_.get(),
+            &TToolPanels::DocumentListsRefill);
+    connect(toolPanels_.get(), &TToolPanels::patchPopupRequested, this,
+            &TForm1::patchPopupRequested);
+    connect(toolPanels_.get(), &TToolPanels::calibrationPopupRequested, this,
+            &TForm1::calibrationPopupRequested);
 }
 
 void TForm1::showEvent(QShowEvent* event) {
@@ -226,6 +259,7 @@ void TForm1::FormShow() {
         action->setChecked(SwitchField(switches, kViewItems[index++].which));
     }
     maxTextureSize_ = settings_.ReadMaxTextureSize();
+    toolPanels_->StartUp();
     checkListBox1_->setCurrentRow(0);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "landscape_editing/app/window/ToolPanels.h"
 #include "landscape_editing/core/KorvelSettings.h"
 #include "landscape_editing/core/LandscapeMapRenderer.h"
 #include "landscape_editing/core/ObjectTypes.h"
@@ -8,6 +9,7 @@
 
 #include <QImage>
 #include <QMainWindow>
+#include <QRegion>
 #include <QStringList>
 #include <QTimer>
 
@@ -37,6 +39,10 @@ public:
     const QImage& Image() const { return image_; }
 
     std::function<void()> onPaint;
+    // Drawn over the image on every paint (the cursor ring).
+    std::function<void(QPainter&)> onOverlay;
+    // Repaints region for the overlay alone: the map image is kept, not drawn anew.
+    void RepaintOverlay(const QRegion& region);
 
 signals:
     void resized(QSize size);
@@ -48,6 +54,7 @@ protected:
 private:
     QImage image_;
     bool painting_ = false;
+    QRegion overlayOnly_;
 };
 
 // What the window needs from outside: the messages of start-up and the arguments.
@@ -57,6 +64,7 @@ struct TForm1Services {
     std::string executableDir; // made the current folder after a landscape's folders exist
     platform::IMessages* messages = nullptr;     // boxes of the window
     platform::IMessages* hashMessages = nullptr; // where -hash reports: nobody is at the screen
+    TProgramStarter startProgram;                // starts ystren; null: a detached process
 };
 
 // The main window of the landscape editor.
@@ -96,7 +104,15 @@ public:
     TLandscape* Landscape() const { return landscape_.get(); }
     TMapPaintBox* MapView() const { return paintBox1_; }
 
+    // The tool panels and map input.
+    TToolPanels& ToolPanels() { return *toolPanels_; }
+    QListWidget* AirportList() const { return toolPanels_->AirportList(); }
+
 signals:
+    // A right press with the select or move tool: the patch export pop-up at global.
+    void patchPopupRequested(QPoint global);
+    // A right press while "Calibration points" is the current layer: its pop-up at global.
+    void calibrationPopupRequested(QPoint global);
     // Choosing a landscape ends here, after an open and after a failed one: the calibration
     // point and airport lists of the tool panels refill from landscape, or keep their entries
     // when it is null.
@@ -115,6 +131,7 @@ private:
     // unreadableModels.
     void openLandscape(const std::string& name, std::vector<std::string>& unreadableModels);
     void updateLayers();
+    void buildToolPanels(QWidget* client);
 
     TForm1Services services_;
     TKorvelSettings settings_;
@@ -137,5 +154,6 @@ private:
     std::unique_ptr<platform::qt::TProgressBarForm> progress_;
     TLandscapeMapRenderer renderer_;
     TObjectCatalogue catalogue_;
-    std::unique_ptr<TLandscape> landscape_; // after the dialogs and renderer it refers to
+    std::unique_ptr<TLandscape> landscape_;   // after the dialogs and renderer it refers to
+    std::unique_ptr<TToolPanels> toolPanels_; // drops its view of landscape_ first
 };

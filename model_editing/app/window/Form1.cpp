@@ -7,17 +7,22 @@
 #include "model_editing/app/window/ReplaceTexturesPathForm.h"
 #include "model_editing/core/BatchConvert.h"
 #include "model_editing/core/CommandLine.h"
+#include "model_editing/core/InstrumentFile.h"
 #include "model_editing/core/KxDX11Windows.h"
 #include "model_editing/core/ObjectGrid.h"
+#include "model_editing/core/PlaneData.h"
 #include "model_editing/core/TexturePaths.h"
+#include "platform/Ini.h"
 #include "platform/Paths.h"
 #include "platform/Registry.h"
 #include "platform/gfx/GlDevice.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
@@ -60,12 +65,12 @@ const MenuEntry kMenu[] = {
     {"File", "Save to C3D", false, false, &TForm1::SavetoC3D1Click},
     {"File", "Save to C3Dx", true, false, &TForm1::SavetoC3Dx1Click},
     {"File", "Save to OBJ", false, false, &TForm1::SavetoOBJ1Click},
-    {"File", "Save GAU", true, false, nullptr},
+    {"File", "Save GAU", true, false, &TForm1::SaveGAU1Click},
     {"File", nullptr, false, false, nullptr},
     {"File", "Exit", false, false, nullptr},
     {"Tools", "Orbit light", false, true, nullptr},
     {"Tools", "Wireframe", false, true, nullptr},
-    {"Tools", "Rear seat", false, true, nullptr},
+    {"Tools", "Rear seat", false, true, &TForm1::Rearseat1Click},
     {"Tools", nullptr, false, false, nullptr},
     {"Tools", "Add/Replace texture paths", false, false, &TForm1::Replacetexturepaths1Click},
     {"Tools", "Auto add texture paths", false, false, &TForm1::Autoaddplanepaths1Click},
@@ -117,6 +122,7 @@ TForm1::TForm1(TForm1Services services)
 
 TForm1::~TForm1() {
     timer1_.stop();
+    instrumentPanel_.reset();
     plane_.reset(); // frees the texture cache and effect while the device still exists
     stopDevice();
 }
@@ -160,6 +166,7 @@ void TForm1::buildLayout() {
     panel2_->setFixedWidth(241);
     panel2_->hide();
     row->addWidget(panel2_);
+    buildInstrumentTools();
 
     splitter_ = new QSplitter(Qt::Horizontal, client);
     splitter_->setHandleWidth(5);
@@ -203,6 +210,36 @@ void TForm1::buildLayout() {
 
     move(0, 0);
     resize(kDesignWidth, kDesignHeight);
+}
+
+void TForm1::buildInstrumentTools() {
+    // The tools' small design font, so every caption fits its button.
+    QFont font = panel2_->font();
+    font.setPointSize(8);
+    panel2_->setFont(font);
+    auto* label = new QLabel("Select instrument:", panel2_);
+    label->setGeometry(6, 6, 138, 16);
+    comboBox1_ = new QComboBox(panel2_);
+    comboBox1_->setObjectName("ComboBox1");
+    comboBox1_->setGeometry(6, 24, 138, 24);
+    connect(comboBox1_, &QComboBox::currentIndexChanged, this, [this] {
+        if (!fillingList_)
+            ComboBox1Change();
+    });
+    for (std::size_t i = 0; i < PlacementButtons.size(); ++i) {
+        const TPlacementButton& b = PlacementButtons[i];
+        const bool cross = std::string_view(b.Caption) == "-";
+        auto* button = new QPushButton(b.Caption, panel2_);
+        button->setObjectName(b.Name);
+        button->setGeometry(b.X, b.Y, cross ? 28 : 88, 24);
+        connect(button, &QPushButton::clicked, this, [this, i] { PlacementButtonClick(int(i)); });
+    }
+    for (std::size_t i = 0; i < edits_.size(); ++i) {
+        edits_[i] = new QLineEdit(panel2_);
+        edits_[i]->setObjectName(QString("Edit%1").arg(i + 1));
+        edits_[i]->setReadOnly(true);
+        edits_[i]->setGeometry(6, 228 + 28 * int(i), 229, 24);
+    }
 }
 
 void TForm1::startDevice() {
@@ -259,8 +296,9 @@ void TForm1::FormShow() {
     }
 }
 
-bool TForm1::openModel(const std::function<bool(TPlane&)>& load, const QString& caption,
-                       const std::string& modelFile) {
+bool TForm1::loadPlane(const std::function<bool(TPlane&)>& load) {
+    selectedGauge_ = nullptr;
+    instrumentPanel_.reset();
     plane_.reset();
     std::string failure = "Load failed.";
     std::string failureCaption = "Error";
@@ -281,6 +319,13 @@ bool TForm1::openModel(const std::function<bool(TPlane&)>& load, const QString& 
                                  platform::Severity::Error);
         return false;
     }
+    return true;
+}
+
+bool TForm1::openModel(const std::function<bool(TPlane&)>& load, const QString& caption,
+                       const std::string& modelFile) {
+    if (!loadPlane(load))
+        return false;
     setWindowTitle(caption);
     modelFileName_ = modelFile;
     view_.ViewMode = 0;
@@ -316,9 +361,90 @@ bool TForm1::LoadC3D(const std::string& FileName) {
 }
 
 void TForm1::LoadGAU(const std::string& FileName) {
-    // Instrument placement comes with the instrument panel; until then a .gau is refused.
-    services_.messages->show("Instrument files cannot be opened yet: " + FileName, "Error",
-                             platform::Buttons::Ok, platform::Severity::Error);
+    const std::string cockpit = platform::paths::changeFileExt(FileName, "IE.C3D");
+    if (!loadPlane([&cockpit, this](TPlane& p) { return p.Load(cockpit, planeMode_); }))
+        return;
+    setWindowTitle(QString::fromStdString(FileName));
+    view_.ViewMode = 1;
+    planeName_ = platform::paths::changeFileExt(platform::paths::extractFileName(FileName), "");
+    // The grid stays hidden, but should it be shown it lists the cockpit's own objects, so an
+    // edit never lands on an object of the model shown before.
+    FillObjectGrid(false);
+    ReadSeatPosition();
+    // A gauge that cannot be read raises here: the cockpit stays, without instruments.
+    instrumentPanel_ = std::make_unique<TEditorPanel>(installFolder_, planeName_);
+
+    fillingList_ = true;
+    comboBox1_->clear();
+    for (const std::string& entry : InstrumentList(platform::TIniFile(FileName)))
+        comboBox1_->addItem(QString::fromStdString(entry));
+    if (comboBox1_->count() > 0)
+        comboBox1_->setCurrentIndex(0);
+    fillingList_ = false;
+    SelectGauge(comboBox1_->currentText().toStdString());
+    ShowGaugeValues();
+
+    panel2_->show();
+    showGrid(false);
+}
+
+bool TForm1::rearSeat() const {
+    return MenuItem("Rear seat")->isChecked();
+}
+
+void TForm1::ReadSeatPosition() {
+    TPlaneData data;
+    try {
+        LoadPlaneDataFromFile(planeName_, installFolder_, data);
+    } catch (const std::exception&) {
+        return; // no seat to take: the camera stays where it is
+    }
+    view_.EyePosition = data.Eye(rearSeat());
+    view_.Pitch = data.Pitch(rearSeat());
+    view_.Yaw = 0;
+}
+
+void TForm1::SelectGauge(const std::string& Section) {
+    if (GaugeSlot(Section) >= 0)
+        selectedGauge_ = instrumentPanel_ ? instrumentPanel_->Find(Section) : nullptr;
+}
+
+void TForm1::ShowGaugeValues() {
+    if (!selectedGauge_)
+        return;
+    const auto texts = GaugeValueTexts(*selectedGauge_, rearSeat());
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        edits_[i]->setText(QString::fromStdString(texts[i]));
+}
+
+void TForm1::ComboBox1Change() {
+    SelectGauge(comboBox1_->currentText().toStdString());
+    ShowGaugeValues();
+}
+
+void TForm1::PlacementButtonClick(int Index) {
+    if (!selectedGauge_)
+        return;
+    const TPlacementButton& button = PlacementButtons.at(std::size_t(Index));
+    (selectedGauge_->*button.Action)(button.Delta, rearSeat());
+    ShowGaugeValues();
+}
+
+void TForm1::Rearseat1Click() {
+    ReadSeatPosition();
+}
+
+void TForm1::SaveGAU1Click() {
+    if (!instrumentPanel_)
+        return;
+    const auto file = services_.files->saveFile("", "", "GAU files (*.gau)");
+    if (!file)
+        return;
+    std::vector<std::string> list;
+    for (int i = 0; i < comboBox1_->count(); ++i)
+        list.push_back(comboBox1_->itemText(i).toStdString());
+    if (!SaveGAU(*file, list, *instrumentPanel_))
+        services_.messages->error("Unable to write to " + *file);
 }
 
 bool TForm1::modelReady() const {
@@ -345,6 +471,10 @@ void TForm1::RenderScene() {
     const qreal ratio = panel1_->devicePixelRatioF();
     view_.ViewWidth = int(panel1_->width() * ratio);
     view_.ViewHeight = int(panel1_->height() * ratio);
+    // The instruments first: they use the camera and light the model's last frame left in the
+    // shared effect.
+    if (instrumentPanel_)
+        instrumentPanel_->Render(rearSeat());
     plane_->Render(view_, MenuItem("Wireframe")->isChecked());
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model_editing/core/EditorPanel.h"
 #include "model_editing/core/Plane.h"
 #include "platform/FileChoice.h"
 #include "platform/Messages.h"
@@ -10,6 +11,7 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <array>
 #include <functional>
 #include <map>
 #include <memory>
@@ -17,6 +19,8 @@
 #include <vector>
 
 class QAction;
+class QComboBox;
+class QLineEdit;
 class QMenu;
 class QPushButton;
 class QSplitter;
@@ -56,6 +60,9 @@ public:
     bool LoadObjList(std::vector<std::string>& Files, bool Blender);
     bool LoadX(const std::string& FileName);
     bool LoadC3D(const std::string& FileName);
+    // The cockpit model <file>IE.c3d beside the instrument file, seen from the seat of the
+    // plane's data file, with the instruments of the plane's installed instrument file; the
+    // list names the sections of FileName itself.
     void LoadGAU(const std::string& FileName);
 
     // One frame: asks the view to draw (DrawFrame runs in its paint).
@@ -84,6 +91,15 @@ public:
     void Sortobjectsbyrenderorder1Click();
     void BatchconvertC3DtoOBJ1Click();
     void Optimizecloud1Click();
+    void Rearseat1Click();
+    void SaveGAU1Click();
+
+    // The instrument tools: the list, the placement buttons and the shown values.
+    void SelectGauge(const std::string& Section);
+    void ShowGaugeValues();
+    void ReadSeatPosition();
+    void ComboBox1Change();
+    void PlacementButtonClick(int Index);
 
     // The 3-D view's mouse and buttons.
     void Panel1MouseDown(Qt::MouseButton Button, QPoint At);
@@ -102,7 +118,13 @@ public:
     TObjectGridWidget* ObjectGrid() const { return grid_; }
     bool GridShown() const;
     TModelView* View() const { return panel1_; }
-    QWidget* InstrumentPanel() const { return panel2_; }
+    QWidget* Panel2() const { return panel2_; }
+    TEditorPanel* InstrumentPanel() const { return instrumentPanel_.get(); }
+    TGauge* SelectedGauge() const { return selectedGauge_; }
+    const std::string& PlaneName() const { return planeName_; }
+    QComboBox* ComboBox1() const { return comboBox1_; }
+    // Edit1 to Edit5.
+    QLineEdit* Edit(int Number) const { return edits_.at(std::size_t(Number - 1)); }
     // The menu item of this caption, or null.
     QAction* MenuItem(const QString& Caption) const;
     QTimer& Timer1() { return timer1_; }
@@ -116,13 +138,18 @@ protected:
 private:
     void buildMenus();
     void buildLayout();
+    void buildInstrumentTools();
     void startDevice();
     void stopDevice();
     bool modelReady() const;
     // "Save to C3D" and "Save to C3Dx": the save dialog preset with the model's name.
     void saveC3D(bool scramble);
     void showGrid(bool shown);
-    // Frees the model and loads another with load; the steps after a load or its failure.
+    bool rearSeat() const;
+    // Frees the model and its instruments and loads another model with load; on failure no
+    // model stays and the reason is shown.
+    bool loadPlane(const std::function<bool(TPlane&)>& load);
+    // loadPlane, then the steps after a load in the object view.
     bool openModel(const std::function<bool(TPlane&)>& load, const QString& caption,
                    const std::string& modelFile);
     // Runs a command; what it raises is shown in a message box instead of leaving the event.
@@ -135,6 +162,9 @@ private:
     bool startFailed_ = false;
     bool shown_ = false;
     std::unique_ptr<TPlane> plane_;
+    std::unique_ptr<TEditorPanel> instrumentPanel_;
+    TGauge* selectedGauge_ = nullptr; // a gauge of instrumentPanel_
+    std::string planeName_;
     std::string modelFileName_;
     TViewState view_;
     bool rotateDrag_ = false, zoomDrag_ = false, mouseOverView_ = false;
@@ -142,6 +172,9 @@ private:
     bool fillingGrid_ = false;
 
     QWidget* panel2_ = nullptr;
+    QComboBox* comboBox1_ = nullptr;
+    std::array<QLineEdit*, 5> edits_{};
+    bool fillingList_ = false;
     TObjectGridWidget* grid_ = nullptr;
     QSplitter* splitter_ = nullptr;
     TModelView* panel1_ = nullptr;

@@ -1,5 +1,7 @@
 #include "tools/make-sample-install/SampleParts.h"
 
+#include "model_editing/core/EditorPanel.h"
+#include "model_editing/core/PlaneData.h"
 #include "platform/Process.h"
 #include "platform/image/Bmp.h"
 #include "platform/tests/TempDir.h"
@@ -129,4 +131,29 @@ TEST(SampleInstall, Bmp32FileReadsBackPixelForPixel) {
             EXPECT_EQ((std::array{bgr[2], bgr[1], bgr[0]}), (std::array{rgba[0], rgba[1], rgba[2]}))
                 << x << "," << y;
         }
+}
+
+// The plane reads back through the model editor's own readers: a data file that passes its
+// integrity test, a cockpit with its inner panel and canopy, and every instrument with its model.
+TEST(SampleInstall, PlaneReadsBackThroughTheModelEditorsReaders) {
+    TempDir dir;
+    sample::writeSamplePlane(dir.path());
+    const std::string install = dir.str() + "/";
+    TPlaneData data;
+    EXPECT_NO_THROW(LoadPlaneDataFromFile("Kestrel", install, data));
+    EXPECT_LT(data.Eye(true).x, data.Eye(false).x) << "the rear seat is behind the front one";
+
+    TDX11File cockpit(true);
+    ASSERT_TRUE(cockpit.LoadModel(install + "Planes/Kestrel/KestrelIE", false, false, 0));
+    EXPECT_GE(cockpit.FindObject("PanelI", 0), 0);
+    EXPECT_GE(cockpit.FindObject("CanopyI", 0), 0);
+
+    const TEditorPanel panel(install, "Kestrel");
+    int instruments = 0;
+    for (const auto& gauge : panel.Gauges)
+        if (gauge) {
+            ++instruments;
+            EXPECT_FALSE(gauge->Model->Objects.empty()) << gauge->FileName;
+        }
+    EXPECT_EQ(instruments, 9);
 }

@@ -1,0 +1,76 @@
+// Feeds arbitrary text to the instruments of a plane as its installed instrument file: the
+// panel, the list, the shown values and the buttons, then Save GAU into a new file, whose
+// placements must read back as the gauges hold them.
+#include "engine/DX11File.h"
+#include "model_editing/core/InstrumentFile.h"
+#include "model_editing/core/KxDX11Windows.h"
+#include "platform/AtomicFile.h"
+#include "platform/Ini.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+void Check(bool Condition) {
+    if (!Condition)
+        std::abort();
+}
+
+// An install with the plane "F" in a private temporary folder, made once.
+const std::string& Install() {
+    static const std::string Folder = [] {
+        std::string Pattern = (std::filesystem::temp_directory_path() / "fuzz-gau-XXXXXX").string();
+        Check(::mkdtemp(Pattern.data()) != nullptr);
+        std::filesystem::create_directories(Pattern + "/Planes/F/Gauges");
+        return Pattern + "/";
+    }();
+    return Folder;
+}
+
+bool Finite(const TGaugePlacement& P) {
+    return std::isfinite(P.PosX) && std::isfinite(P.PosY) && std::isfinite(P.PosZ) &&
+           std::isfinite(P.Scale) && std::isfinite(P.YAxisRotation);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
+    const std::string& Root = Install();
+    Check(platform::writeFileAtomically(Root + "Planes/F/F.gau",
+                                        {reinterpret_cast<const char*>(Data), Size}));
+    const std::string Saved = Root + "Saved.gau";
+    std::filesystem::remove(Saved);
+    try {
+        TEditorPanel Panel(Root, "F");
+        const std::vector<std::string> List = InstrumentList(platform::TIniFile(Panel.FileName));
+        for (const auto& Gauge : Panel.Gauges)
+            if (Gauge)
+                for (const bool Rear : {false, true}) {
+                    GaugeValueTexts(*Gauge, Rear);
+                    Gauge->World(Rear);
+                }
+        if (TGauge* First = List.empty() ? nullptr : Panel.Find(List.front()))
+            for (const TPlacementButton& Button : PlacementButtons)
+                (First->*Button.Action)(Button.Delta, true);
+
+        Check(SaveGAU(Saved, List, Panel));
+        const platform::TIniFile Back(Saved);
+        for (const std::string& Section : List) {
+            const TGauge* Gauge = Panel.Find(Section);
+            if (!Gauge || !Finite(Gauge->Front) || !Finite(Gauge->Rear))
+                continue;
+            for (const TPlacementKey& Key : PlacementKeys) {
+                const float Front = float(Back.ReadFloat(Section, Key.Front, 0));
+                Check(Front == Gauge->Front.*Key.Field);
+                const float Rear = float(Back.ReadFloat(Section, Key.Rear, double(Front)));
+                Check(Rear == Gauge->Rear.*Key.Field);
+            }
+        }
+    } catch (const TIniRequiredError&) {
+    } catch (const TModelFileError&) {
+    }
+    return 0;
+}

@@ -1,0 +1,303 @@
+// The tool panels and the map view's mouse and key input on the sample landscape.
+#include "WindowFixture.h"
+
+#include "engine/KxMathUtils.h"
+#include "landscape_editing/core/Landscape.h"
+#include "platform/Ini.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QSignalSpy>
+#include <QSlider>
+#include <QSpinBox>
+#include <QTest>
+#include <QToolButton>
+#include <QWheelEvent>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+struct StartedProgram {
+    std::string program;
+    std::vector<std::string> arguments;
+};
+
+class MapInputWindow : public KorvelWindowTest {
+protected:
+    // The window over the sample install with the sample landscape open; ystren's starts are
+    // recorded, not run.
+    TForm1& openSample() {
+        writeSample();
+        registerInstall(installDir());
+        TForm1Services services;
+        services.settingsPath = settingsPath();
+        services.executableDir = bin.str() + "/";
+        services.messages = &messages;
+        services.hashMessages = &hashMessages;
+        services.startProgram = [this](const std::string& program,
+                                       const std::vector<std::string>& arguments) {
+            started.push_back({program, arguments});
+            return true;
+        };
+        window = std::make_unique<TForm1>(services);
+        window->show();
+        settle();
+        ::testing::internal::CaptureStderr();
+        QComboBox* chooser = window->LandscapeChooser();
+        chooser->setCurrentIndex(chooser->findText("Sample"));
+        emit chooser->textActivated("Sample");
+        const std::string errors = ::testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(window->LandscapeOpen()) << errors;
+        return *window;
+    }
+
+    TToolPanels& panels() { return window->ToolPanels(); }
+    QWidget* map() { return window->MapView(); }
+    TLandscape& land() { return *window->Landscape(); }
+
+    void wheel(QPoint at, int delta) {
+        QWheelEvent event(at, map()->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(map(), &event);
+    }
+    // Zooms in notches at the landscape point (x, y) and gives where it is on the map then.
+    QPoint zoomTo(float x, float y, int notches) {
+        for (int i = 0; i < notches; ++i) {
+            const TPointI p = land().WorldToScreen(x, y);
+            wheel(QPoint(p.x, p.y), 120);
+        }
+        const TPointI p = land().WorldToScreen(x, y);
+        return {p.x, p.y};
+    }
+    void chooseType(const QString& name) {
+        QComboBox* chooser = panels().ObjectChooser();
+        const int index = chooser->findText(name);
+        ASSERT_GE(index, 0) << name.toStdString();
+        chooser->setCurrentIndex(index);
+        emit chooser->activated(index);
+    }
+    TPlacedObject& object(std::size_t i) { return (*land().Objects)[i]; }
+
+    std::vector<StartedProgram> started;
+};
+} // namespace
+
+TEST_F(MapInputWindow, StartUpSetsTheSliderLabelsAndTheListsFillAfterOpening) {
+    TForm1& form = openSample();
+    TToolPanels& p = panels();
+    const std::pair<TSlider, const char*> labels[] = {
+        {TSlider::BrushRadius, "Radius: 50pt"},   {TSlider::BrushCount, "Number: 2"},
+        {TSlider::EraserRadius, "Radius: 50pt"},  {TSlider::MinSize, "MinSize: 1.00"},
+        {TSlider::MaxSize, "MaxSize: 1.00"},      {TSlider::ForestRadius, "Radius: 50pt"},
+        {TSlider::FlattenRadius, "Radius: 50pt"}, {TSlider::NewSize, "Size: 1.00"},
+        {TSlider::NewHeading, "Dir: 0"},          {TSlider::EdgeSlope, "Edge slope: 1: 0"},
+    };
+    for (const auto& [slider, text] : labels)
+        EXPECT_EQ(p.SliderCaption(slider)->text().toStdString(), text);
+    EXPECT_FALSE(p.FlattenButton()->isEnabled());
+    EXPECT_EQ(form.LayerList()->currentRow(), 0);
+
+    QStringList types;
+    for (int i = 0; i < p.ObjectChooser()->count(); ++i)
+        types << p.ObjectChooser()->itemText(i);
+    EXPECT_EQ(types, (QStringList{"Barn", "House", "Mast"}));
+    EXPECT_EQ(p.ObjectChooser()->currentIndex(), -1);
+    ASSERT_EQ(p.AirportList(), form.AirportList());
+    ASSERT_EQ(p.AirportList()->count(), 2);
+    EXPECT_EQ(p.AirportList()->item(0)->text(), "Alpha");
+    EXPECT_EQ(p.AirportList()->item(1)->text(), "Beta");
+    ASSERT_EQ(p.CalibrationList()->count(), int(land().CalibrationPoints.size()));
+    ASSERT_GT(p.CalibrationList()->count(), 0);
+    const TCalibrationPoint& first = land().CalibrationPoints[0];
+    EXPECT_EQ(p.CalibrationList()->item(0)->text(),
+              QString::asprintf("1: %0.4f, %0.4f", first.Latitude, first.Longitude));
+}
+
+TEST_F(MapInputWindow, WheelZoomsMousePansAndTheBrushPlacesObjects) {
+    TForm1& form = openSample();
+    const float zoom = land().Zoom;
+    QTest::mouseMove(map(), QPoint(300, 300));
+    EXPECT_TRUE(form.StatusPanel(0)->text().startsWith("Lat: "));
+    EXPECT_TRUE(form.StatusPanel(7)->text().startsWith("Terragen: "));
+
+    wheel(QPoint(300, 300), 120);
+    EXPECT_FLOAT_EQ(land().Zoom, zoom * 2);
+    wheel(QPoint(300, 300), -120);
+    EXPECT_FLOAT_EQ(land().Zoom, zoom);
+
+    // Pan: a drag moves the view and keeps the zoom; a click zooms in.
+    QTest::mouseClick(panels().MainToolButton(TMainTool::Pan), Qt::LeftButton);
+    ASSERT_EQ(panels().Input().MainTool(), TMainTool::Pan);
+    const TPointD before = land().ScreenToWorld(300, 300);
+    QTest::mousePress(map(), Qt::LeftButton, {}, QPoint(300, 300));
+    QTest::mouseMove(map(), QPoint(360, 330));
+    QTest::mouseRelease(map(), Qt::LeftButton, {}, QPoint(360, 330));
+    EXPECT_FLOAT_EQ(land().Zoom, zoom);
+    const TPointD after = land().ScreenToWorld(360, 330);
+    EXPECT_NEAR(after.x, before.x, 1e-6 + 1920 / (land().ViewBitmap.height() * zoom));
+    EXPECT_NEAR(after.y, before.y, 1e-6 + 1920 / (land().ViewBitmap.height() * zoom));
+    QTest::mouseClick(map(), Qt::LeftButton, {}, QPoint(200, 200));
+    EXPECT_FLOAT_EQ(land().Zoom, zoom * 2);
+
+    // The brush: one object a stroke, a stroke at the press and on every sixth move.
+    QTest::mouseClick(panels().ObjectToolButton(TObjectTool::Brush), Qt::LeftButton);
+    EXPECT_EQ(panels().Input().MainTool(), TMainTool::None);
+    EXPECT_FALSE(panels().MainToolButton(TMainTool::Pan)->isChecked());
+    panels().Slider(TSlider::BrushCount)->setValue(1);
+    chooseType("Mast");
+    const std::size_t count = land().Objects->Count();
+    QTest::mousePress(map(), Qt::LeftButton, {}, QPoint(250, 250));
+    for (int i = 1; i <= 12; ++i)
+        QTest::mouseMove(map(), QPoint(250 + 3 * i, 250));
+    QTest::mouseRelease(map(), Qt::LeftButton, {}, QPoint(286, 250));
+    ASSERT_EQ(land().Objects->Count(), count + 3);
+    for (std::size_t i = count; i < count + 3; ++i)
+        EXPECT_EQ(object(i).Name, "Mast");
+}
+
+TEST_F(MapInputWindow, SelectingAnObjectShowsItWithoutChangingIt) {
+    openSample();
+    // House 7 stands at (2060, 2370).
+    object(7).Scale = 1.5f;
+    object(7).Heading = 0.3f;
+    const QPoint at = zoomTo(2060, 2370, 4);
+    QTest::mouseClick(panels().MainToolButton(TMainTool::Select), Qt::LeftButton);
+    QTest::mouseClick(map(), Qt::LeftButton, {}, at);
+    ASSERT_EQ(land().SelectedObject, &object(7));
+    EXPECT_EQ(panels().Slider(TSlider::SelectedSize)->value(), 57);
+    EXPECT_EQ(panels().SliderCaption(TSlider::SelectedSize)->text(), "Size: 1.49");
+    EXPECT_EQ(panels().Slider(TSlider::SelectedHeading)->value(), 17);
+    EXPECT_EQ(panels().ObjectChooser()->currentText(), "House");
+    EXPECT_EQ(object(7).Scale, 1.5f);
+    EXPECT_EQ(object(7).Heading, 0.3f);
+    // The user's own moves do change it.
+    panels().Slider(TSlider::SelectedSize)->setValue(60);
+    EXPECT_EQ(object(7).Scale, 2.0f);
+    panels().Slider(TSlider::SelectedHeading)->setValue(45);
+    EXPECT_FLOAT_EQ(object(7).Heading, DegToRad(45));
+}
+
+TEST_F(MapInputWindow, GroupTurnStartsFromTheSelectionSliderNotTheNewObjectDirection) {
+    openSample();
+    // Houses 0 and 1 at (2000, 2300) and (2060, 2300); a band round both selects the two.
+    const QPoint a = zoomTo(2030, 2300, 3);
+    const TPointI c1 = land().WorldToScreen(2100, 2280), c2 = land().WorldToScreen(1960, 2320);
+    QTest::mouseClick(panels().MainToolButton(TMainTool::Select), Qt::LeftButton);
+    QTest::mousePress(map(), Qt::LeftButton, {}, QPoint(c1.x, c1.y));
+    QTest::mouseMove(map(), QPoint(c2.x, c2.y));
+    QTest::mouseRelease(map(), Qt::LeftButton, {}, QPoint(c2.x, c2.y));
+    ASSERT_EQ(land().SelectionCount, 2) << a.x();
+    ASSERT_EQ(land().SelectedObject, nullptr);
+    const float h0 = object(0).Heading, h1 = object(1).Heading;
+
+    panels().Slider(TSlider::NewHeading)->setValue(200);
+    QSlider* turn = panels().Slider(TSlider::SelectedHeading);
+    turn->setValue(turn->value() + 10);
+    EXPECT_NEAR(object(0).Heading, h0 + DegToRad(10), 1e-5);
+    EXPECT_NEAR(object(1).Heading, h1 + DegToRad(10), 1e-5);
+}
+
+TEST_F(MapInputWindow, DeleteKeyGoesToTheFocusedEditFieldFirst) {
+    openSample();
+    const QPoint at = zoomTo(2060, 2370, 4);
+    QTest::mouseClick(panels().MainToolButton(TMainTool::Select), Qt::LeftButton);
+    QTest::mouseClick(map(), Qt::LeftButton, {}, at);
+    ASSERT_NE(land().SelectedObject, nullptr);
+    const std::size_t count = land().Objects->Count();
+
+    // The height panel's flatten tool, usable at this zoom, shows the altitude edit.
+    window->LayerList()->setCurrentRow(1);
+    ASSERT_TRUE(panels().FlattenButton()->isEnabled());
+    QTest::mouseClick(panels().FlattenButton(), Qt::LeftButton);
+    auto* altitude = window->findChild<QSpinBox*>("SpinEdit1");
+    ASSERT_NE(altitude, nullptr);
+    altitude->setValue(123);
+    altitude->setFocus();
+    QApplication::setActiveWindow(window.get());
+    settle();
+    ASSERT_EQ(QApplication::focusWidget(), altitude);
+    QTest::keyClick(altitude, Qt::Key_Home);
+    QTest::keyClick(altitude, Qt::Key_Delete);
+    EXPECT_EQ(altitude->text(), "23");
+    EXPECT_EQ(land().Objects->Count(), count);
+
+    // A click on the map takes the focus; Delete then deletes the selection.
+    QTest::mouseClick(map(), Qt::LeftButton, {}, at);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
+    EXPECT_EQ(land().Objects->Count(), count - 1);
+}
+
+TEST_F(MapInputWindow, DoubleClickOpensTheObjectInYstren) {
+    openSample();
+    bin.write("ystren", "");
+    const QPoint at = zoomTo(2060, 2370, 4);
+    QTest::mouseClick(panels().MainToolButton(TMainTool::Select), Qt::LeftButton);
+    // A double click as the window system gives it: press, release, double click, release.
+    QTest::mouseClick(map(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(map(), Qt::LeftButton, {}, at);
+    QTest::mouseRelease(map(), Qt::LeftButton, {}, at);
+    ASSERT_EQ(started.size(), 1u);
+    EXPECT_EQ(started[0].program, bin.str() + "/ystren");
+    EXPECT_EQ(started[0].arguments,
+              (std::vector<std::string>{landscapeDir("Sample") + "World/Objects/House.c3d",
+                                        "/fullscreen"}));
+    // A type only the installation holds is found there.
+    panels().ViewObject("Tree.c3d");
+    ASSERT_EQ(started.size(), 2u);
+    EXPECT_EQ(started[1].arguments.at(0), installDir() + "World/Objects/Tree.c3d");
+    // No model: nothing; a name that leaves the folder: nothing.
+    panels().ViewObject("Missing.c3d");
+    panels().ViewObject("../Sample/Sample.trn");
+    EXPECT_EQ(started.size(), 2u);
+    EXPECT_TRUE(messages.shown().empty());
+
+    std::filesystem::remove(bin.path() / "ystren");
+    panels().ViewObject("House.c3d");
+    EXPECT_EQ(started.size(), 2u);
+    ASSERT_EQ(messages.shown().size(), 1u);
+    EXPECT_NE(messages.texts()[0].find("ystren"), std::string::npos);
+}
+
+TEST_F(MapInputWindow, ColourOfATypeIsWrittenAndRecolours) {
+    openSample();
+    chooseType("Barn");
+    QComboBox* colors = panels().ColorBox();
+    const int red = colors->findText("Red");
+    ASSERT_GE(red, 0);
+    colors->setCurrentIndex(red);
+    emit colors->activated(red);
+    platform::TIniFile ini(settingsPath());
+    EXPECT_EQ(ini.ReadInteger("ObjectColors", "Barn", -1), 0x0000FF);
+    int barns = 0;
+    for (std::size_t i = 0; i < land().Objects->Count(); ++i)
+        if (object(i).Name == "Barn") {
+            ++barns;
+            EXPECT_EQ(object(i).Color, 0x0000FFu);
+        } else {
+            EXPECT_NE(object(i).Color, 0x0000FFu);
+        }
+    EXPECT_GT(barns, 0);
+}
+
+TEST_F(MapInputWindow, RightPressesAskForThePopUps) {
+    TForm1& form = openSample();
+    QSignalSpy patch(&form, &TForm1::patchPopupRequested);
+    QSignalSpy calibration(&form, &TForm1::calibrationPopupRequested);
+    QTest::mouseClick(panels().MainToolButton(TMainTool::Move), Qt::LeftButton);
+    QTest::mousePress(map(), Qt::RightButton, {}, QPoint(40, 50));
+    QTest::mouseRelease(map(), Qt::RightButton, {}, QPoint(40, 50));
+    ASSERT_EQ(patch.count(), 1);
+    EXPECT_EQ(patch.at(0).at(0).toPoint(), map()->mapToGlobal(QPoint(40, 50)));
+    EXPECT_EQ(calibration.count(), 0);
+
+    QTest::mouseClick(panels().MainToolButton(TMainTool::Move), Qt::LeftButton); // up again
+    form.LayerList()->setCurrentRow(2);
+    QTest::mousePress(map(), Qt::RightButton, {}, QPoint(60, 70));
+    ASSERT_EQ(calibration.count(), 1);
+    EXPECT_EQ(calibration.at(0).at(0).toPoint(), map()->mapToGlobal(QPoint(60, 70)));
+    EXPECT_EQ(patch.count(), 1);
+}
