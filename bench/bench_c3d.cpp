@@ -1,14 +1,18 @@
 // Reading a .c3d of about one million vertices, against a plain read of the same bytes into
-// memory in the same run. Goal: the ratio stays at or below 2.
-#include "bench/RatioReporter.h"
+// memory, from a warm page cache, each read paired with a plain one. Both sides get their memory
+// the same way, under two policies: reused (warm) memory and fresh memory. Goal: with reused
+// memory the ratio stays at or below 1.5.
+#include "bench/PairedTimes.h"
 #include "engine/DX11File.h"
 
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+
 #include <cstdio>
-#include <map>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -48,47 +52,74 @@ void WriteLargeModel(const std::string& FileName) {
         throw std::runtime_error("cannot build the benchmark model");
 }
 
+// Where the arrays of a read come from. Both sides allocate per read and free afterwards, as
+// the programs do; the allocator is set up so that both get the same kind of memory.
+enum class TMemory {
+    // The allocator keeps what was freed: each read lands in memory the last read warmed, as a
+    // buffer allocated once and reused would.
+    Reused,
+    // Every large block is mapped fresh and returned on free: each read pays its page faults.
+    Fresh,
+};
+
+void UseMemory(TMemory Memory) {
+    if (Memory == TMemory::Reused) {
+        mallopt(M_MMAP_MAX, 0);
+        mallopt(M_TRIM_THRESHOLD, std::numeric_limits<int>::max());
+    } else {
+        mallopt(M_MMAP_MAX, 65536);
+        mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+        mallopt(M_TRIM_THRESHOLD, 128 * 1024);
+        malloc_trim(0);
+    }
+}
+
 // The reference: the file's bytes into one uninitialised buffer, as fast as stdio goes.
-void PlainRead(benchmark::State& State) {
-    for (auto _ : State) {
-        const std::unique_ptr<std::FILE, int (*)(std::FILE*)> File(
-            std::fopen(ModelFile.c_str(), "rb"), &std::fclose);
-        std::fseek(File.get(), 0, SEEK_END);
-        const auto Size = static_cast<std::size_t>(std::ftell(File.get()));
-        std::rewind(File.get());
-        const std::unique_ptr<std::uint8_t[]> Bytes(new std::uint8_t[Size]);
-        benchmark::DoNotOptimize(std::fread(Bytes.get(), 1, Size, File.get()));
-        benchmark::DoNotOptimize(Bytes.get());
-    }
+void ReadBytes() {
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> File(std::fopen(ModelFile.c_str(), "rb"),
+                                                               &std::fclose);
+    std::fseek(File.get(), 0, SEEK_END);
+    const auto Size = static_cast<std::size_t>(std::ftell(File.get()));
+    std::rewind(File.get());
+    const std::unique_ptr<std::uint8_t[]> Bytes(new std::uint8_t[Size]);
+    benchmark::DoNotOptimize(std::fread(Bytes.get(), 1, Size, File.get()));
+    benchmark::DoNotOptimize(Bytes.get());
 }
 
-void ReadC3DFile(benchmark::State& State) {
-    for (auto _ : State) {
-        TDX11File Model(true);
-        if (!Model.ReadC3DFile(ModelFile, 0))
+bool ReadModel() {
+    TDX11File Model(true);
+    const bool Read = Model.ReadC3DFile(ModelFile, 0);
+    benchmark::DoNotOptimize(Model.Vertices.data());
+    return Read;
+}
+
+TPairedTimes Reused, Fresh;
+
+// One untimed read of each first, so that the page cache and, where reused, the heap are warm.
+void ReadBoth(benchmark::State& State, TMemory Memory) {
+    UseMemory(Memory);
+    ReadBytes();
+    ReadModel();
+    (Memory == TMemory::Reused ? Reused : Fresh).Run(State, ReadBytes, [&State] {
+        if (!ReadModel())
             State.SkipWithError("the model was refused");
-        benchmark::DoNotOptimize(Model.Vertices.data());
-    }
+    });
 }
 
-BENCHMARK(PlainRead)->Unit(benchmark::kMillisecond);
-BENCHMARK(ReadC3DFile)->Unit(benchmark::kMillisecond);
+// A fresh read pays its page faults and takes far longer; fewer pairs serve.
+BENCHMARK_CAPTURE(ReadBoth, reused, TMemory::Reused)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK_CAPTURE(ReadBoth, fresh, TMemory::Fresh)->Unit(benchmark::kMillisecond)->Iterations(15);
 } // namespace
 
 int main(int argc, char** argv) {
     QTemporaryDir Dir;
     ModelFile = Dir.filePath("large.c3d").toStdString();
     WriteLargeModel(ModelFile);
-    // Both contenders then read from a warm page cache.
-    TDX11File(true).ReadC3DFile(ModelFile, 0);
     benchmark::Initialize(&argc, argv);
-    RatioReporter Reporter;
-    benchmark::RunSpecifiedBenchmarks(&Reporter);
-    const double Plain = Reporter.SecondsPerIteration("PlainRead");
-    const double Read = Reporter.SecondsPerIteration("ReadC3DFile");
-    if (Plain > 0 && Read > 0)
-        std::printf("ReadC3DFile / plain read of the same bytes: %.2f (goal: at most 2)\n",
-                    Read / Plain);
+    benchmark::RunSpecifiedBenchmarks();
+    std::printf("\nProcessor time per read, median of the pairs:\n");
+    Reused.Print("reused memory", "ReadC3DFile", "plain read", " (goal: at most 1.5)");
+    Fresh.Print("fresh memory", "ReadC3DFile", "plain read", "");
     benchmark::Shutdown();
     return 0;
 }

@@ -1,6 +1,9 @@
-// The command-line hash mode over a landscape of 128 x 128 patches (16,384 height and 16,384
-// forest tiles), against reading every tile's bytes in the same run. Goal: at most 1.3.
-#include "bench/RatioReporter.h"
+// The command-line hash mode over a landscape of 32 x 32 patches with tiles of their real sizes
+// (74,498-byte height tiles, 262,144-byte forest tiles: 345 MB in all), against reading every
+// tile's bytes as `cat` does, each hash run paired with a reading run. Goal: at most 1.3.
+// The work grows with the number of tiles alone, so a smaller grid than the largest landscapes
+// keeps the ratio while sparing a busy machine's disk and page cache.
+#include "bench/PairedTimes.h"
 #include "landscape_editing/core/HashMode.h"
 #include "platform/RecordingMessages.h"
 
@@ -13,14 +16,15 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <map>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace {
 
-constexpr int Patches = 128;
+constexpr int Patches = 32;
+constexpr std::size_t HeightTileBytes = 193 * 193 * 2, ForestTileBytes = 512 * 512;
 std::string InstallDir;
 std::vector<std::string> TileFiles;
 
@@ -42,7 +46,7 @@ void WriteLandscape(const std::string& Dir) {
     std::memcpy(Header.data() + 4, &Side, 4);
     std::memcpy(Header.data() + 8, &Resolution, 4);
     WriteBytes(Dir + "Land.trn", Header);
-    std::vector<char> Height(65 * 65 * 2), Forest(64 * 64);
+    std::vector<char> Height(HeightTileBytes), Forest(ForestTileBytes);
     for (int X = 0; X < Patches; ++X)
         for (int Y = 0; Y < Patches; ++Y) {
             char Key[16];
@@ -57,41 +61,44 @@ void WriteLandscape(const std::string& Dir) {
         }
 }
 
-// The reference: every tile's bytes into memory, as a `cat` of every tile would read them.
-void ReadEveryTile(benchmark::State& State) {
+// The reference: every tile's bytes into memory, as `cat` reads them.
+void ReadEveryTile() {
     std::vector<char> Buffer(1 << 16);
-    for (auto _ : State)
-        for (const std::string& Name : TileFiles) {
-            const std::unique_ptr<std::FILE, int (*)(std::FILE*)> File(
-                std::fopen(Name.c_str(), "rb"), &std::fclose);
-            while (std::fread(Buffer.data(), 1, Buffer.size(), File.get()) > 0)
-                benchmark::DoNotOptimize(Buffer.data());
-        }
-}
-
-void HashMode(benchmark::State& State) {
-    for (auto _ : State) {
-        platform::RecordingMessages Messages;
-        if (WriteHashLists(InstallDir, "Land", Messages) != 0)
-            State.SkipWithError("the hash mode failed");
+    for (const std::string& Name : TileFiles) {
+        const std::unique_ptr<std::FILE, int (*)(std::FILE*)> File(std::fopen(Name.c_str(), "rb"),
+                                                                   &std::fclose);
+        while (std::fread(Buffer.data(), 1, Buffer.size(), File.get()) > 0)
+            benchmark::DoNotOptimize(Buffer.data());
     }
 }
 
-BENCHMARK(ReadEveryTile)->Unit(benchmark::kMillisecond);
-BENCHMARK(HashMode)->Unit(benchmark::kMillisecond);
+void HashMode() {
+    platform::RecordingMessages Messages;
+    if (WriteHashLists(InstallDir, "Land", Messages) != 0)
+        throw std::runtime_error("the hash mode failed");
+}
+
+TPairedTimes Times;
+
+void HashModeAndReadEveryTile(benchmark::State& State) {
+    Times.Run(State, ReadEveryTile, HashMode);
+}
+
+BENCHMARK(HashModeAndReadEveryTile)->Unit(benchmark::kMillisecond)->MinTime(5);
 } // namespace
 
 int main(int argc, char** argv) {
     QTemporaryDir Dir;
     InstallDir = Dir.path().toStdString() + "/";
     WriteLandscape(InstallDir + "Landscapes/Land/");
+    // One untimed run of each, so that both read from a warm page cache.
+    ReadEveryTile();
+    HashMode();
     benchmark::Initialize(&argc, argv);
-    RatioReporter Reporter;
-    benchmark::RunSpecifiedBenchmarks(&Reporter);
-    const double Plain = Reporter.SecondsPerIteration("ReadEveryTile");
-    const double Hash = Reporter.SecondsPerIteration("HashMode");
-    if (Plain > 0 && Hash > 0)
-        std::printf("hash mode / reading every tile: %.2f (goal: at most 1.3)\n", Hash / Plain);
+    benchmark::RunSpecifiedBenchmarks();
+    std::printf("\nProcessor time per run over %zu tiles, median of the pairs:\n",
+                TileFiles.size());
+    Times.Print("hash lists", "hash mode", "reading every tile", " (goal: at most 1.3)");
     benchmark::Shutdown();
     return 0;
 }

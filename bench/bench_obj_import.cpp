@@ -1,6 +1,7 @@
 // Importing a Wavefront OBJ of about one million triangles, against tinyobjloader parsing the
-// same file in the same run. Goal: the ratio stays at or below 1.5 without de-duplication.
-#include "bench/RatioReporter.h"
+// same file in the same run, each import paired with a tinyobjloader run. Goals: at most 1.5
+// times tinyobjloader without de-duplication, at most 1.0 with it.
+#include "bench/PairedTimes.h"
 #include "engine/DX11File.h"
 
 #include <QTemporaryDir>
@@ -8,8 +9,13 @@
 #include <benchmark/benchmark.h>
 #include <tiny_obj_loader.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <fstream>
+#include <stdexcept>
 #include <string>
 
 namespace {
@@ -44,28 +50,53 @@ void WriteLargeObj(const std::string& FileName) {
     }
 }
 
-void TinyObjLoader(benchmark::State& State) {
-    for (auto _ : State) {
-        tinyobj::ObjReaderConfig Config;
-        Config.triangulate = false;
-        tinyobj::ObjReader Reader;
-        if (!Reader.ParseFromFile(ObjFile, Config))
-            State.SkipWithError("tinyobjloader refused the file");
-        benchmark::DoNotOptimize(Reader.GetAttrib().vertices.data());
-    }
+void TinyObjLoader() {
+    tinyobj::ObjReaderConfig Config;
+    Config.triangulate = false;
+    tinyobj::ObjReader Reader;
+    if (!Reader.ParseFromFile(ObjFile, Config))
+        throw std::runtime_error("tinyobjloader refused the file");
+    benchmark::DoNotOptimize(Reader.GetAttrib().vertices.data());
 }
 
-void ImportObjFile(benchmark::State& State) {
-    for (auto _ : State) {
-        TDX11File Model(true);
-        if (!Model.ImportObjFile(ObjFile, true, false))
-            State.SkipWithError("the import failed");
-        benchmark::DoNotOptimize(Model.Vertices.data());
-    }
+// The landscape editor's exchange imports without de-duplication; the model editor opens an
+// OBJ with it. Both use the Blender axes here, as "Open OBJ (Blender)" and the editor do.
+void Import(bool Dedup) {
+    TDX11File Model(true);
+    if (!Model.ImportObjFile(ObjFile, true, Dedup))
+        throw std::runtime_error("the import failed");
+    benchmark::DoNotOptimize(Model.Vertices.data());
 }
 
-BENCHMARK(TinyObjLoader)->Unit(benchmark::kMillisecond);
-BENCHMARK(ImportObjFile)->Unit(benchmark::kMillisecond);
+TPairedTimes Plain, Deduplicated;
+
+void ImportAndTinyObjLoader(benchmark::State& State, bool Dedup) {
+    (Dedup ? Deduplicated : Plain).Run(State, TinyObjLoader, [Dedup] { Import(Dedup); });
+}
+
+// A fixed number of pairs: on a busy machine a time limit left as few as four.
+BENCHMARK_CAPTURE(ImportAndTinyObjLoader, plain, false)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(11);
+BENCHMARK_CAPTURE(ImportAndTinyObjLoader, dedup, true)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(11);
+
+// The peak resident memory of a child process that runs Work once, in megabytes; a child that
+// runs nothing gives the baseline to take off.
+double PeakMegabytes(void (*Work)(bool), bool Dedup) {
+    const pid_t Child = fork();
+    if (Child == 0) {
+        if (Work)
+            Work(Dedup);
+        _exit(0);
+    }
+    int Status = 0;
+    rusage Usage{};
+    if (Child < 0 || wait4(Child, &Status, 0, &Usage) != Child)
+        return 0;
+    return double(Usage.ru_maxrss) / 1024;
+}
 
 } // namespace
 
@@ -73,14 +104,22 @@ int main(int argc, char** argv) {
     QTemporaryDir Dir;
     ObjFile = Dir.filePath("large.obj").toStdString();
     WriteLargeObj(ObjFile);
+    // Measured first, in children of a process whose heap holds nothing yet to reuse.
+    const double Idle = PeakMegabytes(nullptr, false);
+    const double Peaks[] = {PeakMegabytes(Import, true) - Idle, PeakMegabytes(Import, false) - Idle,
+                            PeakMegabytes([](bool) { TinyObjLoader(); }, false) - Idle};
+    // One untimed run of each, so that all of them read from a warm page cache.
+    TinyObjLoader();
+    Import(false);
     benchmark::Initialize(&argc, argv);
-    RatioReporter Reporter;
-    benchmark::RunSpecifiedBenchmarks(&Reporter);
-    const double Reference = Reporter.SecondsPerIteration("TinyObjLoader");
-    const double Import = Reporter.SecondsPerIteration("ImportObjFile");
-    if (Reference > 0 && Import > 0)
-        std::printf("ImportObjFile / tinyobjloader on the same file: %.2f (goal: at most 1.5)\n",
-                    Import / Reference);
+    benchmark::RunSpecifiedBenchmarks();
+    std::printf("\nProcessor time per import, median of the pairs:\n");
+    Plain.Print("without de-duplication", "ImportObjFile", "tinyobjloader", " (goal: at most 1.5)");
+    Deduplicated.Print("with de-duplication", "ImportObjFile", "tinyobjloader",
+                       " (goal: at most 1.0)");
+    std::printf("Peak memory of one run above an idle process: ImportObjFile %.0f MB with "
+                "de-duplication, %.0f MB without; tinyobjloader %.0f MB\n",
+                Peaks[0], Peaks[1], Peaks[2]);
     benchmark::Shutdown();
     return 0;
 }

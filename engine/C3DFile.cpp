@@ -151,6 +151,66 @@ private:
 
 constexpr std::uint32_t TopBit = 0x80000000u;
 
+// Undoes the scramble of one index block handed over front to back in one or more slices.
+class TIndexUnscrambler {
+public:
+    explicit TIndexUnscrambler(std::size_t Count) : Keys(Count) {}
+    void operator()(std::span<std::uint32_t> Slice) {
+        for (std::uint32_t& Index : Slice) {
+            Index ^= Keys.Next();
+            if (First) {
+                Index &= ~TopBit;
+                First = false;
+            }
+        }
+    }
+
+private:
+    TIndexKeys Keys;
+    bool First = true;
+};
+
+// The largest index of a slice. Sixteen running maxima let the compiler use vector instructions
+// at -O2, where a single one is a chain of dependent steps; the unsigned maximum has no vector
+// instruction before SSE4.1, so a copy for AVX2 is chosen at load time where the processor has it.
+#if defined(__x86_64__) && defined(__linux__) && (!defined(__clang__) || __clang_major__ >= 14)
+#define C3D_WITH_AVX2_COPY __attribute__((target_clones("avx2", "default")))
+#else
+#define C3D_WITH_AVX2_COPY
+#endif
+C3D_WITH_AVX2_COPY std::uint32_t HighestIndex(std::span<const std::uint32_t> Slice) {
+    constexpr std::size_t Lanes = 16;
+    std::uint32_t Lane[Lanes] = {};
+    std::size_t At = 0;
+    for (; At + Lanes <= Slice.size(); At += Lanes)
+        for (std::size_t K = 0; K < Lanes; ++K)
+            Lane[K] = Slice[At + K] > Lane[K] ? Slice[At + K] : Lane[K];
+    std::uint32_t Highest = 0;
+    for (const std::uint32_t Value : Lane)
+        Highest = Value > Highest ? Value : Highest;
+    for (; At < Slice.size(); ++At)
+        Highest = Slice[At] > Highest ? Slice[At] : Highest;
+    return Highest;
+}
+#undef C3D_WITH_AVX2_COPY
+
+// A block goes straight from the file into its array, which is not zero-filled first. It is
+// read in slices, each handed to OnSlice while it is still in the processor's cache.
+constexpr std::size_t SliceBytes = 1 << 20;
+
+template <typename TArray, typename Source, typename Visit>
+void ReadBlock(TFieldReader<Source>& In, TArray& To, std::size_t Count, const char* What,
+               Visit&& OnSlice) {
+    using T = typename TArray::value_type;
+    constexpr std::size_t SliceItems = SliceBytes / sizeof(T);
+    To = UnfilledArray<TArray>(Count);
+    for (std::size_t First = 0; First < Count; First += SliceItems) {
+        const std::size_t Items = std::min(SliceItems, Count - First);
+        In.Read(To.data() + First, Items * sizeof(T), What);
+        OnSlice(std::span<T>(To.data() + First, Items));
+    }
+}
+
 } // namespace
 
 void ScrambleC3DIndices(std::span<std::uint32_t> Indices) {
@@ -162,11 +222,7 @@ void ScrambleC3DIndices(std::span<std::uint32_t> Indices) {
 }
 
 void UnscrambleC3DIndices(std::span<std::uint32_t> Indices) {
-    TIndexKeys Keys(Indices.size());
-    for (std::size_t K = 0; K < Indices.size(); ++K) {
-        const std::uint32_t Key = Keys.Next();
-        Indices[K] = K == 0 ? (Indices[0] ^ Key) & ~TopBit : Indices[K] ^ Key;
-    }
+    TIndexUnscrambler(Indices.size())(Indices);
 }
 
 namespace {
@@ -230,8 +286,7 @@ template <typename Source> TC3DParseResult ParseFrom(Source& Input, int IndexMod
     const std::int32_t VertexCount = *Vertices;
     if (VertexCount == 0)
         return Refuse("no vertices");
-    C.Vertices.resize(VertexCount);
-    In.Read(C.Vertices.data(), VertexCount * VertexSize, "the vertices");
+    ReadBlock(In, C.Vertices, VertexCount, "the vertices", [](std::span<TModelVertex>) {});
 
     const auto Indices = In.Count("the index count", IndexSize, "indices");
     if (!Indices)
@@ -239,8 +294,22 @@ template <typename Source> TC3DParseResult ParseFrom(Source& Input, int IndexMod
     const std::int32_t IndexCount = *Indices;
     if (IndexCount == 0)
         return Refuse("no indices");
-    C.Indices.resize(IndexCount);
-    In.Read(C.Indices.data(), IndexCount * IndexSize, "the indices");
+    // A scrambled block is told by its first value; it is undone only where IndexMode allows.
+    const auto V = static_cast<std::uint32_t>(VertexCount);
+    bool FirstSlice = true, Scrambled = false;
+    std::uint32_t Highest = 0;
+    TIndexUnscrambler Unscramble(IndexCount);
+    ReadBlock(In, C.Indices, IndexCount, "the indices", [&](std::span<std::uint32_t> Slice) {
+        if (FirstSlice)
+            Scrambled = Slice[0] >= V;
+        FirstSlice = false;
+        if (Scrambled) {
+            if (IndexMode != 2)
+                return;
+            Unscramble(Slice);
+        }
+        Highest = std::max(Highest, HighestIndex(Slice));
+    });
 
     for (const TLODGroup& Group : C.LODGroups)
         if (!RangeWithin(Group.First, Group.Count, ObjectCount))
@@ -251,17 +320,8 @@ template <typename Source> TC3DParseResult ParseFrom(Source& Input, int IndexMod
         if (!RangeWithin(Object.FirstIndex, Object.IndexCount, IndexCount))
             return Refuse("object \"" + Object.Name + "\" lies outside the index block");
     }
-
-    const auto V = static_cast<std::uint32_t>(VertexCount);
-    if (C.Indices[0] >= V) {
-        if (IndexMode != 2)
-            return Refuse("the index block is scrambled");
-        UnscrambleC3DIndices(C.Indices);
-    }
-    // One pass with no early exit keeps the common, valid case fast.
-    std::uint32_t Highest = 0;
-    for (const std::uint32_t Index : C.Indices)
-        Highest = Index > Highest ? Index : Highest;
+    if (Scrambled && IndexMode != 2)
+        return Refuse("the index block is scrambled");
     if (Highest >= V)
         return Refuse("index " + std::to_string(Highest) + " is not below the vertex count " +
                       std::to_string(V));
@@ -376,8 +436,9 @@ void AppendContent(TDX11File& Model, TC3DContent&& C) {
         Object.FirstVertex += VertexBase;
         Object.FirstIndex += IndexBase;
     }
-    for (std::uint32_t& Index : C.Indices)
-        Index += static_cast<std::uint32_t>(VertexBase);
+    if (VertexBase != 0)
+        for (std::uint32_t& Index : C.Indices)
+            Index += static_cast<std::uint32_t>(VertexBase);
     const auto Append = [](auto& To, auto&& From) {
         if (To.empty())
             To = std::move(From);

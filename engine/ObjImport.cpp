@@ -2,32 +2,16 @@
 
 #include "platform/Paths.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <iterator>
+#include <memory>
 #include <optional>
-#include <unordered_map>
 
 namespace {
-
-std::string readText(const std::string& FileName) {
-    const std::string Found = platform::paths::resolveExisting(FileName).value_or(FileName);
-    if (!platform::paths::fileExists(Found))
-        throw TObjImportError("Cannot open file \"" + FileName + "\"");
-    std::ifstream In(Found, std::ios::binary | std::ios::ate);
-    if (!In)
-        throw TObjImportError("Cannot open file \"" + FileName + "\"");
-    std::string Text(static_cast<std::size_t>(In.tellg()), '\0');
-    In.seekg(0);
-    if (!In.read(Text.data(), static_cast<std::streamsize>(Text.size())))
-        throw TObjImportError("Read error in \"" + FileName + "\"");
-    if (Text.starts_with("\xEF\xBB\xBF"))
-        Text.erase(0, 3);
-    return Text;
-}
 
 bool isBlank(char C) {
     return static_cast<unsigned char>(C) <= ' ';
@@ -41,9 +25,9 @@ std::string_view trim(std::string_view S) {
     return S;
 }
 
-// Calls Fn(LineNumber, Line) for each line ending in CR, LF or CR LF; lines come trimmed.
-template <class Fn> void forEachLine(std::string_view Text, Fn&& Handle) {
-    int Number = 0;
+// Calls Handle(LineNumber, Line) for each line of Text ending in CR, LF or CR LF, numbering on
+// from Number; lines come trimmed.
+template <class Fn> void forEachLine(std::string_view Text, int& Number, Fn&& Handle) {
     std::size_t At = 0;
     while (At < Text.size()) {
         std::size_t End = At;
@@ -57,6 +41,62 @@ template <class Fn> void forEachLine(std::string_view Text, Fn&& Handle) {
             ++At;
     }
 }
+
+// A text file read line by line, front to back, in pieces that stay in the processor's cache
+// rather than whole into memory. A piece ends after its last line feed, so no line break is
+// cut (a line longer than a piece makes the piece grow). A leading UTF-8 byte order mark is
+// skipped.
+class TTextFile {
+public:
+    explicit TTextFile(const std::string& FileName) : FileName(FileName) {
+        const std::string Found = platform::paths::resolveExisting(FileName).value_or(FileName);
+        if (platform::paths::fileExists(Found))
+            File.reset(std::fopen(Found.c_str(), "rb"));
+        if (!File)
+            throw TObjImportError("Cannot open file \"" + FileName + "\"");
+    }
+
+    // Each line with its number from 1, as forEachLine gives them; a second call starts over.
+    template <class Fn> void ForEachLine(Fn&& Handle) {
+        std::rewind(File.get());
+        Buffer.resize(PieceSize);
+        std::size_t Held = 0;
+        int Number = 0;
+        bool Start = true;
+        for (;;) {
+            if (Held == Buffer.size())
+                Buffer.resize(2 * Buffer.size());
+            const std::size_t Got =
+                std::fread(Buffer.data() + Held, 1, Buffer.size() - Held, File.get());
+            if (std::ferror(File.get()))
+                throw TObjImportError("Read error in \"" + FileName + "\"");
+            Held += Got;
+            const bool Ended = Got == 0;
+            std::string_view Text(Buffer.data(), Held);
+            if (!Ended) {
+                const std::size_t LastFeed = Text.rfind('\n');
+                if (LastFeed == std::string_view::npos)
+                    continue;
+                Text = Text.substr(0, LastFeed + 1);
+            }
+            const std::size_t Used = Text.size();
+            if (Start && Text.starts_with("\xEF\xBB\xBF"))
+                Text.remove_prefix(3);
+            Start = false;
+            forEachLine(Text, Number, Handle);
+            std::memmove(Buffer.data(), Buffer.data() + Used, Held - Used);
+            Held -= Used;
+            if (Ended)
+                return;
+        }
+    }
+
+private:
+    static constexpr std::size_t PieceSize = 256 * 1024;
+    const std::string& FileName;
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> File{nullptr, &std::fclose};
+    std::vector<char> Buffer;
+};
 
 // Blank-separated words of a line.
 class Words {
@@ -142,32 +182,82 @@ bool hasPrefix(std::string_view Line, std::string_view Prefix) {
     return Line.starts_with(Prefix);
 }
 
-// Exact-bit key of a vertex for de-duplication; -0 counts as 0.
-struct VertexKey {
-    std::array<std::uint32_t, 8> Bits;
-    bool operator==(const VertexKey&) const = default;
-};
+// The vertices of the object being read, found by value for de-duplication: an open-addressing
+// table of positions in the new vertex list. Two vertices are equal when every component is
+// (so -0 equals 0); a vertex with a NaN component equals nothing and is never entered. A slot
+// that holds a vertex of an earlier object counts as free, so a new object starts without
+// clearing the table.
+class TVertexTable {
+public:
+    static constexpr std::uint32_t None = 0xFFFFFFFFu;
 
-struct VertexKeyHash {
-    std::size_t operator()(const VertexKey& K) const {
-        std::uint64_t H = 0xcbf29ce484222325ull;
-        for (std::uint32_t B : K.Bits)
-            H = (H ^ B) * 0x100000001b3ull;
-        return static_cast<std::size_t>(H ^ (H >> 29));
+    // Vertices[Position] for Position from First on is the object being read.
+    void StartObject(std::size_t First) {
+        ObjectFirst = static_cast<std::uint32_t>(First);
+        ObjectCount = 0;
     }
-};
 
-// False for a vertex with a NaN component, which equals nothing.
-bool keyOf(const TModelVertex& V, VertexKey& Key) {
-    const float C[8] = {V.x, V.y, V.z, V.nx, V.ny, V.nz, V.u, V.v};
-    for (int K = 0; K < 8; ++K) {
-        if (std::isnan(C[K]))
-            return false;
-        const float F = C[K] == 0 ? 0.0f : C[K];
-        std::memcpy(&Key.Bits[K], &F, 4);
+    // The position of a vertex equal to V, or None after noting that V will be added at Next.
+    std::uint32_t FindOrAdd(const TModelVertex& V, const TVertexArray& Vertices, std::size_t Next) {
+        if (hasNaN(V))
+            return None;
+        if ((ObjectCount + 1) * 2 > Slots.size())
+            Grow(Vertices);
+        const std::size_t Mask = Slots.size() - 1;
+        for (std::size_t At = hashOf(V) & Mask;; At = (At + 1) & Mask) {
+            const std::uint32_t Held = Slots[At];
+            if (Held == Free || Held < ObjectFirst) {
+                Slots[At] = static_cast<std::uint32_t>(Next);
+                ++ObjectCount;
+                return None;
+            }
+            if (Vertices[Held] == V)
+                return Held;
+        }
     }
-    return true;
-}
+
+private:
+    static constexpr std::uint32_t Free = 0xFFFFFFFFu;
+
+    static bool hasNaN(const TModelVertex& V) {
+        return std::isnan(V.x) || std::isnan(V.y) || std::isnan(V.z) || std::isnan(V.nx) ||
+               std::isnan(V.ny) || std::isnan(V.nz) || std::isnan(V.u) || std::isnan(V.v);
+    }
+
+    // Of the components' bits, with -0 taken as 0 so that equal vertices hash alike.
+    static std::size_t hashOf(const TModelVertex& V) {
+        const float C[8] = {V.x, V.y, V.z, V.nx, V.ny, V.nz, V.u, V.v};
+        std::uint64_t H = 0;
+        for (int K = 0; K < 8; K += 2) {
+            std::uint32_t Bits[2];
+            for (int J = 0; J < 2; ++J) {
+                const float F = C[K + J] == 0 ? 0.0f : C[K + J];
+                std::memcpy(&Bits[J], &F, 4);
+            }
+            H = (H ^ (std::uint64_t(Bits[0]) << 32 | Bits[1])) * 0x9E3779B97F4A7C15ull;
+            H ^= H >> 29;
+        }
+        return static_cast<std::size_t>(H);
+    }
+
+    // Twice the room, holding the current object's vertices again.
+    void Grow(const TVertexArray& Vertices) {
+        Slots.assign(std::max<std::size_t>(1024, Slots.size() * 2), Free);
+        const std::size_t Mask = Slots.size() - 1;
+        for (std::size_t Held = ObjectFirst; Held < Vertices.size(); ++Held) {
+            if (hasNaN(Vertices[Held]))
+                continue;
+            std::size_t At = hashOf(Vertices[Held]) & Mask;
+            while (Slots[At] != Free)
+                At = (At + 1) & Mask;
+            Slots[At] = static_cast<std::uint32_t>(Held);
+        }
+    }
+
+    std::vector<std::uint32_t> Slots;
+    std::uint32_t ObjectFirst = 0;
+    std::size_t ObjectCount = 0;
+};
 
 TModelMaterial materialOf(const TMtlMaterial& M) {
     TModelMaterial Out;
@@ -221,10 +311,10 @@ private:
 bool TDX11File::ImportMtlFile(const std::string& FileName) {
     if (!platform::paths::fileExists(FileName))
         return false;
-    const std::string Text = readText(FileName);
+    TTextFile Text(FileName);
     LineReader In(FileName);
     std::vector<TMtlMaterial> Read;
-    forEachLine(Text, [&](int Line, std::string_view L) {
+    Text.ForEachLine([&](int Line, std::string_view L) {
         if (hasPrefix(L, "newmtl ")) {
             Read.emplace_back();
             Read.back().Name = cut(trim(L.substr(7)));
@@ -272,7 +362,7 @@ bool TDX11File::ImportMtlFile(const std::string& FileName) {
 }
 
 bool TDX11File::ImportObjFile(const std::string& FileName, bool Blender, bool Dedup) {
-    const std::string Text = readText(FileName);
+    TTextFile Text(FileName);
     ScratchGuard Guard(*this);
     TObjImportScratch& S = *ObjImport;
     LineReader In(FileName);
@@ -284,7 +374,7 @@ bool TDX11File::ImportObjFile(const std::string& FileName, bool Blender, bool De
     // items that stand further down the file.
     const std::string Folder = platform::paths::extractFilePath(FileName);
     std::size_t Faces = 0;
-    forEachLine(Text, [&](int Line, std::string_view L) {
+    Text.ForEachLine([&](int Line, std::string_view L) {
         if (L.size() < 2)
             return;
         if (hasPrefix(L, "f "))
@@ -305,10 +395,11 @@ bool TDX11File::ImportObjFile(const std::string& FileName, bool Blender, bool De
     std::vector<TDX11Object> NewObjects;
     TVertexArray NewVertices;
     TIndexArray NewIndices;
+    // Every face adds three indices and at most three vertices. Memory reserved for vertices
+    // that de-duplication saves is never touched, so it costs address space only.
     NewIndices.reserve(3 * Faces);
-    if (!Dedup)
-        NewVertices.reserve(3 * Faces);
-    std::unordered_map<VertexKey, std::uint32_t, VertexKeyHash> Seen;
+    NewVertices.reserve(3 * Faces);
+    TVertexTable Seen;
     TModelMaterial Found; // what the last "usemtl" that named a known material gave
     bool Transparent = false;
     std::size_t PositionsSeen = 0, TexCoordsSeen = 0, NormalsSeen = 0;
@@ -319,7 +410,7 @@ bool TDX11File::ImportObjFile(const std::string& FileName, bool Blender, bool De
         O.FirstIndex = static_cast<int>(IndexBase + NewIndices.size());
         O.Material.Color = {1, 1, 1, 1};
         NewObjects.push_back(std::move(O));
-        Seen.clear();
+        Seen.StartObject(NewVertices.size());
     };
     // Faces and materials before any object line go to an object named after the file.
     const auto Current = [&]() -> TDX11Object& {
@@ -370,11 +461,10 @@ bool TDX11File::ImportObjFile(const std::string& FileName, bool Blender, bool De
         }
         TDX11Object& O = NewObjects.back();
         const std::size_t Index = VertexBase + NewVertices.size();
-        VertexKey Key;
-        if (Dedup && keyOf(V, Key)) {
-            const auto [It, Added] = Seen.try_emplace(Key, static_cast<std::uint32_t>(Index));
-            if (!Added)
-                return It->second;
+        if (Dedup) {
+            const std::uint32_t Equal = Seen.FindOrAdd(V, NewVertices, NewVertices.size());
+            if (Equal != TVertexTable::None)
+                return static_cast<std::uint32_t>(VertexBase + Equal);
         }
         if (Index >= 0x7FFFFFFF)
             In.Fail(Line, "too many vertices");
@@ -383,7 +473,7 @@ bool TDX11File::ImportObjFile(const std::string& FileName, bool Blender, bool De
         return static_cast<std::uint32_t>(Index);
     };
 
-    forEachLine(Text, [&](int Line, std::string_view L) {
+    Text.ForEachLine([&](int Line, std::string_view L) {
         if (L.size() < 2)
             return;
         if (hasPrefix(L, "v "))
@@ -425,7 +515,9 @@ bool TDX11File::ImportObjFile(const std::string& FileName, bool Blender, bool De
             const std::uint32_t A = Corner(Line, Token[0]);
             const std::uint32_t B = Corner(Line, Token[1]);
             const std::uint32_t C = Corner(Line, Token[2]);
-            NewIndices.insert(NewIndices.end(), {A, C, B});
+            NewIndices.push_back(A);
+            NewIndices.push_back(C);
+            NewIndices.push_back(B);
             NewObjects.back().IndexCount += 3;
             if (IndexBase + NewIndices.size() >= 0x7FFFFFFF)
                 In.Fail(Line, "too many indices");

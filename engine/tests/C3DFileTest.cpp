@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -155,6 +156,45 @@ TEST_F(C3DFileTest, ScrambledTwinLoadsOnlyInIndexMode2AndGivesTheSameModel) {
     EXPECT_FALSE(Strict.ReadC3DFile(PathOf("twin.c3d"), 0));
     EXPECT_TRUE(Strict.Objects.empty());
     EXPECT_TRUE(Strict.Indices.empty());
+}
+
+// Large blocks are read and checked piece by piece: a model of a few megabytes comes back whole,
+// its scrambled twin too, and a bad index near the end of the block is still found.
+TEST_F(C3DFileTest, LargeBlocksAreReadCheckedAndUnscrambledToTheirEnd) {
+    C3DFixture F;
+    constexpr std::uint32_t V = 40000, I = 3 * 100000;
+    F.Vertices.clear();
+    for (std::uint32_t K = 0; K < V; ++K)
+        F.Vertices.push_back({float(K), 1, 2, 0, 0, 1, 0.5f, float(K % 7)});
+    F.Indices.clear();
+    for (std::uint32_t K = 0; K < I; ++K)
+        F.Indices.push_back((K * 7919u) % V);
+    F.Objects[0].VertexCount = V;
+    F.Objects[0].IndexCount = I;
+
+    TDX11File Plain(true);
+    ASSERT_TRUE(Plain.ReadC3DFile(Put("large.c3d", F.Bytes()), 0));
+    EXPECT_TRUE(std::equal(F.Vertices.begin(), F.Vertices.end(), Plain.Vertices.begin(),
+                           Plain.Vertices.end()));
+    EXPECT_TRUE(
+        std::equal(F.Indices.begin(), F.Indices.end(), Plain.Indices.begin(), Plain.Indices.end()));
+
+    ASSERT_TRUE(Plain.WriteC3DFile(PathOf("twin.c3d"), true));
+    TDX11File Scrambled(true);
+    ASSERT_TRUE(Scrambled.ReadC3DFile(PathOf("twin.c3d"), 2));
+    EXPECT_EQ(Take(Scrambled), Take(Plain));
+
+    // The last stored value of the twin, changed, undoes to an index far outside the model.
+    std::vector<std::uint8_t> Twin = ReadBytes(Dir.filePath("twin.c3d"));
+    Twin[Twin.size() - 1] ^= 0x40;
+    TDX11File Model(true);
+    EXPECT_FALSE(Model.ReadC3DFile(Put("bad-twin.c3d", Twin), 2));
+
+    F.Indices[I - 2] = V;
+    for (const int IndexMode : {0, 2})
+        EXPECT_FALSE(Model.ReadC3DFile(Put("bad.c3d", F.Bytes()), IndexMode)) << IndexMode;
+    EXPECT_TRUE(Model.Objects.empty());
+    EXPECT_TRUE(Model.Vertices.empty());
 }
 
 TEST(C3DScrambleTest, FirstStoredValueIsNeverAValidIndexAndTheTransformReverses) {

@@ -38,6 +38,32 @@ TEST(KxMathChecksum, GoldenValues) {
         EXPECT_EQ(TileChecksum(c.data, c.count, c.index), c.value) << c.count << " #" << c.index;
 }
 
+// The value depends on the byte count and the byte sum alone, whatever the length, the position
+// of the bytes in memory and their order: a run of bytes and an even spread of the same sum
+// over the same count agree. Lengths around the block sizes that are summed at once and every
+// start position within a block are tried.
+TEST(KxMathChecksum, DependsOnCountAndSumAloneAtAnyLengthAndAlignment) {
+    std::vector<std::uint8_t> random(200);
+    std::uint32_t seed = 12345;
+    for (std::uint8_t& b : random) {
+        seed = seed * 1103515245u + 12345u;
+        b = std::uint8_t(seed >> 16);
+    }
+    random[7] = random[40] = random[99] = 0xFF;
+    for (std::size_t length = 1; length <= 100; ++length)
+        for (std::size_t start = 0; start < 17; ++start) {
+            const std::uint8_t* bytes = random.data() + start;
+            std::size_t sum = 0;
+            for (std::size_t i = 0; i < length; ++i)
+                sum += bytes[i];
+            std::vector<std::uint8_t> spread(length, std::uint8_t(sum / length));
+            for (std::size_t i = 0; i < sum % length; ++i)
+                ++spread[i];
+            ASSERT_EQ(TileChecksum(bytes, length, 9), TileChecksum(spread.data(), length, 9))
+                << length << " bytes from " << start;
+        }
+}
+
 TEST(KxMathChecksum, NoBytesGiveZero) {
     const std::uint8_t byte = 9;
     for (std::int32_t index : {0, 1, 77, -5, 2147483647}) {

@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 namespace {
 
@@ -130,6 +132,84 @@ TEST_F(ObjImport, DedupReusesEqualVerticesOfTheSameObjectOnly) {
         EXPECT_EQ(Model.Objects[1].FirstVertex, int(C.FirstOfB)) << C.Dedup;
         EXPECT_EQ(Model.Indices, C.Indices) << C.Dedup;
         EXPECT_EQ(Model.Objects[1].FirstIndex, 6);
+    }
+}
+
+// A file of some hundred kilobytes with every kind of line end, a byte order mark and a line
+// longer than the importer reads at once. De-duplication keeps exactly one vertex per distinct
+// value in each object: -0 equals 0 and "1.0" equals "1", a different normal does not.
+TEST_F(ObjImport, LongFilesKeepEveryLineAndDedupKeepsOneVertexPerValue) {
+    const char* const Ends[] = {"\n", "\r\n", "\r"};
+    std::string Text = "\xEF\xBB\xBF";
+    int Lines = 0;
+    const auto Line = [&](const std::string& L) { Text += L + Ends[Lines++ % 3]; };
+    constexpr int Side = 60, Points = Side * Side;
+    for (const char* Zero : {"0", "-0"})
+        for (int P = 0; P < Points; ++P)
+            Line("v " + std::to_string(P % Side) + " " + std::to_string(P / Side) + " " + Zero);
+    for (int P = 0; P < Points; ++P)
+        Line("vt 0." + std::to_string(P % 10) + " 0.5");
+    Line("vn 0 0 1");
+    Line("vn 0 0 1.0");
+    Line("vn 0 1 0");
+    Line("# " + std::string(300000, 'c'));
+    int Faces = 0;
+    for (int Y = 0; Y + 1 < Side; ++Y)
+        for (int X = 0; X + 1 < Side; ++X) {
+            if (Faces % 1000 == 0)
+                Line("o Part" + std::to_string(Faces / 1000));
+            const int A = Y * Side + X + 1, B = A + 1, C = A + Side;
+            // Either copy of a position, either spelling of the normal, now and then another.
+            const auto Corner = [&](int P) {
+                const int Copy = (P + Faces) % 2 ? Points : 0;
+                const int Normal = Faces % 7 == 0 ? 3 : 1 + (P + Faces) % 2;
+                return std::to_string(P + Copy) + "/" + std::to_string(P) + "/" +
+                       std::to_string(Normal);
+            };
+            Line("f " + Corner(A) + " " + Corner(B) + " " + Corner(C));
+            ++Faces;
+        }
+    const int BadLine = Lines + 1;
+    const std::string File = write("long.obj", Text);
+
+    TDX11File Plain(true), Dedup(true);
+    ASSERT_TRUE(Plain.ImportObjFile(File, true, false));
+    ASSERT_TRUE(Dedup.ImportObjFile(File, true, true));
+    ASSERT_EQ(Plain.Indices.size(), 3u * Faces);
+    ASSERT_EQ(Plain.Vertices.size(), 3u * Faces);
+    ASSERT_EQ(Dedup.Indices.size(), Plain.Indices.size());
+    ASSERT_EQ(Dedup.Objects.size(), 4u);
+    ASSERT_EQ(Plain.Objects.size(), 4u);
+    // The first line counts, though it follows the byte order mark: the first corner names the
+    // first "-0" position, (0, 0, -0).
+    EXPECT_EQ(position(Plain.Vertices[Plain.Indices[0]]), (TVector3{0, 0, 0}));
+    for (std::size_t K = 0; K < Plain.Indices.size(); ++K)
+        ASSERT_EQ(Dedup.Vertices.at(Dedup.Indices[K]), Plain.Vertices[Plain.Indices[K]]) << K;
+    for (std::size_t O = 0; O < 4; ++O) {
+        const TDX11Object &P = Plain.Objects[O], &D = Dedup.Objects[O];
+        std::set<std::array<float, 8>> Distinct;
+        for (int V = P.FirstVertex; V < P.FirstVertex + P.VertexCount; ++V) {
+            const TModelVertex& X = Plain.Vertices[V];
+            // Adding 0 turns -0 into 0.
+            Distinct.insert(
+                {X.x + 0, X.y + 0, X.z + 0, X.nx + 0, X.ny + 0, X.nz + 0, X.u + 0, X.v + 0});
+        }
+        EXPECT_EQ(std::size_t(D.VertexCount), Distinct.size()) << O;
+        for (int I = D.FirstIndex; I < D.FirstIndex + D.IndexCount; ++I) {
+            EXPECT_GE(int(Dedup.Indices[I]), D.FirstVertex);
+            EXPECT_LT(int(Dedup.Indices[I]), D.FirstVertex + D.VertexCount);
+        }
+    }
+
+    // Lines are counted across the whole file.
+    TDX11File Broken(true);
+    try {
+        Broken.ImportObjFile(write("broken.obj", Text + "f 1 2\n"), true, true);
+        ADD_FAILURE() << "no error";
+    } catch (const TObjImportError& E) {
+        EXPECT_NE(std::string(E.what()).find("line " + std::to_string(BadLine) + ":"),
+                  std::string::npos)
+            << E.what();
     }
 }
 

@@ -66,7 +66,7 @@ TEST_F(XConversion, ObjectsTakeAbsoluteIndicesAndTheFirstMaterial) {
     ASSERT_TRUE(Model.LoadXModel(path("two")));
     ASSERT_EQ(Model.Objects.size(), 2u);
     EXPECT_EQ(Model.Vertices.size(), 7u);
-    EXPECT_EQ(Model.Indices, (std::vector<std::uint32_t>{0, 1, 2, 3, 5, 6, 3, 4, 5}));
+    EXPECT_EQ(Model.Indices, (TIndexArray{0, 1, 2, 3, 5, 6, 3, 4, 5}));
     const TDX11Object& S = Model.Objects[1];
     EXPECT_EQ(S.FirstVertex, 3);
     EXPECT_EQ(S.VertexCount, 4);
