@@ -251,7 +251,7 @@ void TForm1::Checkformissingfiles1Click() {
     if (!landscape_)
         return;
     const std::vector<std::string> missing =
-        MissingLandscapeFiles(installFolder_, comboBox3_->currentText().toStdString());
+        MissingLandscapeFiles(installFolder_, landscape_->Settings.ChosenLandscape);
     std::string text;
     for (const std::string& line : missing)
         text += line + "\r\n";
@@ -263,7 +263,7 @@ void TForm1::Checkformissingc3dfiles1Click() {
     if (!landscape_ || !landscape_->Objects)
         return;
     const std::vector<std::string> missing = MissingObjectModels(
-        *landscape_->Objects, installFolder_, comboBox3_->currentText().toStdString());
+        *landscape_->Objects, installFolder_, landscape_->Settings.ChosenLandscape);
     for (const std::string& type : missing)
         services_.messages->info("File " + platform::codepage::cp1252ToUtf8(type) +
                                      ".c3d doesn't exist.",
