@@ -132,6 +132,14 @@ TEST_F(MenuCommands, DocumentCommandsDoNothingWithoutALandscape) {
         after += e.exists() ? 1 : 0;
     EXPECT_EQ(after, entries);
     EXPECT_TRUE(form.isVisible());
+
+    // "About" and "Exit" work without a landscape.
+    form.menuBar()->actions().back()->trigger();
+    ASSERT_EQ(messages.shown().size(), 1u);
+    EXPECT_EQ(messages.shown()[0].caption, "About");
+    FindItem(form.FileMenu(), "Exit")->trigger();
+    settle();
+    EXPECT_FALSE(form.isVisible());
 }
 
 // Each item on the sample landscape: its operation runs and says so (or says why it could not).
