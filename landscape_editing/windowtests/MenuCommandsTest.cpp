@@ -39,11 +39,7 @@ QAction* FindItem(QMenu* menu, const std::string& caption) {
 class MenuCommands : public KorvelWindowTest {
 protected:
     TForm1& openSample() {
-        writeSample();
-        registerInstall(installDir());
-        TForm1& form = start();
-        form.ComboBox3Change("Sample");
-        EXPECT_TRUE(form.LandscapeOpen());
+        TForm1& form = KorvelWindowTest::openSample();
         messages.clear();
         return form;
     }
@@ -183,8 +179,8 @@ INSTANTIATE_TEST_SUITE_P(
         ItemCase{"File", "Export forest maps (FOR)", {Answer::Yes}, "Forest maps saved to"},
         ItemCase{"File", "Export thermal map (TM3)", {}, "Thermal map not loaded."},
         ItemCase{"File", "Export clipped airspace (AIR)", {}, "Sample.air"},
-        ItemCase{"File", "Export terrain hash (THA)", {}, "THA"},
-        ItemCase{"File", "Export forest hash (FHA)", {}, "FHA"},
+        ItemCase{"File", "Export terrain hash (THA)", {}, "THA exported."},
+        ItemCase{"File", "Export forest hash (FHA)", {}, "FHA exported."},
         ItemCase{"File", "Export autogen hash (OHA)", {}, "OHA exported."},
         ItemCase{"File", "Export airspace hash (AHA)", {}, "*.air file not found."},
         ItemCase{"File", "Export TRN from TR3", {}, "TRN saved to"},

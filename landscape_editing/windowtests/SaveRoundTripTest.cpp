@@ -11,10 +11,7 @@
 namespace {
 
 TEST_F(KorvelWindowTest, ObjectsAddedAndSavedWithCtrlSAreThereAfterReopening) {
-    writeSample();
-    registerInstall(installDir());
-    TForm1& form = start();
-    form.ComboBox3Change("Sample");
+    TForm1& form = openSample();
     ASSERT_TRUE(form.LandscapeOpen());
     messages.clear();
 

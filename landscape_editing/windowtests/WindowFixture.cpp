@@ -62,3 +62,12 @@ void KorvelWindowTest::settle() {
     for (int i = 0; i < 4; ++i)
         QCoreApplication::processEvents();
 }
+
+TForm1& KorvelWindowTest::openSample() {
+    writeSample();
+    registerInstall(installDir());
+    TForm1& form = start();
+    form.ComboBox3Change("Sample");
+    EXPECT_TRUE(form.LandscapeOpen());
+    return form;
+}

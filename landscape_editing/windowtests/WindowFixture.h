@@ -40,6 +40,8 @@ protected:
     // Shows the window and lets its start-up run, and the close it may ask for.
     TForm1& start(const QStringList& arguments = {});
     static void settle();
+    // The demo landscape written, registered and opened in a started window.
+    TForm1& openSample();
 
     platform::testing::TempDir config, install, bin;
     platform::RecordingMessages messages, hashMessages;
