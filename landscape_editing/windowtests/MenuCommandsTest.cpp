@@ -7,7 +7,6 @@
 #include "landscape_editing/core/AirportRecord.h"
 #include "landscape_editing/core/KorvelMenus.h"
 #include "landscape_editing/core/Landscape.h"
-#include "platform/RecordingFileChoice.h"
 
 #include <QAction>
 #include <QApplication>
@@ -382,45 +381,35 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct NewCase {
     const char* name;
-    std::string chosen; // file name under the source folder; empty: cancelled
-    std::vector<std::string> shown;
-    const char* opened; // the landscape open afterwards; null: the sample stays open
+    std::string chosen;             // file name under the source folder; empty: cancelled
+    std::vector<std::string> shown; // part of each message
+    const char* opened;             // the landscape open afterwards; null: the sample stays open
+    bool folder = false;            // the chosen name is a folder, which cannot be copied
 };
+
+QStringList Names(const QComboBox* chooser) {
+    QStringList names;
+    for (int i = 0; i < chooser->count(); ++i)
+        names << chooser->itemText(i);
+    return names;
+}
 
 class NewLandscape : public MenuCommands, public ::testing::WithParamInterface<NewCase> {
 protected:
-    platform::RecordingFileChoice files;
     platform::testing::TempDir source;
 };
 
 TEST_P(NewLandscape, CopiesTheTerrainIntoANewLandscapeOnly) {
     const NewCase& c = GetParam();
-    writeSample();
-    registerInstall(installDir());
+    TForm1& form = openSample();
     const std::string sampleTrn = install.read("Landscapes/Sample/Sample.trn");
-    // The window's file dialog is the recorder.
-    TForm1Services services;
-    services.settingsPath = settingsPath();
-    services.executableDir = bin.str() + "/";
-    services.messages = &messages;
-    services.hashMessages = &hashMessages;
-    services.fileChoice = &files;
-    window = std::make_unique<TForm1>(services);
-    TForm1& form = *window;
-    form.show();
-    settle();
-    form.ComboBox3Change("Sample");
-    ASSERT_TRUE(form.LandscapeOpen());
-    messages.clear();
-    const QStringList namesBefore = [&] {
-        QStringList l;
-        for (int i = 0; i < form.LandscapeChooser()->count(); ++i)
-            l << form.LandscapeChooser()->itemText(i);
-        return l;
-    }();
+    const QStringList namesBefore = Names(form.LandscapeChooser());
 
     // The chosen terrain is the sample's own grid under another name.
-    if (!c.chosen.empty()) {
+    if (c.folder) {
+        fs::create_directories(source.path() / c.chosen);
+        files.queueAnswer((source.path() / c.chosen).string());
+    } else if (!c.chosen.empty()) {
         source.write(c.chosen, sampleTrn);
         files.queueAnswer((source.path() / c.chosen).string());
     } else {
@@ -430,15 +419,14 @@ TEST_P(NewLandscape, CopiesTheTerrainIntoANewLandscapeOnly) {
 
     ASSERT_EQ(files.requests().size(), 1u);
     EXPECT_EQ(files.requests()[0].filter, "Tarvik terrain files (*.trn)");
-    EXPECT_EQ(texts(), c.shown);
+    ASSERT_EQ(texts().size(), c.shown.size());
+    for (std::size_t i = 0; i < c.shown.size(); ++i)
+        EXPECT_NE(texts()[i].find(c.shown[i]), std::string::npos) << texts()[i];
     EXPECT_EQ(install.read("Landscapes/Sample/Sample.trn"), sampleTrn);
     QComboBox* chooser = form.LandscapeChooser();
     if (!c.opened) {
         EXPECT_EQ(form.Landscape()->LandscapeName, "Sample");
-        QStringList names;
-        for (int i = 0; i < chooser->count(); ++i)
-            names << chooser->itemText(i);
-        EXPECT_EQ(names, namesBefore);
+        EXPECT_EQ(Names(chooser), namesBefore);
         std::size_t landscapes = 0;
         for (const auto& e : fs::directory_iterator(install.path() / "Landscapes"))
             landscapes += e.is_directory() ? 1 : 0;
@@ -452,9 +440,7 @@ TEST_P(NewLandscape, CopiesTheTerrainIntoANewLandscapeOnly) {
               sampleTrn);
     EXPECT_TRUE(fs::is_directory(install.path() / "Landscapes" / c.opened / "Working/Terragen"));
     // Sorted as at start, letter case aside.
-    QStringList names;
-    for (int i = 0; i < chooser->count(); ++i)
-        names << chooser->itemText(i);
+    const QStringList names = Names(chooser);
     QStringList sorted = names;
     sorted.sort(Qt::CaseInsensitive);
     EXPECT_EQ(names, sorted);
@@ -479,7 +465,9 @@ INSTANTIATE_TEST_SUITE_P(
         NewCase{"NothingBeforeTheEnding",
                 ".trn",
                 {"\".trn\" is not a terrain file (*.trn) whose name can name a landscape."},
-                nullptr}),
+                nullptr},
+        // Nothing of the new landscape stays behind, so the name can be tried again.
+        NewCase{"CopyFails", "Alps.trn", {"Cannot copy \""}, nullptr, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- Pop-up menus ----

@@ -47,6 +47,7 @@ TForm1& KorvelWindowTest::makeWindow(const QStringList& arguments) {
     services.executableDir = bin.str() + "/";
     services.messages = &messages;
     services.hashMessages = &hashMessages;
+    services.fileChoice = &files;
     window = std::make_unique<TForm1>(services);
     return *window;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "landscape_editing/app/window/Form1.h"
+#include "platform/RecordingFileChoice.h"
 #include "platform/RecordingMessages.h"
 #include "platform/tests/TempDir.h"
 
@@ -45,6 +46,7 @@ protected:
 
     platform::testing::TempDir config, install, bin;
     platform::RecordingMessages messages, hashMessages;
+    platform::RecordingFileChoice files; // the window's file dialogs
     std::unique_ptr<TForm1> window;
 
 private:

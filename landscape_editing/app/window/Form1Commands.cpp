@@ -17,6 +17,7 @@
 #include <QMenuBar>
 
 #include <cmath>
+#include <filesystem>
 
 namespace {
 
@@ -200,8 +201,9 @@ void TForm1::Newlandscape1Click() {
         return;
     }
     // Found in any letter case: such a folder would be taken for this landscape's.
-    if (platform::paths::resolveExisting(
-            platform::paths::join(platform::paths::join(installFolder_, "Landscapes"), name))) {
+    const std::string folder =
+        platform::paths::join(platform::paths::join(installFolder_, "Landscapes"), name);
+    if (platform::paths::resolveExisting(folder)) {
         messages.error("Landscape with that name already exists.", "Error");
         return;
     }
@@ -209,6 +211,11 @@ void TForm1::Newlandscape1Click() {
         CreateLandscapeFolders(name);
         CopyNewLandscapeTerrain(*chosen, installFolder_, name);
     } catch (const std::exception& error) {
+        // The folders were made just now for this landscape: a landscape without its terrain
+        // would block the name from the next try.
+        std::error_code ignored;
+        if (const auto made = platform::paths::resolveExisting(folder))
+            std::filesystem::remove_all(*made, ignored);
         messages.error(error.what(), "Error");
         return;
     }
