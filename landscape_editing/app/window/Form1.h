@@ -115,7 +115,8 @@ public:
     void Add1Click(QPoint mapPos);
     void MenuItem1Click(QPoint mapPos);
     void Export225mOBJtoTR3f1Click(QPoint mapPos);
-    // Gives list the airport pop-up menu on a right click; index: the list's selected row.
+    // Gives list the airport pop-up menu, opened by a right click or PopupAirportMenu; its
+    // items take the list's selected row (-1: none) as index.
     QMenu* AttachAirportListMenu(QListWidget* list);
     void PopupAirportMenu(QListWidget* list, QPoint global);
     void Add2Click();
