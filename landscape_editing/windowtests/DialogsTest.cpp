@@ -18,19 +18,19 @@
 
 namespace {
 
-QLineEdit* Edit(TAirportPropertiesForm& dialog, const char* name) {
+QLineEdit* DialogEdit(TAirportPropertiesForm& dialog, const char* name) {
     auto* edit = dialog.findChild<QLineEdit*>(name);
     EXPECT_NE(edit, nullptr) << name;
     return edit;
 }
 
-QSpinBox* Spin(TAirportPropertiesForm& dialog, const char* name) {
+QSpinBox* DialogSpin(TAirportPropertiesForm& dialog, const char* name) {
     auto* spin = dialog.findChild<QSpinBox*>(name);
     EXPECT_NE(spin, nullptr) << name;
     return spin;
 }
 
-TAirportRecord Airport(std::int32_t direction, float frequency) {
+TAirportRecord AirportWith(std::int32_t direction, float frequency) {
     TAirportRecord r;
     r.SetName("Alpha");
     r.Latitude = 46.5f;
@@ -79,10 +79,10 @@ class AirportDirections : public AirportDialog,
 
 TEST_P(AirportDirections, ShowAndStoreBothForms) {
     const DirectionCase& c = GetParam();
-    TAirportRecord record = Airport(c.stored, 123.5f);
+    TAirportRecord record = AirportWith(c.stored, 123.5f);
     const bool ok = RunDialog(dialog, record, [&] {
-        EXPECT_EQ(Spin(dialog, "SpinEdit2")->value(), c.degrees);
-        EXPECT_EQ(Spin(dialog, "SpinEdit7")->value(), c.hundredths);
+        EXPECT_EQ(DialogSpin(dialog, "SpinEdit2")->value(), c.degrees);
+        EXPECT_EQ(DialogSpin(dialog, "SpinEdit7")->value(), c.hundredths);
         if (c.touch) {
             auto* asphalt = dialog.findChild<QCheckBox*>();
             asphalt->click();
@@ -103,32 +103,33 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(AirportDialog, FrequencyShowsMegahertzAndHundredths) {
-    TAirportRecord record = Airport(127000, 123.5f);
+    TAirportRecord record = AirportWith(127000, 123.5f);
     ASSERT_TRUE(RunDialog(dialog, record, [&] {
-        EXPECT_EQ(Spin(dialog, "SpinEdit5")->value(), 123);
-        EXPECT_EQ(Spin(dialog, "SpinEdit6")->value(), 50);
-        Spin(dialog, "SpinEdit6")->setValue(75);
+        EXPECT_EQ(DialogSpin(dialog, "SpinEdit5")->value(), 123);
+        EXPECT_EQ(DialogSpin(dialog, "SpinEdit6")->value(), 50);
+        DialogSpin(dialog, "SpinEdit6")->setValue(75);
     }));
     EXPECT_FLOAT_EQ(record.Frequency, 123.75f);
 }
 
 TEST_F(AirportDialog, NameIsCutTo32Characters) {
-    TAirportRecord record = Airport(127000, 123.5f);
+    TAirportRecord record = AirportWith(127000, 123.5f);
     const std::string forty = "Aerodrome de la Vallee Haute du Rhone 40";
     ASSERT_EQ(forty.size(), 40u);
-    ASSERT_TRUE(RunDialog(dialog, record,
-                          [&] { Edit(dialog, "Edit1")->setText(QString::fromStdString(forty)); }));
+    ASSERT_TRUE(RunDialog(dialog, record, [&] {
+        DialogEdit(dialog, "Edit1")->setText(QString::fromStdString(forty));
+    }));
     EXPECT_EQ(record.Name(), forty.substr(0, 32));
 }
 
 TEST_F(AirportDialog, PositionThatIsNoNumberBlocksOkAndCancelKeepsTheRecord) {
-    TAirportRecord record = Airport(127000, 123.5f);
+    TAirportRecord record = AirportWith(127000, 123.5f);
     const TAirportRecord before = record;
     const bool ok = RunDialog(
         dialog, record,
         [&] {
-            Edit(dialog, "Edit3")->setText("46,5");
-            Spin(dialog, "SpinEdit3")->setValue(1200); // after the latitude: not stored
+            DialogEdit(dialog, "Edit3")->setText("46,5");
+            DialogSpin(dialog, "SpinEdit3")->setValue(1200); // after the latitude: not stored
             dialog.findChild<QPushButton*>("Button1")->click();
             EXPECT_TRUE(dialog.isVisible());
             EXPECT_EQ(dialog.Airport().Length, 900);
@@ -142,7 +143,7 @@ TEST_F(AirportDialog, PositionThatIsNoNumberBlocksOkAndCancelKeepsTheRecord) {
 
     // Cancel after edits keeps the record as it was.
     EXPECT_FALSE(RunDialog(
-        dialog, record, [&] { Edit(dialog, "Edit1")->setText("Other"); }, true));
+        dialog, record, [&] { DialogEdit(dialog, "Edit1")->setText("Other"); }, true));
     EXPECT_EQ(record.Name(), "Alpha");
 }
 
@@ -153,17 +154,17 @@ TEST_F(KorvelWindowTest, PatchButtonWorksInTheOpenLandscape) {
     TForm1& form = start();
     TAirportPropertiesForm& dialog = form.AirportPropertiesForm();
     const auto press = [&](const char* px, const char* py, const char* x, const char* y) {
-        Edit(dialog, "Edit3")->setText("1.5");
-        Edit(dialog, "Edit4")->setText("2.5");
-        Edit(dialog, "Edit2")->setText(px);
-        Edit(dialog, "Edit5")->setText(py);
-        Edit(dialog, "Edit6")->setText(x);
-        Edit(dialog, "Edit7")->setText(y);
+        DialogEdit(dialog, "Edit3")->setText("1.5");
+        DialogEdit(dialog, "Edit4")->setText("2.5");
+        DialogEdit(dialog, "Edit2")->setText(px);
+        DialogEdit(dialog, "Edit5")->setText(py);
+        DialogEdit(dialog, "Edit6")->setText(x);
+        DialogEdit(dialog, "Edit7")->setText(y);
         dialog.findChild<QPushButton*>("Button3")->click();
     };
     // No landscape: nothing to convert with.
     press("2", "3", "0", "0");
-    EXPECT_EQ(Edit(dialog, "Edit3")->text(), "1.5");
+    EXPECT_EQ(DialogEdit(dialog, "Edit3")->text(), "1.5");
 
     form.ComboBox3Change("Sample");
     ASSERT_TRUE(form.LandscapeOpen());
@@ -171,14 +172,16 @@ TEST_F(KorvelWindowTest, PatchButtonWorksInTheOpenLandscape) {
     ASSERT_EQ(header.Resolution, 30.0f);
     press("2", "3", "0", "0");
     const TVector3 expected = LocalToLatLon(TVector3{4800, 6720, 0}, header);
-    const auto lat = platform::numbers::parseFloat(Edit(dialog, "Edit3")->text().toStdString());
-    const auto lon = platform::numbers::parseFloat(Edit(dialog, "Edit4")->text().toStdString());
+    const auto lat =
+        platform::numbers::parseFloat(DialogEdit(dialog, "Edit3")->text().toStdString());
+    const auto lon =
+        platform::numbers::parseFloat(DialogEdit(dialog, "Edit4")->text().toStdString());
     ASSERT_TRUE(lat && lon);
     EXPECT_NEAR(*lat, expected.y, 1e-6);
     EXPECT_NEAR(*lon, expected.x, 1e-6);
     // Back at the centre of patch (2, 3), up to a Single latitude's step (about 0.4 m).
-    const auto x = platform::numbers::parseFloat(Edit(dialog, "Edit6")->text().toStdString());
-    const auto y = platform::numbers::parseFloat(Edit(dialog, "Edit7")->text().toStdString());
+    const auto x = platform::numbers::parseFloat(DialogEdit(dialog, "Edit6")->text().toStdString());
+    const auto y = platform::numbers::parseFloat(DialogEdit(dialog, "Edit7")->text().toStdString());
     ASSERT_TRUE(x && y);
     EXPECT_NEAR(*x, 0, 0.5);
     EXPECT_NEAR(*y, 0, 0.5);
@@ -186,10 +189,10 @@ TEST_F(KorvelWindowTest, PatchButtonWorksInTheOpenLandscape) {
     EXPECT_FLOAT_EQ(dialog.Airport().Latitude, float(*lat));
 
     // A patch field that is no number: nothing changes.
-    const QString before = Edit(dialog, "Edit3")->text();
-    Edit(dialog, "Edit2")->setText("two");
+    const QString before = DialogEdit(dialog, "Edit3")->text();
+    DialogEdit(dialog, "Edit2")->setText("two");
     dialog.findChild<QPushButton*>("Button3")->click();
-    EXPECT_EQ(Edit(dialog, "Edit3")->text(), before);
+    EXPECT_EQ(DialogEdit(dialog, "Edit3")->text(), before);
 }
 
 } // namespace

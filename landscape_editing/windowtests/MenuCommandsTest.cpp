@@ -27,7 +27,7 @@ using platform::Answer;
 
 namespace {
 
-QAction* FindItem(QMenu* menu, const std::string& caption) {
+QAction* MenuItemCalled(QMenu* menu, const std::string& caption) {
     for (QAction* action : menu->actions())
         if (action->text().toStdString() == caption)
             return action;
@@ -132,7 +132,7 @@ TEST_F(MenuCommands, DocumentCommandsDoNothingWithoutALandscape) {
     form.menuBar()->actions().back()->trigger();
     ASSERT_EQ(messages.shown().size(), 1u);
     EXPECT_EQ(messages.shown()[0].caption, "About");
-    FindItem(form.FileMenu(), "Exit")->trigger();
+    MenuItemCalled(form.FileMenu(), "Exit")->trigger();
     settle();
     EXPECT_FALSE(form.isVisible());
 }
@@ -154,7 +154,7 @@ TEST_P(MenuItem, RunsItsOperation) {
     for (Answer a : c.answers)
         messages.queueAnswer(a);
     QMenu* menu = std::string(c.menu) == "File" ? form.FileMenu() : form.ToolsMenu();
-    QAction* action = FindItem(menu, c.caption);
+    QAction* action = MenuItemCalled(menu, c.caption);
     ASSERT_NE(action, nullptr);
     action->trigger();
     const auto& shown = messages.shown();
@@ -165,8 +165,9 @@ TEST_P(MenuItem, RunsItsOperation) {
     } else {
         EXPECT_EQ(shown.size(), c.answers.size());
     }
-    if (c.writes)
+    if (c.writes) {
         EXPECT_TRUE(fs::exists(sample(c.writes))) << c.writes;
+    }
     EXPECT_FALSE(form.ProgressBarForm().Running());
     EXPECT_TRUE(form.LandscapeOpen());
 }
@@ -212,7 +213,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(MenuCommands, ForestMapsExportAsksFirst) {
     TForm1& form = openSample();
     messages.queueAnswer(Answer::No);
-    FindItem(form.FileMenu(), "Export forest maps (FOR)")->trigger();
+    MenuItemCalled(form.FileMenu(), "Export forest maps (FOR)")->trigger();
     ASSERT_EQ(messages.shown().size(), 1u);
     EXPECT_EQ(messages.shown()[0].text, "This process can take up to an hour. Continue?");
     EXPECT_EQ(messages.shown()[0].caption, "Confirm");
@@ -250,7 +251,7 @@ TEST_P(DdsAnswers, ChooseWhatIsConverted) {
     for (Answer a : c.answers)
         messages.queueAnswer(a);
 
-    FindItem(form.FileMenu(), "Export textures to DDS")->trigger();
+    MenuItemCalled(form.FileMenu(), "Export textures to DDS")->trigger();
     ASSERT_GE(messages.shown().size(), c.questions);
     const char* questions[] = {"This process can take up to an hour. Continue?",
                                "Export only non-existing DDS textures?"};
@@ -264,8 +265,9 @@ TEST_P(DdsAnswers, ChooseWhatIsConverted) {
     for (std::string line; std::getline(lines, line);)
         calls.push_back(line);
     EXPECT_EQ(calls, c.converted);
-    if (c.converted.empty())
+    if (c.converted.empty()) {
         EXPECT_EQ(messages.shown().size(), c.questions);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -281,7 +283,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(MenuCommands, SaveSaysSavedOnlyWhenEveryFileWasWritten) {
     TForm1& form = openSample();
-    FindItem(form.FileMenu(), "Save landscape")->trigger();
+    MenuItemCalled(form.FileMenu(), "Save landscape")->trigger();
     ASSERT_EQ(texts(), std::vector<std::string>{"Landscape saved."});
     EXPECT_EQ(messages.shown()[0].caption, "Info");
 
@@ -289,7 +291,7 @@ TEST_F(MenuCommands, SaveSaysSavedOnlyWhenEveryFileWasWritten) {
     messages.clear();
     fs::remove(sample("Sample.apt"));
     fs::create_directories(sample("Sample.apt/blocked"));
-    FindItem(form.FileMenu(), "Save landscape")->trigger();
+    MenuItemCalled(form.FileMenu(), "Save landscape")->trigger();
     ASSERT_EQ(messages.shown().size(), 1u);
     EXPECT_EQ(messages.shown()[0].caption, "Error");
     EXPECT_NE(texts()[0].find("Sample.apt"), std::string::npos) << texts()[0];
@@ -301,7 +303,7 @@ TEST_F(MenuCommands, SaveWithBackupsKeepsThePreviousFilesQuietly) {
     TForm1& form = openSample();
     const std::string objects = install.read("Landscapes/Sample/Sample.obj");
     form.Landscape()->Objects->Delete(0);
-    FindItem(form.FileMenu(), "Save landscape +")->trigger();
+    MenuItemCalled(form.FileMenu(), "Save landscape +")->trigger();
     EXPECT_TRUE(messages.shown().empty());
     EXPECT_EQ(install.read("Landscapes/Sample/Working/Sample_1.obj"), objects);
     EXPECT_TRUE(fs::exists(sample("Working/Sample_1.apt")));
@@ -315,7 +317,7 @@ TEST_F(MenuCommands, SaveWithBackupsKeepsThePreviousFilesQuietly) {
 TEST_F(MenuCommands, MissingFilesAreListedInOneMessage) {
     TForm1& form = openSample();
     // The sample has its terrain, airports and objects only.
-    FindItem(form.ToolsMenu(), "Check for missing files")->trigger();
+    MenuItemCalled(form.ToolsMenu(), "Check for missing files")->trigger();
     ASSERT_EQ(messages.shown().size(), 1u);
     EXPECT_EQ(messages.shown()[0].caption, "Info");
     EXPECT_EQ(texts()[0], "Missing landscape map (*.bmp)\r\n"
@@ -327,7 +329,7 @@ TEST_F(MenuCommands, MissingFilesAreListedInOneMessage) {
     messages.clear();
     for (const char* ext : {".bmp", ".tm3", ".ini", ".tha", ".fha"})
         install.write("Landscapes/Sample/Sample" + std::string(ext), "x");
-    FindItem(form.ToolsMenu(), "Check for missing files")->trigger();
+    MenuItemCalled(form.ToolsMenu(), "Check for missing files")->trigger();
     EXPECT_EQ(texts(), std::vector<std::string>{"All required files present."});
 }
 
@@ -352,7 +354,7 @@ TEST_P(MissingModels, EachMissingTypeIsNamedOnce) {
         for (const char* type : c.placed)
             objects.AddObject({}, type, 1, 0);
     }
-    FindItem(form.ToolsMenu(), "Check for missing c3d files")->trigger();
+    MenuItemCalled(form.ToolsMenu(), "Check for missing c3d files")->trigger();
     EXPECT_EQ(texts(), c.shown);
     for (const auto& shown : messages.shown())
         EXPECT_EQ(shown.caption, "Information");
@@ -387,7 +389,7 @@ struct NewCase {
     bool folder = false;            // the chosen name is a folder, which cannot be copied
 };
 
-QStringList Names(const QComboBox* chooser) {
+QStringList ChooserNames(const QComboBox* chooser) {
     QStringList names;
     for (int i = 0; i < chooser->count(); ++i)
         names << chooser->itemText(i);
@@ -403,7 +405,7 @@ TEST_P(NewLandscape, CopiesTheTerrainIntoANewLandscapeOnly) {
     const NewCase& c = GetParam();
     TForm1& form = openSample();
     const std::string sampleTrn = install.read("Landscapes/Sample/Sample.trn");
-    const QStringList namesBefore = Names(form.LandscapeChooser());
+    const QStringList namesBefore = ChooserNames(form.LandscapeChooser());
 
     // The chosen terrain is the sample's own grid under another name.
     if (c.folder) {
@@ -415,7 +417,7 @@ TEST_P(NewLandscape, CopiesTheTerrainIntoANewLandscapeOnly) {
     } else {
         files.queueCancel();
     }
-    FindItem(form.FileMenu(), "New landscape")->trigger();
+    MenuItemCalled(form.FileMenu(), "New landscape")->trigger();
 
     ASSERT_EQ(files.requests().size(), 1u);
     EXPECT_EQ(files.requests()[0].filter, "Tarvik terrain files (*.trn)");
@@ -426,7 +428,7 @@ TEST_P(NewLandscape, CopiesTheTerrainIntoANewLandscapeOnly) {
     QComboBox* chooser = form.LandscapeChooser();
     if (!c.opened) {
         EXPECT_EQ(form.Landscape()->LandscapeName, "Sample");
-        EXPECT_EQ(Names(chooser), namesBefore);
+        EXPECT_EQ(ChooserNames(chooser), namesBefore);
         std::size_t landscapes = 0;
         for (const auto& e : fs::directory_iterator(install.path() / "Landscapes"))
             landscapes += e.is_directory() ? 1 : 0;
@@ -440,7 +442,7 @@ TEST_P(NewLandscape, CopiesTheTerrainIntoANewLandscapeOnly) {
               sampleTrn);
     EXPECT_TRUE(fs::is_directory(install.path() / "Landscapes" / c.opened / "Working/Terragen"));
     // Sorted as at start, letter case aside.
-    const QStringList names = Names(chooser);
+    const QStringList names = ChooserNames(chooser);
     QStringList sorted = names;
     sorted.sort(Qt::CaseInsensitive);
     EXPECT_EQ(names, sorted);
@@ -484,7 +486,7 @@ TEST_F(MenuCommands, CalibrationPointIsAddedWhereTheMenuOpened) {
     // Cancel adds nothing.
     form.PopupCalibrationMenu(form.mapToGlobal(QPoint(300, 200)), mapPos);
     QTimer::singleShot(0, &dialog, [&] { dialog.reject(); });
-    FindItem(form.CalibrationMenu(), "Add calibration point here")->trigger();
+    MenuItemCalled(form.CalibrationMenu(), "Add calibration point here")->trigger();
     EXPECT_EQ(land.CalibrationPoints.size(), points);
     EXPECT_EQ(refills, 0);
 
@@ -498,7 +500,7 @@ TEST_F(MenuCommands, CalibrationPointIsAddedWhereTheMenuOpened) {
         dialog.LatitudeEdit()->setText("46.5");
         dialog.Button1Click();
     });
-    FindItem(form.CalibrationMenu(), "Add calibration point here")->trigger();
+    MenuItemCalled(form.CalibrationMenu(), "Add calibration point here")->trigger();
     EXPECT_EQ(texts(), std::vector<std::string>{"Position should be in LL.DDDD form."});
     ASSERT_EQ(land.CalibrationPoints.size(), points + 1);
     const TCalibrationPoint& p = land.CalibrationPoints.back();
@@ -518,14 +520,14 @@ TEST_F(MenuCommands, PatchExportsTakeThePatchUnderTheMenu) {
     const TPointI screen = land.WorldToScreen(2.5f * 1920, 1.25f * 1920);
     const QPoint mapPos(screen.x, screen.y);
     form.PopupPatchMenu(form.mapToGlobal(QPoint(300, 200)), mapPos);
-    FindItem(form.PatchMenu(), "Export TR3 to 22.5m OBJ")->trigger();
+    MenuItemCalled(form.PatchMenu(), "Export TR3 to 22.5m OBJ")->trigger();
     ASSERT_EQ(messages.shown().size(), 1u);
     EXPECT_NE(texts()[0].find("Patch terrain exported to: "), std::string::npos) << texts()[0];
     EXPECT_NE(texts()[0].find("h002001"), std::string::npos) << texts()[0];
 
     messages.clear();
     form.PopupPatchMenu(form.mapToGlobal(QPoint(300, 200)), mapPos);
-    FindItem(form.PatchMenu(), "Export modified 22.5m OBJ to TR3f")->trigger();
+    MenuItemCalled(form.PatchMenu(), "Export modified 22.5m OBJ to TR3f")->trigger();
     ASSERT_EQ(messages.shown().size(), 1u);
     EXPECT_NE(texts()[0].find("Modified/h0201.obj"), std::string::npos) << texts()[0];
 }
@@ -575,7 +577,7 @@ TEST_F(AirportMenu, ItemsEditTheSelectedAirport) {
         form.PopupAirportMenu(&list, QPoint(10, 10));
         if (inDialog)
             QTimer::singleShot(0, &dialog, [inDialog] { inDialog(); });
-        FindItem(menu, caption)->trigger();
+        MenuItemCalled(menu, caption)->trigger();
     };
 
     // "Add" cancelled: nothing new.

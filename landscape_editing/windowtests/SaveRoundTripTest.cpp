@@ -49,8 +49,9 @@ TEST_F(KorvelWindowTest, ObjectsAddedAndSavedWithCtrlSAreThereAfterReopening) {
                     o.Position.y == a.position.y && o.Position.z == a.position.z &&
                     o.Scale == a.scale && o.Heading == a.heading;
             // The catalogue gave the reopened object its model's size.
-            if (found)
+            if (found) {
                 EXPECT_GT(o.Radius, 0);
+            }
         }
         EXPECT_TRUE(found);
     }
