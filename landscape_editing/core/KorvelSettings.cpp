@@ -57,6 +57,10 @@ bool& SwitchField(TViewSwitches& s, ViewSwitch which) {
     return s.AutoHideObjects;
 }
 
+const char* WrittenSwitchKey(ViewSwitch which) {
+    return keyOf(which).writtenKey;
+}
+
 std::string TKorvelSettings::DefaultFileName() {
     return platform::paths::executableDir() + "Settings.ini";
 }

@@ -49,3 +49,5 @@ private:
 };
 
 bool& SwitchField(TViewSwitches& switches, ViewSwitch which);
+// The key under [Preferences] that toggling the switch writes.
+const char* WrittenSwitchKey(ViewSwitch which);

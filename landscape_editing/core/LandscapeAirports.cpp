@@ -50,18 +50,17 @@ void TLandscape::SaveAirports() const {
 }
 
 void TLandscape::EditAirport(int Index) {
-    if (Index == -1) {
-        TAirport airport;
-        airport.Record = NewAirportRecord();
-        Airports.push_back(std::move(airport));
-        Index = static_cast<int>(Airports.size()) - 1;
-    }
-    if (Index < 0 || std::size_t(Index) >= Airports.size() || !Services.AirportDialog)
+    const bool adding = Index == -1;
+    if (!Services.AirportDialog ||
+        (!adding && (Index < 0 || std::size_t(Index) >= Airports.size())))
         return;
-    TAirport& airport = Airports[std::size_t(Index)];
-    TAirportRecord copy = airport.Record;
+    // A new airport joins the list only when its dialog ends with OK.
+    TAirportRecord copy = adding ? NewAirportRecord() : Airports[std::size_t(Index)].Record;
     if (!Services.AirportDialog->EditAirport(copy))
         return;
+    if (adding)
+        Airports.emplace_back();
+    TAirport& airport = adding ? Airports.back() : Airports[std::size_t(Index)];
     airport.Record = copy;
     DeriveAirportFields(airport, Header);
 }

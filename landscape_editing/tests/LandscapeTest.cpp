@@ -550,13 +550,23 @@ TEST_F(LandscapeTest, AirportAddEditDeleteAndSave) {
     land->SaveAirports();
     EXPECT_EQ(ReadFile(dir + "/Land.apt"), original);
 
-    // "Add" then "Cancel": a default airport stays in the list.
+    // "Add" then "Cancel": nothing is added.
+    TAirportRecord offered;
     dialog.confirm = false;
+    dialog.edit = [&](TAirportRecord& r) { offered = r; };
+    land->EditAirport(-1);
+    EXPECT_EQ(land->Airports.size(), 2u);
+    EXPECT_EQ(offered.Name(), "New");
+    EXPECT_EQ(offered.Frequency, 123.5f);
+
+    // "Add" then "OK": the new airport as the dialog left it, without models.
+    dialog.confirm = true;
+    dialog.edit = nullptr;
     land->EditAirport(-1);
     ASSERT_EQ(land->Airports.size(), 3u);
     EXPECT_EQ(land->Airports[2].Record.Name(), "New");
     EXPECT_EQ(land->Airports[2].Record.Frequency, 123.5f);
-    EXPECT_EQ(land->Airports[2].NameText, "");
+    EXPECT_EQ(land->Airports[2].NameText, "New");
     EXPECT_FALSE(land->Airports[2].ModelO);
 
     // "Properties" with OK: the derived fields follow, the models stay.

@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QSpinBox>
@@ -155,8 +156,29 @@ TEST_F(MapInputWindow, WheelZoomsMousePansAndTheBrushPlacesObjects) {
         QTest::mouseMove(map(), QPoint(250 + 3 * i, 250));
     QTest::mouseRelease(map(), Qt::LeftButton, {}, QPoint(286, 250));
     ASSERT_EQ(land().Objects->Count(), count + 3);
-    for (std::size_t i = count; i < count + 3; ++i)
+    std::vector<TVector3> placed;
+    for (std::size_t i = count; i < count + 3; ++i) {
         EXPECT_EQ(object(i).Name, "Mast");
+        placed.push_back(object(i).Position);
+    }
+
+    // Saved with the shortcut, they are there after a new opening.
+    messages.clear();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    settle();
+    QTest::keyClick(&form, Qt::Key_S, Qt::ControlModifier);
+    ASSERT_EQ(messages.texts(), std::vector<std::string>{"Landscape saved."});
+    form.ComboBox3Change("Sample");
+    ASSERT_TRUE(form.LandscapeOpen());
+    ASSERT_EQ(land().Objects->Count(), count + 3);
+    for (const TVector3& at : placed) {
+        bool found = false;
+        for (std::size_t i = 0; i < land().Objects->Count() && !found; ++i)
+            found = object(i).Name == "Mast" && object(i).Position.x == at.x &&
+                    object(i).Position.y == at.y && object(i).Position.z == at.z;
+        EXPECT_TRUE(found) << at.x << ", " << at.y;
+    }
 }
 
 TEST_F(MapInputWindow, SelectingAnObjectShowsItWithoutChangingIt) {
@@ -213,7 +235,7 @@ TEST_F(MapInputWindow, DeleteKeyGoesToTheFocusedEditFieldFirst) {
     window->LayerList()->setCurrentRow(1);
     ASSERT_TRUE(panels().FlattenButton()->isEnabled());
     QTest::mouseClick(panels().FlattenButton(), Qt::LeftButton);
-    auto* altitude = window->findChild<QSpinBox*>("SpinEdit1");
+    auto* altitude = window->centralWidget()->findChild<QSpinBox*>("SpinEdit1");
     ASSERT_NE(altitude, nullptr);
     altitude->setValue(123);
     altitude->setFocus();
@@ -300,4 +322,31 @@ TEST_F(MapInputWindow, RightPressesAskForThePopUps) {
     ASSERT_EQ(calibration.count(), 1);
     EXPECT_EQ(calibration.at(0).at(0).toPoint(), map()->mapToGlobal(QPoint(60, 70)));
     EXPECT_EQ(patch.count(), 1);
+    EXPECT_TRUE(form.CalibrationMenu()->isVisible());
+    form.CalibrationMenu()->hide();
+}
+
+TEST_F(MapInputWindow, PatchPopUpExportsThePatchUnderTheRightPress) {
+    TForm1& form = openSample();
+    messages.clear();
+    QTest::mouseClick(panels().MainToolButton(TMainTool::Select), Qt::LeftButton);
+    const TPointI p = land().WorldToScreen(2.5f * 1920, 1.25f * 1920); // in patch (2, 1)
+    QTest::mouseMove(map(), QPoint(p.x, p.y));
+    QTest::mousePress(map(), Qt::RightButton, {}, QPoint(p.x, p.y));
+    QTest::mouseRelease(map(), Qt::RightButton, {}, QPoint(p.x, p.y));
+    ASSERT_TRUE(form.PatchMenu()->isVisible());
+    MenuItemCalled(form.PatchMenu(), "Export TR3 to 22.5m OBJ")->trigger();
+    ASSERT_EQ(messages.texts().size(), 1u);
+    EXPECT_NE(messages.texts()[0].find("h002001"), std::string::npos) << messages.texts()[0];
+    form.PatchMenu()->hide();
+
+    // The airport list has its pop-up, with "Delete" only for a selected airport.
+    QListWidget* list = form.AirportList();
+    list->setCurrentRow(-1);
+    emit list->customContextMenuRequested(QPoint(5, 5));
+    QMenu* menu = list->findChild<QMenu*>();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(menu->isVisible());
+    EXPECT_FALSE(MenuItemCalled(menu, "Delete")->isEnabled());
+    menu->hide();
 }

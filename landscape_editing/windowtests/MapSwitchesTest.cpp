@@ -13,14 +13,6 @@ namespace {
 
 class MapSwitches : public KorvelWindowTest {
 protected:
-    TForm1& openSample() {
-        writeSample();
-        registerInstall(installDir());
-        TForm1& form = start();
-        form.ComboBox3Change("Sample");
-        EXPECT_TRUE(form.LandscapeOpen());
-        return form;
-    }
     static QImage shown(const TForm1& form) { return form.MapView()->Image(); }
 };
 

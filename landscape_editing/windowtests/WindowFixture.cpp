@@ -47,6 +47,7 @@ TForm1& KorvelWindowTest::makeWindow(const QStringList& arguments) {
     services.executableDir = bin.str() + "/";
     services.messages = &messages;
     services.hashMessages = &hashMessages;
+    services.fileChoice = &files;
     window = std::make_unique<TForm1>(services);
     return *window;
 }
@@ -61,4 +62,21 @@ TForm1& KorvelWindowTest::start(const QStringList& arguments) {
 void KorvelWindowTest::settle() {
     for (int i = 0; i < 4; ++i)
         QCoreApplication::processEvents();
+}
+
+TForm1& KorvelWindowTest::openSample() {
+    writeSample();
+    registerInstall(installDir());
+    TForm1& form = start();
+    form.ComboBox3Change("Sample");
+    EXPECT_TRUE(form.LandscapeOpen());
+    return form;
+}
+
+QAction* MenuItemCalled(QMenu* menu, const std::string& caption) {
+    for (QAction* action : menu->actions())
+        if (action->text().toStdString() == caption)
+            return action;
+    ADD_FAILURE() << "no item " << caption;
+    return nullptr;
 }

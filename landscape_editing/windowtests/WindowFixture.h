@@ -1,11 +1,14 @@
 #pragma once
 
 #include "landscape_editing/app/window/Form1.h"
+#include "platform/RecordingFileChoice.h"
 #include "platform/RecordingMessages.h"
 #include "platform/tests/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QMenu>
 #include <QStringList>
 
 #include <filesystem>
@@ -40,12 +43,18 @@ protected:
     // Shows the window and lets its start-up run, and the close it may ask for.
     TForm1& start(const QStringList& arguments = {});
     static void settle();
+    // The demo landscape written, registered and opened in a started window.
+    TForm1& openSample();
 
     platform::testing::TempDir config, install, bin;
     platform::RecordingMessages messages, hashMessages;
+    platform::RecordingFileChoice files; // the window's file dialogs
     std::unique_ptr<TForm1> window;
 
 private:
     std::filesystem::path oldCurrent_;
     std::optional<std::string> oldConfigHome_;
 };
+
+// The item of menu with that caption; a test failure when there is none.
+QAction* MenuItemCalled(QMenu* menu, const std::string& caption);

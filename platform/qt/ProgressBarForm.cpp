@@ -22,7 +22,6 @@ void TProgressBarForm::end() {
 
 void TProgressBarForm::StartProgress(const std::string& caption) {
     start(caption);
-    setText("Progress");
 }
 
 void TProgressBarForm::StepProgress(long long position, long long maximum, bool closeAtEnd) {

@@ -12,7 +12,10 @@ namespace platform::qt {
 // its commands off while the operation runs.
 class TProgressBarForm : public QtProgress {
 public:
-    explicit TProgressBarForm(QWidget* parent = nullptr) : QtProgress(parent) {}
+    // Every operation's window reads "Progress" until it says more, whichever start it used.
+    explicit TProgressBarForm(QWidget* parent = nullptr) : QtProgress(parent) {
+        startText_ = "Progress";
+    }
 
     void StartProgress(const std::string& caption);
     void SetProgressText(const std::string& text) { setText(text); }

@@ -30,7 +30,7 @@ void QtProgress::start(const std::string& caption) {
     if (!window_)
         return;
     window_->setWindowTitle(QString::fromStdString(caption));
-    label_->clear();
+    label_->setText(startText_);
     bar_->setValue(0);
     window_->show();
     window_->raise();

@@ -28,6 +28,10 @@ public:
     QString text() const { return window_ ? label_->text() : QString(); }
     int percent() const { return window_ ? bar_->value() : 0; }
 
+protected:
+    // The text every start shows until the operation sets its own.
+    QString startText_;
+
 private:
     QPointer<QWidget> window_; // owned, unless a parent deleted it first
     QLabel* label_;

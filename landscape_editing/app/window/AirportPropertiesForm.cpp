@@ -9,6 +9,8 @@
 #include <QPushButton>
 #include <QSpinBox>
 
+#include <utility>
+
 namespace {
 QSpinBox* spin(int minimum, int maximum, QWidget* parent) {
     auto* box = new QSpinBox(parent);
@@ -44,6 +46,24 @@ TAirportPropertiesForm::TAirportPropertiesForm(platform::IMessages& messages, QW
     x_ = new QLineEdit("0", this);
     y_ = new QLineEdit("0", this);
 
+    // The names of the form's design, by which tests find the controls.
+    const std::pair<QWidget*, const char*> names[] = {{name_, "Edit1"},
+                                                      {lat_, "Edit3"},
+                                                      {lon_, "Edit4"},
+                                                      {altitude_, "SpinEdit1"},
+                                                      {direction_, "SpinEdit2"},
+                                                      {directionHundredths_, "SpinEdit7"},
+                                                      {length_, "SpinEdit3"},
+                                                      {width_, "SpinEdit4"},
+                                                      {mhz_, "SpinEdit5"},
+                                                      {hundredths_, "SpinEdit6"},
+                                                      {patchX_, "Edit2"},
+                                                      {patchY_, "Edit5"},
+                                                      {x_, "Edit6"},
+                                                      {y_, "Edit7"}};
+    for (const auto& [widget, objectName] : names)
+        widget->setObjectName(objectName);
+
     auto pair = [this](QWidget* a, QWidget* b) {
         auto* row = new QWidget(this);
         auto* layout = new QHBoxLayout(row);
@@ -69,8 +89,10 @@ TAirportPropertiesForm::TAirportPropertiesForm(platform::IMessages& messages, QW
     form->addRow("X", x_);
     form->addRow("Y", y_);
     auto* fill = new QPushButton("<-----", this);
+    fill->setObjectName("Button3");
     form->addRow("", fill);
     auto* ok = new QPushButton("OK", this);
+    ok->setObjectName("Button1");
     auto* cancel = new QPushButton("Cancel", this);
     form->addRow(pair(ok, cancel));
     connect(fill, &QPushButton::clicked, this, &TAirportPropertiesForm::Button3Click);

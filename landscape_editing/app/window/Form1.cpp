@@ -29,20 +29,6 @@ const char* const kLayers[] = {"Ground objects", "Height map", "Calibration poin
                                "Forest maps",    "Albedo map", "Airports"};
 constexpr int kPanelWidths[] = {100, 100, 120, 120, 80, 80, 80, 120, 50};
 
-struct ViewItem {
-    const char* caption;
-    ViewSwitch which;
-    const char* shortcut;
-};
-const ViewItem kViewItems[] = {
-    {"Auto hide objects", ViewSwitch::AutoHideObjects, ""},
-    {"Draw textures", ViewSwitch::DrawTextures, "F1"},
-    {"Draw turnpoints", ViewSwitch::DrawTurnPoints, "F2"},
-    {"Draw zoom status", ViewSwitch::DrawZoomStatus, "F3"},
-    {"Draw patch grid", ViewSwitch::DrawPatchGrid, "F4"},
-    {"Draw tile grid", ViewSwitch::DrawTileGrid, "F5"},
-    {"Draw low res forest map", ViewSwitch::DrawLowResForestMap, "F6"},
-};
 // The window's client area; places the anchored map view when its size changes.
 class TClient : public QWidget {
 public:
@@ -103,6 +89,10 @@ TForm1::TForm1(TForm1Services services)
     progress_->window()->setWindowTitle("ProgressBarForm");
     setWindowTitle("Korvel");
     buildMenus();
+    // The airport dialog's "<-----" works in the open landscape's coordinates.
+    airportProperties_->header = [this]() -> const TTRNHeader* {
+        return landscape_ ? &landscape_->Header : nullptr;
+    };
     buildLayout();
     progress_->onBusy = [this](bool busy) { setBusy(busy); };
     connect(&timer1_, &QTimer::timeout, this, &TForm1::Timer1Timer);
@@ -110,27 +100,6 @@ TForm1::TForm1(TForm1Services services)
 }
 
 TForm1::~TForm1() = default;
-
-void TForm1::buildMenus() {
-    fileMenu_ = menuBar()->addMenu("File");
-    fileMenu_->addAction("Exit", this, &QWidget::close);
-    viewMenu_ = menuBar()->addMenu("View");
-    for (const ViewItem& item : kViewItems) {
-        QAction* action = viewMenu_->addAction(item.caption);
-        action->setCheckable(true);
-        if (*item.shortcut)
-            action->setShortcut(QKeySequence(item.shortcut));
-        const ViewSwitch which = item.which;
-        connect(action, &QAction::triggered, this,
-                [this, which](bool checked) { ViewSwitchClick(which, checked); });
-        if (which == ViewSwitch::AutoHideObjects)
-            viewMenu_->addSeparator();
-    }
-    // The Tools menu is filled by the landscape commands; it stays hidden while it is empty.
-    toolsMenu_ = menuBar()->addMenu("Tools");
-    toolsMenu_->menuAction()->setVisible(false);
-    menuBar()->addAction("About", this, &TForm1::About1Click);
-}
 
 void TForm1::buildLayout() {
     auto* client = new TClient(this);
@@ -209,6 +178,16 @@ void TForm1::buildToolPanels(QWidget* client) {
             &TForm1::patchPopupRequested);
     connect(toolPanels_.get(), &TToolPanels::calibrationPopupRequested, this,
             &TForm1::calibrationPopupRequested);
+    // The pop-up commands act at the last mouse position over the map.
+    const auto lastMousePos = [this] {
+        const TPointI p = toolPanels_->Input().LastMousePos;
+        return QPoint(p.x, p.y);
+    };
+    connect(this, &TForm1::patchPopupRequested, this,
+            [this, lastMousePos](QPoint global) { PopupPatchMenu(global, lastMousePos()); });
+    connect(this, &TForm1::calibrationPopupRequested, this,
+            [this, lastMousePos](QPoint global) { PopupCalibrationMenu(global, lastMousePos()); });
+    AttachAirportListMenu(toolPanels_->AirportList());
 }
 
 void TForm1::showEvent(QShowEvent* event) {
@@ -251,13 +230,7 @@ void TForm1::FormShow() {
 
     TViewSwitches switches = settings_.ReadSwitches();
     renderer_.Switches = switches;
-    const auto actions = viewMenu_->actions();
-    int index = 0;
-    for (QAction* action : actions) {
-        if (action->isSeparator())
-            continue;
-        action->setChecked(SwitchField(switches, kViewItems[index++].which));
-    }
+    showViewSwitches(switches);
     maxTextureSize_ = settings_.ReadMaxTextureSize();
     toolPanels_->StartUp();
     checkListBox1_->setCurrentRow(0);

@@ -1,14 +1,17 @@
 #pragma once
 
 #include "landscape_editing/app/window/ToolPanels.h"
+#include "landscape_editing/core/KorvelMenus.h"
 #include "landscape_editing/core/KorvelSettings.h"
 #include "landscape_editing/core/LandscapeMapRenderer.h"
 #include "landscape_editing/core/ObjectTypes.h"
+#include "platform/FileChoice.h"
 #include "platform/Messages.h"
 #include "platform/qt/ProgressBarForm.h"
 
 #include <QImage>
 #include <QMainWindow>
+#include <QPoint>
 #include <QRegion>
 #include <QStringList>
 #include <QTimer>
@@ -65,6 +68,7 @@ struct TForm1Services {
     platform::IMessages* messages = nullptr;     // boxes of the window
     platform::IMessages* hashMessages = nullptr; // where -hash reports: nobody is at the screen
     TProgramStarter startProgram;                // starts ystren; null: a detached process
+    platform::IFileChoice* fileChoice = nullptr; // "New landscape"; null: the window's own dialog
 };
 
 // The main window of the landscape editor.
@@ -107,6 +111,33 @@ public:
     // The tool panels and map input.
     TToolPanels& ToolPanels() { return *toolPanels_; }
     QListWidget* AirportList() const { return toolPanels_->AirportList(); }
+    // ---- Menu commands (Form1Commands.cpp) ----
+    // Runs a command of the menus; those that need a landscape do nothing without one. The
+    // pop-up commands take their place or airport from the Popup* calls below.
+    void RunCommand(KorvelCommand command);
+    void Newlandscape1Click();
+    void Savelandscape1Click();
+    void SaveLandscape2Click();
+    void Checkformissingfiles1Click();
+    void Checkformissingc3dfiles1Click();
+    // mapPos: the last mouse position over the map when the pop-up opened.
+    void PopupCalibrationMenu(QPoint global, QPoint mapPos);
+    void PopupPatchMenu(QPoint global, QPoint mapPos);
+    void Add1Click(QPoint mapPos);
+    void MenuItem1Click(QPoint mapPos);
+    void Export225mOBJtoTR3f1Click(QPoint mapPos);
+    // Gives list the airport pop-up menu, opened by a right click or PopupAirportMenu; its
+    // items take the list's selected row (-1: none) as index.
+    QMenu* AttachAirportListMenu(QListWidget* list);
+    void PopupAirportMenu(QListWidget* list, QPoint global);
+    void Add2Click();
+    void Delete1Click(int index);
+    void Generategenericfiles1Click(int index);
+    void Properties1Click(int index);
+    QMenu* FileMenu() const { return fileMenu_; }
+    QMenu* ToolsMenu() const { return toolsMenu_; }
+    QMenu* CalibrationMenu() const { return calibrationMenu_; }
+    QMenu* PatchMenu() const { return patchMenu_; }
 
 signals:
     // A right press with the select or move tool: the patch export pop-up at global.
@@ -132,6 +163,14 @@ private:
     void openLandscape(const std::string& name, std::vector<std::string>& unreadableModels);
     void updateLayers();
     void buildToolPanels(QWidget* client);
+    // Menu commands (Form1Commands.cpp).
+    QMenu* fillMenu(QMenu* menu, const TKorvelMenu& data);
+    void showViewSwitches(const TViewSwitches& switches);
+    void runGuarded(const std::function<void()>& operation);
+    QMenu* calibrationMenu_ = nullptr;
+    QMenu* patchMenu_ = nullptr;
+    QPoint popupMapPos_;
+    int popupAirportIndex_ = -1;
 
     TForm1Services services_;
     TKorvelSettings settings_;

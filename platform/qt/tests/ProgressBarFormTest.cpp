@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QEvent>
+
+#include <functional>
 #include <vector>
 
 using platform::testing::qtApp;
@@ -48,4 +51,38 @@ TEST(ProgressBarForm, ANewStartWhileOpenStaysOneOperation) {
     EXPECT_TRUE(form.Running());
     form.end();
     EXPECT_FALSE(form.Running());
+}
+
+// Document operations start the window through the plain progress calls; the label reads
+// "Progress" the moment the window shows, and again on every later start.
+TEST(ProgressBarForm, LabelReadsProgressFromTheStartOfEveryOperation) {
+    qtApp();
+    platform::qt::TProgressBarForm form;
+    QString atShow;
+    struct ShowSpy : QObject {
+        platform::qt::TProgressBarForm* form;
+        QString* seen;
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::Show)
+                *seen = form->text();
+            return false;
+        }
+    } spy;
+    spy.form = &form;
+    spy.seen = &atShow;
+    form.window()->installEventFilter(&spy);
+
+    const std::function<void(const std::string&)> starts[] = {
+        [&](const std::string& c) { static_cast<platform::IProgress&>(form).start(c); },
+        [&](const std::string& c) { form.StartProgress(c); },
+    };
+    for (const auto& start : starts) {
+        atShow.clear();
+        start("Exporting");
+        EXPECT_EQ(atShow, "Progress");
+        EXPECT_EQ(form.text(), "Progress");
+        form.SetProgressText("Saving forest map");
+        EXPECT_EQ(form.text(), "Saving forest map");
+        form.end();
+    }
 }
