@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "landscape_checking/core/FileLookup.h"
+#include "landscape_checking/core/MeshTable.h"
 #include "landscape_checking/core/Report.h"
 
 namespace checking {
@@ -65,6 +66,14 @@ private:
     Index objectIndex_, textureIndex_;
 };
 
+// A model file's object table as this run read it, with the file's size; read is false when
+// the file could not be read.
+struct TModelFile {
+    bool read = false;
+    std::int64_t size = 0;
+    TMeshTable table;
+};
+
 // Everything a check reads and writes besides its own arguments.
 struct TCheckContext {
     TCheckContext(TReport& report, const TWorkFolder& work, TGhostTable& ghosts, TUsageLists& usage,
@@ -87,6 +96,9 @@ struct TCheckContext {
     std::string installFolder;
     TCheckOptions options;
     TFileLookup files;
+    // The model files read so far, by real path. The scopes of one run read the same models
+    // again (placed objects, Autogen, all objects, usage): each is read from disk once.
+    std::unordered_map<std::string, TModelFile> models;
 
 private:
     std::string baseDir_;

@@ -32,12 +32,12 @@ TChecks::~TChecks() = default;
 
 TCheckContext& TChecks::context(TCheckRun& run, bool freshLookups) {
     host_->run = &run;
-    // Every run has a working folder of its own: a new one means what was looked up before
-    // may have changed on disk.
-    if (!ctx_ || runWork_ != run.work.path() || &ctx_->report != &run.report ||
+    // Every run has a working folder of its own: a new one means what was looked up or read
+    // before may have changed on disk.
+    if (!ctx_ || runWork_ != run.work.serial() || &ctx_->report != &run.report ||
         &ctx_->work != &run.work) {
         ctx_ = std::make_unique<TCheckContext>(run.report, run.work, ghosts_, usage_, *host_);
-        runWork_ = run.work.path();
+        runWork_ = run.work.serial();
     }
     const TRunOptions& o = run.options;
     if (ctx_->baseDir() != trimSeparators(o.baseDir) || freshLookups)

@@ -37,7 +37,7 @@ private:
     TUsageLists usage_;
     std::unique_ptr<Host> host_;
     std::unique_ptr<TCheckContext> ctx_;
-    std::string runWork_;
+    std::uint64_t runWork_ = 0;
 };
 
 } // namespace checking

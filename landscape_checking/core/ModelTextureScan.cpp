@@ -180,25 +180,31 @@ std::string referenceFileName(const std::string& ref) {
     return cut == std::string::npos ? ref : ref.substr(cut + 1);
 }
 
-bool readModelTable(TCheckContext& ctx, const std::string& modelPath, TMeshTable& table,
-                    std::int64_t* fileSize, bool ficSpelling) {
+const TModelFile* readModelTable(TCheckContext& ctx, const std::string& modelPath,
+                                 bool ficSpelling) {
     TReport& report = ctx.report;
     if (!hasExtension(modelPath, ".c3d")) {
         report.write(TextId::ModelNotC3d, {modelPath});
-        return false;
+        return nullptr;
     }
-    const auto bytes = ctx.work.snapshot(ctx.files.resolve(modelPath).value_or(modelPath));
-    if (!bytes) {
+    auto [known, added] = ctx.models.try_emplace(ctx.files.resolve(modelPath).value_or(modelPath));
+    TModelFile& model = known->second;
+    if (added) {
+        if (const auto bytes = ctx.work.snapshot(known->first)) {
+            model.read = true;
+            model.size = static_cast<std::int64_t>(bytes->size());
+            model.table = ReadMeshTable(*bytes);
+        }
+    }
+    if (!model.read) {
         report.write(ficSpelling ? TextId::CopyNotFoundFic : TextId::CopyNotFound,
                      {ctx.work.path() + "fictemp.c3d"});
-        return false;
+        return nullptr;
     }
-    if (fileSize)
-        *fileSize = static_cast<std::int64_t>(bytes->size());
-    table = ReadMeshTable(*bytes);
+    const TMeshTable& table = model.table;
     switch (table.error) {
     case MeshTableError::None:
-        return true;
+        return &model;
     case MeshTableError::Magic:
         report.write(TextId::ModelBadMagic, {modelPath});
         break;
@@ -212,7 +218,7 @@ bool readModelTable(TCheckContext& ctx, const std::string& modelPath, TMeshTable
         report.write(TextId::ModelTruncated, {modelPath, std::to_string(table.badObject)});
         break;
     }
-    return false;
+    return nullptr;
 }
 
 void reportMissingModel(TCheckContext& ctx) {
@@ -233,14 +239,14 @@ void Presence(TCheckContext& ctx, const std::string& scene, const std::string& m
     const size_t cut = real.find_last_of('/');
     Lookup lookup{ctx, ctx.landscape(scene), cut == std::string::npos ? "" : real.substr(0, cut)};
 
-    TMeshTable table;
-    std::int64_t fileSize = 0;
-    const bool readable = readModelTable(ctx, modelPath, table, &fileSize);
+    const TModelFile* model = readModelTable(ctx, modelPath);
+    const bool readable = model != nullptr;
     if (!readable && tree)
         report.setImage(report.current().file, 2);
+    const std::int64_t fileSize = readable ? model->size : 0;
     std::vector<Row> rows;
     if (readable)
-        for (auto& mesh : table.rows)
+        for (const auto& mesh : model->table.rows)
             rows.push_back({mesh, mesh.texture});
 
     int present = 0, missing = 0, extraneous = 0, untextured = 0, fileKind = 0;
@@ -389,9 +395,10 @@ void Presence(TCheckContext& ctx, const std::string& scene, const std::string& m
 
 void PresenceFic(TCheckContext& ctx, const std::string& scene, const std::string& modelPath) {
     TReport& report = ctx.report;
-    TMeshTable table;
-    if (!readModelTable(ctx, modelPath, table, nullptr, true))
+    const TModelFile* model = readModelTable(ctx, modelPath, true);
+    if (!model)
         return;
+    const TMeshTable& table = model->table;
     const std::string landscape = ctx.landscape(scene);
     const int detail = ctx.options.detail;
     auto& list = ctx.usage.textures;

@@ -136,10 +136,10 @@ void ChercheObjFic(TCheckContext& ctx, const std::string& scene) {
             report.write(TextId::CopyNotFound, {ctx.work.path() + "fictemp.c3d"});
             continue;
         }
-        TMeshTable table;
-        if (!readModelTable(ctx, model, table))
+        const TModelFile* file = readModelTable(ctx, model);
+        if (!file)
             continue;
-        for (const TMeshRow& mesh : table.rows) {
+        for (const TMeshRow& mesh : file->table.rows) {
             ctx.host.processMessages();
             if (mesh.texture.empty())
                 continue;

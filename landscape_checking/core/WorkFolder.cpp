@@ -4,6 +4,7 @@
 #include "landscape_checking/core/SmallRoutines.h"
 
 #include <QDir>
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -21,6 +22,8 @@ std::string temporaryRoot() {
 }
 
 TWorkFolder::TWorkFolder() {
+    static std::atomic<std::uint64_t> made{0};
+    serial_ = ++made;
     std::string pattern = joinPath(temporaryRoot(), "pellora-XXXXXX");
     std::vector<char> buffer(pattern.begin(), pattern.end());
     buffer.push_back('\0');

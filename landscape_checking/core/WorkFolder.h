@@ -19,6 +19,9 @@ public:
     TWorkFolder& operator=(const TWorkFolder&) = delete;
 
     bool valid() const { return !path_.empty(); }
+    // Never the same for two folders of one process, even when a name comes back after its
+    // folder went: what was cached for one run is never taken for another's.
+    std::uint64_t serial() const { return serial_; }
     // The folder with a trailing "/"; empty when it could not be made.
     const std::string& path() const { return path_; }
     // Why the folder could not be made.
@@ -37,6 +40,7 @@ public:
 private:
     std::string path_;
     std::string error_;
+    std::uint64_t serial_;
 };
 
 // The folder under which working folders are made: TEMP, else TMP, else the system's.
