@@ -51,11 +51,24 @@ int TUsageLists::findTexture(const std::vector<std::string>& keys) {
     return best;
 }
 
+TUsageLists::Memo& TUsageLists::textureMemo(const std::string& places) {
+    const size_t before = textureIndex_.indexed;
+    textureIndex_.update(textures);
+    if (textureIndex_.indexed != before || textureIndex_.indexed != memoIndexed_ ||
+        textureHigh != memoHigh_) {
+        textureMemos_.clear();
+        memoIndexed_ = textureIndex_.indexed;
+        memoHigh_ = textureHigh;
+    }
+    return textureMemos_[places];
+}
+
 void TUsageLists::clear() {
     objects.clear();
     textures.clear();
     objectIndex_ = {};
     textureIndex_ = {};
+    textureMemos_.clear();
 }
 
 } // namespace checking

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -53,6 +54,19 @@ struct TUsageLists {
     int findObject(const std::string& key);
     // The first texture entry up to textureHigh whose path's key is one of keys; -1 when none.
     int findTexture(const std::vector<std::string>& keys);
+    // findTexture of the keys that keysOf(keys) makes of the reference ref joined to a set of
+    // places that places names. Models share most of their references, so the answer is kept
+    // by places and reference while the texture list and textureHigh stay as they are.
+    template <class KeysOf>
+    int findTextureOf(const std::string& places, const std::string& ref, KeysOf&& keysOf) {
+        auto& memo = textureMemo(places);
+        if (const auto known = memo.find(ref); known != memo.end())
+            return known->second;
+        keysOf(keys_);
+        const int e = findTexture(keys_);
+        memo.emplace(ref, e);
+        return e;
+    }
     // Both lists empty, and what was indexed of them.
     void clear();
 
@@ -63,7 +77,15 @@ private:
         // Brings the index up to list, whose entries from indexed on are new.
         void update(const std::vector<TFichier>& list);
     };
+    using Memo = std::unordered_map<std::string, int>;
+    // The answers kept for places, all dropped when the texture list or textureHigh moved.
+    Memo& textureMemo(const std::string& places);
+
     Index objectIndex_, textureIndex_;
+    std::unordered_map<std::string, Memo> textureMemos_;
+    size_t memoIndexed_ = 0;
+    int memoHigh_ = -1;
+    std::vector<std::string> keys_;
 };
 
 // A model file's object table as this run read it, with the file's size; read is false when
@@ -73,6 +95,9 @@ struct TModelFile {
     std::int64_t size = 0;
     TMeshTable table;
 };
+
+// Distinct model names of a placement list in order of first appearance, with their counts.
+using TNameCounts = std::vector<std::pair<std::string, int>>;
 
 // Everything a check reads and writes besides its own arguments.
 struct TCheckContext {
@@ -99,6 +124,9 @@ struct TCheckContext {
     // The model files read so far, by real path. The scopes of one run read the same models
     // again (placed objects, Autogen, all objects, usage): each is read from disk once.
     std::unordered_map<std::string, TModelFile> models;
+    // The same for placement lists, read by the placed-object and usage scopes; nothing for a
+    // list that could not be read.
+    std::unordered_map<std::string, std::optional<TNameCounts>> placementLists;
 
 private:
     std::string baseDir_;

@@ -402,7 +402,6 @@ void PresenceFic(TCheckContext& ctx, const std::string& scene, const std::string
     const std::string landscape = ctx.landscape(scene);
     const int detail = ctx.options.detail;
     auto& list = ctx.usage.textures;
-    std::vector<std::string> keys;
     const std::string_view base = ctx.baseDir();
     const std::string objects = joinPath(landscape, "World/Objects"),
                       objectTextures = joinPath(landscape, "World/Objects/Textures"),
@@ -410,20 +409,25 @@ void PresenceFic(TCheckContext& ctx, const std::string& scene, const std::string
                       airports = joinPath(landscape, "Airports"),
                       textures = joinPath(landscape, "World/Textures"),
                       autogen = joinPath(landscape, "Autogen");
+    // The places of each lookup follow from these folders alone.
+    const std::string keptPlaces = "kept\n" + std::string(base) + "\n" + ctx.installFolder + "\n" +
+                                   landscape,
+                      basePlaces = "base\n" + std::string(base);
     // First lookup, object by object: the folders where a model's textures are kept.
     for (const TMeshRow& mesh : table.rows) {
         ctx.host.processMessages();
         const std::string& ref = mesh.texture;
         if (ref.empty())
             continue;
-        placeKeys(keys, ref,
-                  {{base, objects},
-                   {base, objectTextures},
-                   {ctx.installFolder, installObjects},
-                   {base, airports},
-                   {base, textures},
-                   {base, autogen}});
-        const int e = ctx.usage.findTexture(keys);
+        const int e = ctx.usage.findTextureOf(keptPlaces, ref, [&](std::vector<std::string>& keys) {
+            placeKeys(keys, ref,
+                      {{base, objects},
+                       {base, objectTextures},
+                       {ctx.installFolder, installObjects},
+                       {base, airports},
+                       {base, textures},
+                       {base, autogen}});
+        });
         if (e < 0)
             continue;
         ++list[e].count;
@@ -436,8 +440,9 @@ void PresenceFic(TCheckContext& ctx, const std::string& scene, const std::string
         const std::string& ref = mesh.texture;
         if (ref.empty())
             continue;
-        placeKeys(keys, ref, {{base, base}});
-        const int e = ctx.usage.findTexture(keys);
+        const int e = ctx.usage.findTextureOf(basePlaces, ref, [&](std::vector<std::string>& keys) {
+            placeKeys(keys, ref, {{base, base}});
+        });
         if (e < 0)
             continue;
         if (detail >= 2)

@@ -25,18 +25,23 @@ std::string placedModel(const TCheckContext& ctx, const std::string& scene,
     return joinPath(joinPath(ctx.landscape(scene), "World/Objects"), slashes(name));
 }
 
-// Takes the working copy of the placement list and reads it; a message naming the list and
-// false when no copy can be made.
-bool loadPlacements(TCheckContext& ctx, const std::string& scene, TextId notAccessible,
-                    TNameCounts& names) {
-    const auto real = ctx.files.resolve(placementList(ctx, scene));
-    const auto bytes = real ? ctx.work.snapshot(*real) : std::nullopt;
-    if (!bytes) {
-        ctx.host.message(ctx.report.tr(notAccessible, {placementList(ctx, scene)}));
-        return false;
+// The names of the placement list, through its working copy the first time the run asks; a
+// message naming the list and null when no copy can be made.
+const TNameCounts* loadPlacements(TCheckContext& ctx, const std::string& scene,
+                                  TextId notAccessible) {
+    const std::optional<TNameCounts>* names = nullptr;
+    if (const auto real = ctx.files.resolve(placementList(ctx, scene))) {
+        auto [known, added] = ctx.placementLists.try_emplace(*real);
+        if (added)
+            if (const auto bytes = ctx.work.snapshot(*real))
+                known->second = readPlacementNames(*bytes);
+        names = &known->second;
     }
-    names = readPlacementNames(*bytes);
-    return true;
+    if (!names || !*names) {
+        ctx.host.message(ctx.report.tr(notAccessible, {placementList(ctx, scene)}));
+        return nullptr;
+    }
+    return &**names;
 }
 
 } // namespace
@@ -64,9 +69,10 @@ TNameCounts readPlacementNames(const std::vector<std::uint8_t>& bytes) {
 void ChercheObj(TCheckContext& ctx, const std::string& scene) {
     TReport& report = ctx.report;
     report.write(TextId::BaseObjectFile, {placementList(ctx, scene)});
-    TNameCounts names;
-    if (!loadPlacements(ctx, scene, TextId::NotAccessible, names))
+    const TNameCounts* list = loadPlacements(ctx, scene, TextId::NotAccessible);
+    if (!list)
         return;
+    const TNameCounts& names = *list;
     for (size_t i = 0; i < names.size(); ++i) {
         const auto& [name, count] = names[i];
         ctx.host.processMessages();
@@ -92,8 +98,7 @@ namespace {
 
 // Adds one reference to the first list entry any candidate names; the Used counter moves when
 // the entry gets its first one.
-void countTexture(TCheckContext& ctx, const std::vector<std::string>& keys) {
-    const int e = ctx.usage.findTexture(keys);
+void countTexture(TCheckContext& ctx, int e) {
     if (e >= 0 && ++ctx.usage.textures[e].count == 1)
         ctx.report.raise(Counter::Used, false);
 }
@@ -105,9 +110,10 @@ void ChercheObjFic(TCheckContext& ctx, const std::string& scene) {
     report.write(TextId::AnalysingKnown);
     report.write(TextId::MayTakeMinutes);
     report.write(TextId::BaseObjectFileFic, {placementList(ctx, scene)});
-    TNameCounts names;
-    if (!loadPlacements(ctx, scene, TextId::NotAccessibleFic, names))
+    const TNameCounts* list = loadPlacements(ctx, scene, TextId::NotAccessibleFic);
+    if (!list)
         return;
+    const TNameCounts& names = *list;
     const std::string landscape = ctx.landscape(scene);
     // Where the usage pass looks for each texture of the placed models.
     const std::string_view base = ctx.baseDir();
@@ -116,7 +122,8 @@ void ChercheObjFic(TCheckContext& ctx, const std::string& scene) {
                       objectTextures = joinPath(landscape, "World/Objects/Textures"),
                       installObjects = joinPath(ctx.installFolder, "World/Objects"),
                       autogenTextures = joinPath(landscape, "Autogen/Textures");
-    std::vector<std::string> keys;
+    const std::string places =
+        "placed\n" + std::string(base) + "\n" + ctx.installFolder + "\n" + landscape;
     for (size_t i = 0; i < names.size(); ++i) {
         const auto& [name, count] = names[i];
         if (ctx.options.detail >= 2)
@@ -143,13 +150,15 @@ void ChercheObjFic(TCheckContext& ctx, const std::string& scene) {
             ctx.host.processMessages();
             if (mesh.texture.empty())
                 continue;
-            placeKeys(keys, mesh.texture,
-                      {{base, airports},
-                       {base, objects},
-                       {base, objectTextures},
-                       {ctx.installFolder, installObjects},
-                       {base, autogenTextures}});
-            countTexture(ctx, keys);
+            countTexture(ctx, ctx.usage.findTextureOf(
+                                  places, mesh.texture, [&](std::vector<std::string>& keys) {
+                                      placeKeys(keys, mesh.texture,
+                                                {{base, airports},
+                                                 {base, objects},
+                                                 {base, objectTextures},
+                                                 {ctx.installFolder, installObjects},
+                                                 {base, autogenTextures}});
+                                  }));
         }
     }
     report.write(TextId::AnalyzeCompleted);
