@@ -2,7 +2,9 @@
 
 #include <QString>
 #include <algorithm>
+#include <dirent.h>
 #include <filesystem>
+#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 
@@ -10,44 +12,109 @@ namespace checking {
 
 namespace {
 
+bool isAscii(std::string_view s) {
+    for (char c : s)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    return true;
+}
+
+char foldAscii(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// Letter case ignored as Qt folds it, then the exact bytes. Plain ASCII names, nearly all of
+// them, are folded letter by letter, which orders them the same.
 bool lessNoCase(const std::string& a, const std::string& b) {
-    const int c = QString::fromStdString(a).compare(QString::fromStdString(b), Qt::CaseInsensitive);
+    int c = 0;
+    if (isAscii(a) && isAscii(b)) {
+        const size_t n = std::min(a.size(), b.size());
+        for (size_t i = 0; i < n && c == 0; ++i)
+            c = static_cast<unsigned char>(foldAscii(a[i])) -
+                static_cast<unsigned char>(foldAscii(b[i]));
+        if (c == 0)
+            c = a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
+    } else {
+        c = QString::fromStdString(a).compare(QString::fromStdString(b), Qt::CaseInsensitive);
+    }
     return c != 0 ? c < 0 : a < b;
 }
 
-bool extensionMatches(const fs::path& p, std::initializer_list<std::string_view> exts) {
-    const QString ext = QString::fromStdString(p.extension().string());
-    for (std::string_view e : exts)
-        if (ext.compare(QString::fromUtf8(e.data(), static_cast<qsizetype>(e.size())),
-                        Qt::CaseInsensitive) == 0)
+// The extension as a path gives it: from the last "." of the name, none for a name whose only
+// "." leads it, nor for "." and "..".
+std::string_view extensionOf(std::string_view name) {
+    const size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos || dot == 0 || name == "..")
+        return {};
+    return name.substr(dot);
+}
+
+bool extensionMatches(std::string_view name, std::initializer_list<std::string_view> exts) {
+    const std::string_view ext = extensionOf(name);
+    const bool ascii = isAscii(ext);
+    for (std::string_view e : exts) {
+        if (ascii && isAscii(e)) {
+            if (ext.size() == e.size() &&
+                std::equal(ext.begin(), ext.end(), e.begin(),
+                           [](char x, char y) { return foldAscii(x) == foldAscii(y); }))
+                return true;
+        } else if (QString::fromUtf8(ext.data(), static_cast<qsizetype>(ext.size()))
+                       .compare(QString::fromUtf8(e.data(), static_cast<qsizetype>(e.size())),
+                                Qt::CaseInsensitive) == 0) {
             return true;
+        }
+    }
     return false;
 }
 
-void collect(const fs::path& folder, std::initializer_list<std::string_view> exts, bool recursive,
-             std::vector<std::string>& out) {
-    std::error_code ec;
+std::string joinName(const std::string& folder, std::string_view name) {
+    std::string out = folder;
+    if (!out.empty() && out.back() != '/')
+        out += '/';
+    out += name;
+    return out;
+}
+
+// Reads the folder's entries once; the type each entry comes with spares a call to the disk
+// per name, which is asked only for links and what the folder leaves unknown.
+void collect(const std::string& folder, std::initializer_list<std::string_view> exts,
+             bool recursive, std::vector<std::string>& out) {
     std::vector<std::string> files, folders;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        const fs::directory_entry& entry = *it;
-        std::error_code sec;
-        const auto linkStatus = entry.symlink_status(sec);
-        if (sec)
-            continue;
-        const std::string name = entry.path().filename().string();
-        if (fs::is_directory(linkStatus)) {
-            folders.push_back(name);
-        } else if (entry.is_regular_file(sec) && extensionMatches(entry.path(), exts)) {
-            files.push_back(name);
+    if (DIR* dir = opendir(folder.c_str())) {
+        while (const dirent* d = readdir(dir)) {
+            const std::string_view name = d->d_name;
+            if (name == "." || name == "..")
+                continue;
+            unsigned char type = d->d_type;
+            if (type == DT_UNKNOWN) {
+                struct stat info {};
+                if (lstat(joinName(folder, name).c_str(), &info) != 0)
+                    continue;
+                type = S_ISDIR(info.st_mode)   ? DT_DIR
+                       : S_ISREG(info.st_mode) ? DT_REG
+                       : S_ISLNK(info.st_mode) ? DT_LNK
+                                               : DT_UNKNOWN;
+            }
+            if (type == DT_DIR) {
+                folders.emplace_back(name);
+            } else if (extensionMatches(name, exts)) {
+                // A link counts as the file it leads to; a link to a folder is not followed.
+                struct stat info {};
+                if (type == DT_REG ||
+                    (type == DT_LNK && stat(joinName(folder, name).c_str(), &info) == 0 &&
+                     S_ISREG(info.st_mode)))
+                    files.emplace_back(name);
+            }
         }
+        closedir(dir);
     }
     std::sort(files.begin(), files.end(), lessNoCase);
     std::sort(folders.begin(), folders.end(), lessNoCase);
     for (const auto& f : files)
-        out.push_back((folder / f).string());
+        out.push_back(joinName(folder, f));
     if (recursive)
         for (const auto& d : folders)
-            collect(folder / d, exts, recursive, out);
+            collect(joinName(folder, d), exts, recursive, out);
 }
 
 } // namespace
@@ -55,7 +122,7 @@ void collect(const fs::path& folder, std::initializer_list<std::string_view> ext
 std::vector<std::string> findFiles(const std::string& folder,
                                    std::initializer_list<std::string_view> exts, bool recursive) {
     std::vector<std::string> out;
-    collect(fs::path(folder), exts, recursive, out);
+    collect(folder, exts, recursive, out);
     return out;
 }
 

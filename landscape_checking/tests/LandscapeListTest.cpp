@@ -111,3 +111,22 @@ TEST(FileSearch, RecursiveByExtensionInAnyCase) {
     EXPECT_TRUE(findFiles(t.path("none"), {".c3d"}, true).empty());
     EXPECT_EQ(GetDirectorySize(t.path("L")), 5u); // the link is not followed
 }
+
+// Links to files count as the files; names beyond ASCII order and match as Qt folds their case
+// (UTF-16 code units, not UTF-8 bytes: U+1D400 comes before U+FF22 there, after it here).
+TEST(FileSearch, LinksToFilesAndNamesBeyondAscii) {
+    Tree t;
+    const std::string fullB = "\xEF\xBC\xA2.c3d", boldA = "\xF0\x9D\x90\x80.c3d";
+    t.file("L/" + fullB);
+    t.file("L/" + boldA);
+    t.file("L/b.c3d");
+    t.file("L/long.dd\xC5\xBF"); // long s folds to "s"
+    t.file("elsewhere/model.bin");
+    std::filesystem::create_symlink(t.path("elsewhere/model.bin"), t.path("L/linked.c3d"));
+    std::filesystem::create_symlink(t.path("nothing"), t.path("L/dangling.c3d"));
+    EXPECT_EQ(findFiles(t.path("L"), {".c3d"}, false),
+              (std::vector<std::string>{t.path("L/b.c3d"), t.path("L/linked.c3d"),
+                                        t.path("L/" + boldA), t.path("L/" + fullB)}));
+    EXPECT_EQ(findFiles(t.path("L"), {".dds"}, false),
+              std::vector<std::string>{t.path("L/long.dd\xC5\xBF")});
+}
