@@ -2,22 +2,20 @@
 
 #include <algorithm>
 #include <dirent.h>
-#include <filesystem>
 #include <sys/stat.h>
-
-namespace fs = std::filesystem;
 
 namespace checking {
 
 std::string slashes(std::string_view path) {
-    std::string out;
-    out.reserve(path.size());
+    std::string out(path.size(), '\0');
+    size_t n = 0;
     for (char c : path) {
         const char s = c == '\\' ? '/' : c;
-        if (s == '/' && !out.empty() && out.back() == '/')
+        if (s == '/' && n > 0 && out[n - 1] == '/')
             continue;
-        out += s;
+        out[n++] = s;
     }
+    out.resize(n);
     return out;
 }
 
@@ -30,8 +28,12 @@ std::string lowerAscii(std::string_view s) {
 }
 
 bool hasExtension(std::string_view path, std::string_view ext) {
+    const auto lower = [](char c) {
+        return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    };
     return path.size() >= ext.size() &&
-           lowerAscii(path.substr(path.size() - ext.size())) == lowerAscii(ext);
+           std::equal(ext.begin(), ext.end(), path.end() - static_cast<std::ptrdiff_t>(ext.size()),
+                      [&](char e, char p) { return lower(e) == lower(p); });
 }
 
 bool leavesTree(std::string_view name) {
@@ -249,19 +251,34 @@ bool TFileLookup::unreadableDir(std::string_view path) {
 
 namespace {
 
+// The folder's files and sub-folders by name, each sorted; links count as what they lead to.
+// The type each entry comes with spares a call to the disk for all but links and what the
+// folder leaves unknown.
 void entries(std::string_view folder, std::vector<std::string>* files,
              std::vector<std::string>* dirs) {
-    std::error_code ec;
-    for (fs::directory_iterator it(fs::path(std::string(folder)), ec), end; !ec && it != end;
-         it.increment(ec)) {
-        std::error_code kind;
-        const std::string name = it->path().filename().string();
-        if (it->is_directory(kind)) {
-            if (dirs)
-                dirs->push_back(name);
-        } else if (files && it->is_regular_file(kind)) {
-            files->push_back(name);
+    const std::string path(folder);
+    if (DIR* dir = opendir(path.c_str())) {
+        while (const dirent* d = readdir(dir)) {
+            const std::string_view name = d->d_name;
+            if (name == "." || name == "..")
+                continue;
+            bool isDir = d->d_type == DT_DIR, isFile = d->d_type == DT_REG;
+            if (d->d_type == DT_LNK || d->d_type == DT_UNKNOWN) {
+                struct stat info {};
+                const std::string entry = path.empty() || path.back() == '/'
+                                              ? path + std::string(name)
+                                              : path + "/" + std::string(name);
+                if (stat(entry.c_str(), &info) != 0)
+                    continue;
+                isDir = S_ISDIR(info.st_mode);
+                isFile = S_ISREG(info.st_mode);
+            }
+            if (isDir && dirs)
+                dirs->emplace_back(name);
+            else if (isFile && files)
+                files->emplace_back(name);
         }
+        closedir(dir);
     }
     if (files)
         std::sort(files->begin(), files->end());
