@@ -20,12 +20,8 @@ constexpr std::array internalTextures{"AUVG.BMP",         "AUVBG.BMP", "NPG.BMP"
                                       "ASPHALTPAINT.BMP", "GRASS.BMP", "GRASSPAINT.BMP"};
 constexpr std::array genericCodes{"aaaaaa", "bbbbbb", "cccccc", "dddddd", "eeeeee", "ffffff"};
 
-std::string upperAscii(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    return out;
+char upperAscii(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
 // A path as the report shows it upper-cased, whatever its letters.
@@ -33,8 +29,13 @@ std::string upperPath(const std::string& path) {
     return QString::fromStdString(path).toUpper().toStdString();
 }
 
-template <size_t N> bool isOneOf(const std::string& upper, const std::array<const char*, N>& list) {
-    return std::any_of(list.begin(), list.end(), [&](const char* s) { return upper == s; });
+// Whether s, its ASCII letters upper-cased, is one of list.
+template <size_t N> bool isOneOf(std::string_view s, const std::array<const char*, N>& list) {
+    return std::any_of(list.begin(), list.end(), [&](std::string_view upper) {
+        return s.size() == upper.size() &&
+               std::equal(s.begin(), s.end(), upper.begin(),
+                          [](char c, char u) { return upperAscii(c) == u; });
+    });
 }
 
 std::string replaceAll(std::string s, std::string_view from, std::string_view to) {
@@ -48,6 +49,8 @@ std::string replaceAll(std::string s, std::string_view from, std::string_view to
 
 // The separators of a reference made single backslashes, in the order the report shows them.
 std::string normaliseReference(std::string s) {
+    if (s.find('/') == std::string::npos && s.find("\\\\") == std::string::npos)
+        return s; // single backslashes only, as most references are
     s = replaceAll(std::move(s), "\\/", "\\");
     s = replaceAll(std::move(s), "//", "\\");
     s = replaceAll(std::move(s), "/\\", "\\");
@@ -165,7 +168,7 @@ struct Lookup {
 };
 
 struct Row {
-    TMeshRow mesh;
+    const TMeshRow* mesh;
     std::string texturePath;
     bool missing = false;
     bool extraneous = false;
@@ -175,9 +178,17 @@ struct Row {
 
 } // namespace
 
-std::string referenceFileName(const std::string& ref) {
+namespace {
+
+std::string_view fileNameOf(std::string_view ref) {
     const size_t cut = ref.find_last_of("\\/:");
-    return cut == std::string::npos ? ref : ref.substr(cut + 1);
+    return cut == std::string_view::npos ? ref : ref.substr(cut + 1);
+}
+
+} // namespace
+
+std::string referenceFileName(const std::string& ref) {
+    return std::string(fileNameOf(ref));
 }
 
 const TModelFile* readModelTable(TCheckContext& ctx, const std::string& modelPath,
@@ -245,9 +256,11 @@ void Presence(TCheckContext& ctx, const std::string& scene, const std::string& m
         report.setImage(report.current().file, 2);
     const std::int64_t fileSize = readable ? model->size : 0;
     std::vector<Row> rows;
-    if (readable)
+    if (readable) {
+        rows.reserve(model->table.rows.size());
         for (const auto& mesh : model->table.rows)
-            rows.push_back({mesh, mesh.texture});
+            rows.push_back({&mesh, mesh.texture});
+    }
 
     int present = 0, missing = 0, extraneous = 0, untextured = 0, fileKind = 0;
     bool holdsUntextured = false;
@@ -258,18 +271,18 @@ void Presence(TCheckContext& ctx, const std::string& scene, const std::string& m
         bool isPresent = false;
         bool presentTwin = false;
         bool internal = false;
-        const std::string upperName = upperAscii(row.mesh.name);
+        const std::string& name = row.mesh->name;
         if (row.texturePath.empty()) {
             const auto own =
                 ctx.installFolder.empty()
                     ? std::nullopt
                     : joinWithin(ctx.installFolder, joinPath(ctx.installFolder, "World/Textures"),
-                                 row.mesh.name + ".dds");
+                                 name + ".dds");
             if (own && ctx.files.isFile(*own)) {
                 isPresent = true;
                 row.texturePath = *own;
                 settled = true;
-            } else if (isOneOf(upperName, internalObjects)) {
+            } else if (isOneOf(name, internalObjects)) {
                 internal = true;
                 settled = true;
             } else {
@@ -280,20 +293,20 @@ void Presence(TCheckContext& ctx, const std::string& scene, const std::string& m
             }
         } else {
             const std::string& ref = row.texturePath;
-            const Found first = lookup.first(slashes(ref));
+            const std::string r = slashes(ref);
+            const Found first = lookup.first(r);
             if (first == Found::Base || first == Found::Install) {
                 isPresent = presentTwin = true;
-            } else if (isOneOf(upperName, internalObjects) ||
-                       isOneOf(upperAscii(ref), internalTextures)) {
+            } else if (isOneOf(name, internalObjects) || isOneOf(ref, internalTextures)) {
                 internal = true;
                 settled = true;
             } else if (first == Found::ModelDir) {
                 isPresent = presentTwin = true;
-                row.texturePath = lookup.at(first, slashes(ref));
+                row.texturePath = lookup.at(first, r);
                 settled = true;
             } else if (first == Found::Airports || first == Found::Objects) {
                 isPresent = true;
-                row.texturePath = lookup.at(first, slashes(ref));
+                row.texturePath = lookup.at(first, r);
                 settled = true;
             } else {
                 row.kind = 2;
@@ -327,17 +340,17 @@ void Presence(TCheckContext& ctx, const std::string& scene, const std::string& m
     }
 
     const int detail = ctx.options.detail;
-    for (size_t i = 0; i < rows.size() && !rows[i].mesh.name.empty(); ++i) {
+    for (size_t i = 0; i < rows.size() && !rows[i].mesh->name.empty(); ++i) {
         Row& row = rows[i];
-        const std::string fileName = referenceFileName(row.texturePath);
-        row.baked =
-            ctx.options.hexa && fileName.size() >= 12 && fileName.compare(0, 6, "baked_") == 0;
+        const TMeshRow& mesh = *row.mesh;
+        const std::string_view fileName = fileNameOf(row.texturePath);
+        row.baked = ctx.options.hexa && fileName.size() >= 12 && fileName.substr(0, 6) == "baked_";
         if (row.baked && row.kind == 1)
             row.kind = 17;
         const std::string number = std::to_string(i + 1);
         if (detail == 3 || (detail == 2 && (row.missing || row.extraneous)))
             report.write(TextId::MeshLine,
-                         {row.baked ? "h" : " ", number, row.mesh.name,
+                         {row.baked ? "h" : " ", number, mesh.name,
                           row.missing ? report.tr(TextId::StatusMissing) : "", row.texturePath});
         if (row.baked && row.missing && ctx.options.fixGhosts && detail >= 2) {
             TGhostRow ghost;
@@ -346,13 +359,13 @@ void Presence(TCheckContext& ctx, const std::string& scene, const std::string& m
             ghost.meshIndex = static_cast<int>(i + 1);
             // The code starts six characters into the file name as it stands in the stored
             // reference, whatever folders precede it.
-            const std::string& stored = row.mesh.texture;
-            const size_t nameStart = stored.size() - referenceFileName(stored).size();
-            ghost.offset = row.mesh.texLenPos + 1 + static_cast<std::int64_t>(nameStart) + 6;
+            const std::string& stored = mesh.texture;
+            const size_t nameStart = stored.size() - fileNameOf(stored).size();
+            ghost.offset = mesh.texLenPos + 1 + static_cast<std::int64_t>(nameStart) + 6;
             ghost.textureName = fileName;
             ghost.suffix = fileName.size() > 13 ? fileName.substr(13) : "";
             ghost.storedReference = stored;
-            ghost.texLenPos = row.mesh.texLenPos;
+            ghost.texLenPos = mesh.texLenPos;
             ghost.fileSize = fileSize;
             ghost.autogenFolder = joinPath(lookup.landscape, "Autogen");
             const std::string genericFolder = joinPath(ghost.autogenFolder, "Textures");
@@ -373,8 +386,8 @@ void Presence(TCheckContext& ctx, const std::string& scene, const std::string& m
         }
         if (tree) {
             auto node =
-                report.addChild(report.current().file, report.tr(TextId::MeshNodeCaption,
-                                                                 {row.mesh.name, row.texturePath}));
+                report.addChild(report.current().file,
+                                report.tr(TextId::MeshNodeCaption, {mesh.name, row.texturePath}));
             report.current().mesh = node;
             report.setImage(node, row.kind);
         }

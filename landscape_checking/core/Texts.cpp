@@ -1,7 +1,5 @@
 #include "landscape_checking/core/Texts.h"
 
-#include <vector>
-
 namespace checking {
 
 namespace {
@@ -51,15 +49,17 @@ const char* textName(TextId id) {
 }
 
 std::string fill(std::string_view pattern, std::initializer_list<std::string_view> args) {
-    const std::vector<std::string_view> list(args);
+    size_t size = pattern.size();
+    for (std::string_view a : args)
+        size += a.size();
     std::string out;
-    out.reserve(pattern.size() + 32);
+    out.reserve(size);
     for (size_t i = 0; i < pattern.size(); ++i) {
         const char c = pattern[i];
         if (c == '%' && i + 1 < pattern.size() && pattern[i + 1] >= '1' && pattern[i + 1] <= '9') {
             const size_t n = static_cast<size_t>(pattern[i + 1] - '1');
-            if (n < list.size()) {
-                out += list[n];
+            if (n < args.size()) {
+                out += args.begin()[n];
                 ++i;
                 continue;
             }
