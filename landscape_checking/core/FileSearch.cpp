@@ -23,20 +23,23 @@ char foldAscii(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-// Letter case ignored as Qt folds it, then the exact bytes. Plain ASCII names, nearly all of
-// them, are folded letter by letter, which orders them the same.
+// Letter case ignored as Qt folds it, then the exact bytes. While both names are plain ASCII,
+// as nearly all are, letters are folded one by one, which orders them the same.
 bool lessNoCase(const std::string& a, const std::string& b) {
     int c = 0;
-    if (isAscii(a) && isAscii(b)) {
-        const size_t n = std::min(a.size(), b.size());
-        for (size_t i = 0; i < n && c == 0; ++i)
-            c = static_cast<unsigned char>(foldAscii(a[i])) -
-                static_cast<unsigned char>(foldAscii(b[i]));
-        if (c == 0)
-            c = a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
-    } else {
-        c = QString::fromStdString(a).compare(QString::fromStdString(b), Qt::CaseInsensitive);
+    const size_t n = std::min(a.size(), b.size());
+    size_t i = 0;
+    for (; i < n && c == 0; ++i) {
+        const auto x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+        if (x >= 0x80 || y >= 0x80)
+            break;
+        c = static_cast<unsigned char>(foldAscii(static_cast<char>(x))) -
+            static_cast<unsigned char>(foldAscii(static_cast<char>(y)));
     }
+    if (c == 0 && i < n) // a letter beyond ASCII before any difference
+        c = QString::fromStdString(a).compare(QString::fromStdString(b), Qt::CaseInsensitive);
+    else if (c == 0)
+        c = a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
     return c != 0 ? c < 0 : a < b;
 }
 

@@ -147,11 +147,13 @@ struct Lookup {
             return false;
         return joinWithinInto(scratch, root(where), folder(where), r) && ctx.files.isFile(scratch);
     }
-    // The first place, in the scan's order, that holds r as a file.
-    Found first(const std::string& r) const {
-        const auto known = firsts.find(r);
+    // The first place, in the scan's order, that holds the reference ref as a file; kept by ref
+    // as stored, so a known one costs no separator pass.
+    Found first(const std::string& ref) const {
+        const auto known = firsts.find(ref);
         if (known != firsts.end())
             return static_cast<Found>(known->second);
+        const std::string r = slashes(ref);
         Found found = Found::None;
         for (Found f :
              {Found::Base, Found::Install, Found::ModelDir, Found::Airports, Found::Objects})
@@ -159,11 +161,11 @@ struct Lookup {
                 found = f;
                 break;
             }
-        firsts.emplace(r, static_cast<int>(found));
+        firsts.emplace(ref, static_cast<int>(found));
         return found;
     }
     bool resolves(const std::string& ref) const {
-        return !ref.empty() && first(slashes(ref)) != Found::None;
+        return !ref.empty() && first(ref) != Found::None;
     }
 };
 
@@ -181,8 +183,10 @@ struct Row {
 namespace {
 
 std::string_view fileNameOf(std::string_view ref) {
-    const size_t cut = ref.find_last_of("\\/:");
-    return cut == std::string_view::npos ? ref : ref.substr(cut + 1);
+    size_t start = ref.size();
+    while (start > 0 && ref[start - 1] != '\\' && ref[start - 1] != '/' && ref[start - 1] != ':')
+        --start;
+    return ref.substr(start);
 }
 
 } // namespace
@@ -293,8 +297,7 @@ void Presence(TCheckContext& ctx, const std::string& scene, const std::string& m
             }
         } else {
             const std::string& ref = row.texturePath;
-            const std::string r = slashes(ref);
-            const Found first = lookup.first(r);
+            const Found first = lookup.first(ref);
             if (first == Found::Base || first == Found::Install) {
                 isPresent = presentTwin = true;
             } else if (isOneOf(name, internalObjects) || isOneOf(ref, internalTextures)) {
@@ -302,11 +305,11 @@ void Presence(TCheckContext& ctx, const std::string& scene, const std::string& m
                 settled = true;
             } else if (first == Found::ModelDir) {
                 isPresent = presentTwin = true;
-                row.texturePath = lookup.at(first, r);
+                row.texturePath = lookup.at(first, slashes(ref));
                 settled = true;
             } else if (first == Found::Airports || first == Found::Objects) {
                 isPresent = true;
-                row.texturePath = lookup.at(first, r);
+                row.texturePath = lookup.at(first, slashes(ref));
                 settled = true;
             } else {
                 row.kind = 2;

@@ -54,18 +54,19 @@ std::string fill(std::string_view pattern, std::initializer_list<std::string_vie
         size += a.size();
     std::string out;
     out.reserve(size);
-    for (size_t i = 0; i < pattern.size(); ++i) {
-        const char c = pattern[i];
-        if (c == '%' && i + 1 < pattern.size() && pattern[i + 1] >= '1' && pattern[i + 1] <= '9') {
-            const size_t n = static_cast<size_t>(pattern[i + 1] - '1');
-            if (n < args.size()) {
-                out += args.begin()[n];
-                ++i;
-                continue;
-            }
-        }
-        out += c;
+    size_t done = 0; // pattern before done is in out
+    for (size_t i = pattern.find('%'); i != std::string_view::npos && i + 1 < pattern.size();
+         i = pattern.find('%', i + 1)) {
+        const char d = pattern[i + 1];
+        const size_t n = static_cast<size_t>(d - '1');
+        if (d < '1' || d > '9' || n >= args.size())
+            continue;
+        out.append(pattern.substr(done, i - done));
+        out.append(args.begin()[n]);
+        done = i + 2;
+        ++i;
     }
+    out.append(pattern.substr(done));
     return out;
 }
 
