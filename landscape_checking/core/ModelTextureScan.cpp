@@ -343,6 +343,11 @@ void Presence(TCheckContext& ctx, const std::string& scene, const std::string& m
     }
 
     const int detail = ctx.options.detail;
+    // Where a ghost's generic replacement would be, and the names tried, their storage reused.
+    const bool ghosts = ctx.options.hexa && ctx.options.fixGhosts && detail >= 2;
+    const std::string autogenFolder = ghosts ? joinPath(lookup.landscape, "Autogen") : "",
+                      genericFolder = ghosts ? joinPath(autogenFolder, "Textures") : "";
+    std::string genericName, genericFile, repaired;
     for (size_t i = 0; i < rows.size() && !rows[i].mesh->name.empty(); ++i) {
         Row& row = rows[i];
         const TMeshRow& mesh = *row.mesh;
@@ -370,15 +375,14 @@ void Presence(TCheckContext& ctx, const std::string& scene, const std::string& m
             ghost.storedReference = stored;
             ghost.texLenPos = mesh.texLenPos;
             ghost.fileSize = fileSize;
-            ghost.autogenFolder = joinPath(lookup.landscape, "Autogen");
-            const std::string genericFolder = joinPath(ghost.autogenFolder, "Textures");
+            ghost.autogenFolder = autogenFolder;
             for (const char* code : genericCodes) {
-                const std::string genericFile =
-                    joinPath(genericFolder, std::string("baked_") + code + "_" + ghost.suffix);
-                std::string repaired = stored;
-                repaired.replace(nameStart + 6, 6, code);
-                if (!ghost.suffix.empty() && ctx.files.isFile(genericFile) &&
-                    lookup.resolves(repaired)) {
+                if (ghost.suffix.empty())
+                    break;
+                genericName.assign("baked_").append(code).append("_").append(ghost.suffix);
+                joinPathInto(genericFile, genericFolder, genericName);
+                repaired.assign(stored).replace(nameStart + 6, 6, code);
+                if (ctx.files.isFile(genericFile) && lookup.resolves(repaired)) {
                     ghost.generic = code;
                     if (ctx.options.expert && ctx.options.debugGhosts)
                         report.write(TextId::DebugGeneric, {genericFile});

@@ -25,16 +25,52 @@ std::string placedModel(const TCheckContext& ctx, const std::string& scene,
     return joinPath(joinPath(ctx.landscape(scene), "World/Objects"), slashes(name));
 }
 
+// Counts the names of placement records as pieces of the list come in; every piece but the
+// last holds whole records. Names are kept by their bytes: a list holds many records of few
+// models.
+class PlacementCounter {
+public:
+    void add(std::span<const std::uint8_t> bytes) {
+        for (size_t pos = nameOffset; pos < bytes.size(); pos += recordSize) {
+            const size_t length = std::min<size_t>(bytes[pos], nameField);
+            const size_t end = std::min(bytes.size(), pos + 1 + length);
+            const std::string_view name(reinterpret_cast<const char*>(bytes.data()) + pos + 1,
+                                        end - pos - 1);
+            if (name.empty())
+                continue;
+            const auto known = rows_.find(name);
+            if (known != rows_.end()) {
+                ++names[known->second].second;
+            } else {
+                rows_.emplace(name, names.size());
+                names.emplace_back(std::string(name), 1);
+            }
+        }
+    }
+    TNameCounts names;
+
+private:
+    struct Hash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    std::unordered_map<std::string, size_t, Hash, std::equal_to<>> rows_;
+};
+
 // The names of the placement list, through its working copy the first time the run asks; a
-// message naming the list and null when no copy can be made.
+// message naming the list and null when no copy can be made. The list is read in pieces of
+// whole records: a large landscape's list runs to tens of megabytes.
 const TNameCounts* loadPlacements(TCheckContext& ctx, const std::string& scene,
                                   TextId notAccessible) {
     const std::optional<TNameCounts>* names = nullptr;
     if (const auto real = ctx.files.resolve(placementList(ctx, scene))) {
         auto [known, added] = ctx.placementLists.try_emplace(*real);
-        if (added)
-            if (const auto bytes = ctx.work.snapshot(*real))
-                known->second = readPlacementNames(*bytes);
+        if (added) {
+            PlacementCounter counter;
+            if (ctx.work.stream(*real, 512 * recordSize,
+                                [&](std::span<const std::uint8_t> piece) { counter.add(piece); }))
+                known->second = std::move(counter.names);
+        }
         names = &known->second;
     }
     if (!names || !*names) {
@@ -47,23 +83,9 @@ const TNameCounts* loadPlacements(TCheckContext& ctx, const std::string& scene,
 } // namespace
 
 TNameCounts readPlacementNames(const std::vector<std::uint8_t>& bytes) {
-    TNameCounts names;
-    // Keyed by the bytes themselves: a list holds many records of few models.
-    std::unordered_map<std::string_view, size_t> rows;
-    for (size_t pos = nameOffset; pos < bytes.size(); pos += recordSize) {
-        const size_t length = std::min<size_t>(bytes[pos], nameField);
-        const size_t end = std::min(bytes.size(), pos + 1 + length);
-        const std::string_view name(reinterpret_cast<const char*>(bytes.data()) + pos + 1,
-                                    end - pos - 1);
-        if (name.empty())
-            continue;
-        auto [it, added] = rows.emplace(name, names.size());
-        if (added)
-            names.emplace_back(std::string(name), 1);
-        else
-            ++names[it->second].second;
-    }
-    return names;
+    PlacementCounter counter;
+    counter.add(bytes);
+    return std::move(counter.names);
 }
 
 void ChercheObj(TCheckContext& ctx, const std::string& scene) {

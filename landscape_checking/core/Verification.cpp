@@ -288,6 +288,7 @@ void TVerification::listGhosts(TCheckRun& run) {
     run.ui.showBar(true);
     run.ui.setBar(0);
     state_.listedGhosts.clear();
+    state_.listedGhosts.reserve(state_.ghosts.size());
     for (long long j = 1; j <= count; ++j) {
         const TGhost& g = state_.ghosts[static_cast<size_t>(j - 1)];
         state_.listedGhosts.push_back(g);

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -36,6 +38,11 @@ public:
     // source is missing, unreadable or not a regular file, or when the folder could not be
     // made (a copy would have had nowhere to go).
     std::optional<std::vector<std::uint8_t>> snapshot(const std::string& source) const;
+    // The same input read in pieces of piece bytes (the last one shorter), each handed to take
+    // in order, for a list too long to hold whole. False when snapshot would give nothing; a
+    // read that fails half-way may have handed pieces before.
+    bool stream(const std::string& source, size_t piece,
+                const std::function<void(std::span<const std::uint8_t>)>& take) const;
 
 private:
     std::string path_;
