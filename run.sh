@@ -15,7 +15,9 @@ tarvik_build "$top" "$top/build"
 
 bin="$top/build/bin"
 sample="$top/build/sample-install"
-if [ ! -e "$sample/Tarvik.exe" ] && [ -x "$bin/make-sample-install" ]; then
+# Made again over an older one that lacks the model ystren opens (the maker keeps other files).
+if { [ ! -e "$sample/Tarvik.exe" ] || [ ! -e "$sample/Models/Kestrel/Kestrel.c3d" ]; } &&
+    [ -x "$bin/make-sample-install" ]; then
     "$bin/make-sample-install" "$sample"
 fi
 
@@ -40,5 +42,9 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
     QT_QPA_PLATFORM=offscreen "$bin/korvel" -hash Sample
     ls -l "$sample/Landscapes/Sample/"*.tha "$sample/Landscapes/Sample/"*.fha 2>/dev/null || true
     exit 0
+fi
+# ystren opens the sample glider unless told otherwise.
+if [ "$program" = ystren ] && [ $# -eq 0 ]; then
+    set -- "$sample/Models/Kestrel/Kestrel.c3d"
 fi
 exec "$bin/$program" "$@"

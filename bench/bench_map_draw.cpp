@@ -1,7 +1,9 @@
 // One full redraw of the map of a 64 x 64-patch landscape into a 1920 x 1080 view, with every
-// layer the document holds showing, at three zoom levels, against drawing one full-frame image
-// of the same size with QPainter in the same run. The absolute time per redraw is printed for
-// the 16 ms frame budget. Run it on one core: taskset -c 2 bench_map_draw
+// layer the document holds showing, at each of the twelve zoom levels and after a forest stroke,
+// against drawing one full-frame image of the same size with QPainter in the same run. Each
+// redraw follows a one-pixel pan, as when the map is dragged, so no frame repeats the one before.
+// The processor time per redraw is printed for the 16 ms frame budget. Run it on one core:
+// taskset -c 2 bench_map_draw
 
 #include "GeneratedLandscape.h"
 #include "RatioReporter.h"
@@ -14,7 +16,11 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <ctime>
+#include <map>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -27,12 +33,15 @@ struct ZoomLevel {
     double centreX, centreY; // patch units
 };
 
-// Most zoomed out with the landscape's whole width in view, the start zoom, and the first zoom
-// that shows forest layers and height labels.
+// Every zoom the view reaches from its start (1/48 to 128/3 in factors of two). At 1/48 the
+// landscape's whole width is in view; the others look near the middle, off the patch corners.
 constexpr ZoomLevel kZooms[] = {
-    {"Redraw/zoom_1_48", 1.0f / 48, 40, 32},
-    {"Redraw/zoom_1_6", 1.0f / 6, 32, 32},
-    {"Redraw/zoom_4_3", 4.0f / 3, 32.3, 32.6},
+    {"Redraw/zoom_1_48", 1.0f / 48, 40, 32},     {"Redraw/zoom_1_24", 1.0f / 24, 32.3, 32.6},
+    {"Redraw/zoom_1_12", 1.0f / 12, 32.3, 32.6}, {"Redraw/zoom_1_6", 1.0f / 6, 32, 32},
+    {"Redraw/zoom_1_3", 1.0f / 3, 32.3, 32.6},   {"Redraw/zoom_2_3", 2.0f / 3, 32.3, 32.6},
+    {"Redraw/zoom_4_3", 4.0f / 3, 32.3, 32.6},   {"Redraw/zoom_8_3", 8.0f / 3, 32.3, 32.6},
+    {"Redraw/zoom_16_3", 16.0f / 3, 32.3, 32.6}, {"Redraw/zoom_32_3", 32.0f / 3, 32.3, 32.6},
+    {"Redraw/zoom_64_3", 64.0f / 3, 32.3, 32.6}, {"Redraw/zoom_128_3", 128.0f / 3, 32.3, 32.6},
 };
 
 platform::image::RgbaImage Texture(int size, int px, int py) {
@@ -49,7 +58,7 @@ platform::image::RgbaImage Texture(int size, int px, int py) {
 }
 
 // Forest in irregular blocks, black (no forest) elsewhere.
-void PaintForest(platform::image::Bitmap24& layer, int seed) {
+void FillForest(platform::image::Bitmap24& layer, int seed) {
     for (int y = 0; y < layer.height; ++y)
         for (int x = 0; x < layer.width; ++x)
             if ((x / 37 + y / 53 + seed) % 3 == 0) {
@@ -102,10 +111,14 @@ struct MapDocument {
         const float patch = 64 * d.Resolution;
 
         for (int px = 0; px < d.PatchesX; ++px)
-            for (int py = 0; py < d.PatchesY; ++py)
-                d.PatchTextures[d.PatchIndex(px, py)].Image = Texture(kLowResTexture, px, py);
-        PaintForest(*d.LowResForestS, 0);
-        PaintForest(*d.LowResForestB, 1);
+            for (int py = 0; py < d.PatchesY; ++py) {
+                TPatchTexture& t = d.PatchTextures[d.PatchIndex(px, py)];
+                t.Image = Texture(kLowResTexture, px, py);
+                t.Revision = TLandscape::NewRevision();
+            }
+        FillForest(*d.LowResForestS, 0);
+        FillForest(*d.LowResForestB, 1);
+        d.LowResForestRevision = TLandscape::NewRevision();
 
         for (std::size_t i = 0; i < d.Objects->Count(); i += 50)
             (*d.Objects)[i].Selected = true;
@@ -166,6 +179,7 @@ struct MapDocument {
                 if (full != t.FullResolution) {
                     t.Image = Texture(full ? kFullTexture : kLowResTexture, px, py);
                     t.FullResolution = full;
+                    t.Revision = TLandscape::NewRevision();
                 }
             }
         d.LoadPatchForest(level.centreX, level.centreY);
@@ -177,9 +191,10 @@ struct MapDocument {
                 THeightTile& tile = d.Tiles[d.PatchIndex(px, py)];
                 if (d.Zoom >= 1 && !f.Loaded) {
                     f.LayerS = f.LayerB = platform::image::Bitmap24(512, 512);
-                    PaintForest(f.LayerS, 0);
-                    PaintForest(f.LayerB, 1);
+                    FillForest(f.LayerS, 0);
+                    FillForest(f.LayerB, 1);
                     f.Loaded = true;
+                    f.Revision = TLandscape::NewRevision();
                 }
                 if (!tile.Loaded) {
                     tile.Heights.resize(THeightTile::kSize * THeightTile::kSize);
@@ -197,12 +212,52 @@ MapDocument& Document() {
     return document;
 }
 
+double ProcessSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// Processor seconds of the first redraw at each level, which makes what the next ones keep.
+std::map<std::string, double>& FirstRedraws() {
+    static std::map<std::string, double> seconds;
+    return seconds;
+}
+
 void Redraw(benchmark::State& state, const ZoomLevel& level) {
     MapDocument& document = Document();
     document.Show(level);
+    TLandscape& d = *document.land;
+    if (!FirstRedraws().count(level.name)) {
+        const double start = ProcessSeconds();
+        d.Draw();
+        FirstRedraws()[level.name] = ProcessSeconds() - start;
+    }
+    const double pixel = 1.0 / (kHeight * double(d.Zoom)); // patch units
+    int n = 0;
     for (auto _ : state) {
-        document.land->Draw();
-        benchmark::DoNotOptimize(document.land->ViewBitmap.constBits());
+        // Back and forth over 64 pixels, one pixel a frame.
+        const int offset = n % 128 < 64 ? n % 64 : 64 - n % 64;
+        ++n;
+        d.ViewCentre[0] = level.centreX + offset * pixel;
+        d.ViewCentre[1] = level.centreY + offset * pixel;
+        d.Draw();
+        benchmark::DoNotOptimize(d.ViewBitmap.constBits());
+    }
+}
+
+// A forest stroke of the default brush in the middle of the centre patch at zoom 4/3, painting
+// and erasing in turn, with the redraw that the stroke makes.
+void ForestEdit(benchmark::State& state) {
+    MapDocument& document = Document();
+    document.Show(kZooms[6]);
+    TLandscape& d = *document.land;
+    d.Tools.ForestLayer = TForestLayer::S;
+    d.Draw();
+    int n = 0;
+    for (auto _ : state) {
+        d.PaintForest(kHeight / 2, kHeight / 2, n++ % 2 == 1);
+        benchmark::DoNotOptimize(d.ViewBitmap.constBits());
     }
 }
 
@@ -228,22 +283,40 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    benchmark::RegisterBenchmark("FullFrameImage", FullFrameImage)->Unit(benchmark::kMillisecond);
+    // Qt hands parts of large fills to its own threads: the processor time of the whole process
+    // is the work of a redraw.
+    benchmark::RegisterBenchmark("FullFrameImage", FullFrameImage)
+        ->Unit(benchmark::kMillisecond)
+        ->MeasureProcessCPUTime();
     for (const ZoomLevel& level : kZooms)
-        benchmark::RegisterBenchmark(level.name, Redraw, level)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(level.name, Redraw, level)
+            ->Unit(benchmark::kMillisecond)
+            ->MeasureProcessCPUTime();
+    benchmark::RegisterBenchmark("Redraw/forest_edit", ForestEdit)
+        ->Unit(benchmark::kMillisecond)
+        ->MeasureProcessCPUTime();
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     // Processor time is the work done; on a busy machine the wall clock also counts waiting.
-    const double reference = reporter.CpuSecondsPerIteration("FullFrameImage");
-    for (const ZoomLevel& level : kZooms) {
-        const double redraw = reporter.CpuSecondsPerIteration(level.name);
+    const std::string suffix = "/process_time";
+    const double reference = reporter.CpuSecondsPerIteration("FullFrameImage" + suffix);
+    std::vector<std::string> names;
+    for (const ZoomLevel& level : kZooms)
+        names.push_back(level.name);
+    names.push_back("Redraw/forest_edit");
+    for (const std::string& name : names) {
+        const double redraw = reporter.CpuSecondsPerIteration(name + suffix);
         if (reference > 0 && redraw > 0)
             std::printf("%s: %.1f ms of processor time per redraw (goal: within 16 ms; wall "
                         "clock %.1f ms), %.0f x one full-frame image\n",
-                        level.name, 1000 * redraw, 1000 * reporter.SecondsPerIteration(level.name),
-                        redraw / reference);
+                        name.c_str(), 1000 * redraw,
+                        1000 * reporter.SecondsPerIteration(name + suffix), redraw / reference);
     }
+    for (const ZoomLevel& level : kZooms)
+        if (FirstRedraws().count(level.name))
+            std::printf("%s: the first redraw at this zoom took %.1f ms of processor time\n",
+                        level.name, 1000 * FirstRedraws()[level.name]);
     benchmark::Shutdown();
     return 0;
 }

@@ -1,14 +1,13 @@
-// Frames per second of a model of about 200,000 triangles drawn with its shadow pass into a
-// 1280 x 720 off-screen target, as a ratio to a frame that only clears, measured in the same
-// run (OpenGL; Mesa llvmpipe where there is no GPU).
+// Frames per second of a model of about 200,000 triangles drawn as the model editor draws its
+// frame (the edited model loaded from its .c3d, its 2048 x 2048 shadow pass, then the model)
+// into a 1280 x 720 off-screen target, as a ratio to a frame that only clears, measured in the
+// same run (OpenGL; Mesa llvmpipe where there is no GPU).
 
 #include "engine/D3D11Device.h"
 #include "engine/DX11File.h"
 #include "engine/EffectDX11File.h"
-#include "engine/KxMatrix.h"
-#include "engine/Textures11.h"
 #include "model_editing/core/KxDX11Windows.h"
-#include "model_editing/core/ShadowMap.h"
+#include "model_editing/core/Plane.h"
 #include "platform/gfx/GlDevice.h"
 
 #include <QGuiApplication>
@@ -24,8 +23,9 @@ constexpr int kWidth = 1280, kHeight = 720;
 
 struct Scene {
     gfx::OffscreenWindow window{kWidth, kHeight};
-    std::unique_ptr<TDX11File> model;
-    std::unique_ptr<TShadowMap> shadow;
+    std::filesystem::path install;
+    std::unique_ptr<TPlane> plane;
+    TViewState view;
     bool ok = false;
 
     Scene() {
@@ -35,35 +35,39 @@ struct Scene {
         if (!QGuiApplication::instance())
             new QGuiApplication(argc, argv);
         DX11Factory = gfx::CreateOffscreenGlFactory();
+        EditorMode = true;
         if (!InitDX11Windows(&window) || gfx::Failed(InitDX11Device()))
             return;
-        const auto install = std::filesystem::temp_directory_path() / "tarvik-bench-render";
+        install = std::filesystem::temp_directory_path() / "tarvik-bench-render";
         std::filesystem::create_directories(install / "Effects/fx");
         std::filesystem::copy_file(std::string(TARVIK_SOURCE_DIR) +
                                        "/engine/effects/EffectDX11File.fx",
                                    install / "Effects/fx/EffectDX11File.fx",
                                    std::filesystem::copy_options::overwrite_existing);
         EffectsBaseFolder = install.string() + "/";
-        Effects = std::make_unique<TEffects>();
-        Textures = std::make_unique<TTextures11>(EffectsBaseFolder);
-        model = std::make_unique<TDX11File>(false);
-        buildWavySheet(*model, 317, 16);
-        model->LODGroups = {{0, int(model->Objects.size())}};
-        model->PrepareObjects();
-        model->CreateDeviceResources();
-        model->World = IdentityMatrix4;
-        shadow = std::make_unique<TShadowMap>(2048, 2 * model->MaxVertexDistance, 0.03f);
-        setCamera();
+        {
+            TDX11File sheet(true);
+            buildWavySheet(sheet, 317, 16);
+            sheet.LODGroups = {{0, int(sheet.Objects.size())}};
+            if (!sheet.WriteC3DFile((install / "Sheet.c3d").string(), false))
+                return;
+        }
+        plane = std::make_unique<TPlane>(EffectsBaseFolder);
+        if (!plane->Load((install / "Sheet.c3d").string(), false))
+            return;
+        // As the window sets it after a load, turned so the sheet faces the camera.
+        view.Distance = 2 * plane->Model->MaxVertexDistance;
+        view.Yaw = 0.3f;
+        view.Pitch = 0.7f;
+        view.ViewWidth = kWidth;
+        view.ViewHeight = kHeight;
         ok = true;
     }
     ~Scene() {
-        shadow.reset();
-        model.reset();
-        Textures.reset();
-        Effects.reset();
-        ShutdownDX11();
-        DX11Windows.reset();
-        DX11Factory.reset();
+        plane.reset();
+        ReleaseDX11Framework();
+        std::error_code ignored;
+        std::filesystem::remove_all(install, ignored);
     }
 
     // An n x n vertex grid (2 (n - 1)^2 triangles) cut into row bands, one object each.
@@ -80,6 +84,7 @@ struct Scene {
             o.Name = "band" + std::to_string(b);
             o.Material.Color = {0.8f, 0.7f, 0.6f, 1};
             o.FirstIndex = int(m.Indices.size());
+            // Wound to face up (+z), as the renderer's front face needs.
             for (int j = b * rowsPerBand; j < std::min((b + 1) * rowsPerBand, n - 1); ++j)
                 for (int i = 0; i < n - 1; ++i) {
                     const auto k = std::uint32_t(j * n + i), n32 = std::uint32_t(n);
@@ -87,40 +92,23 @@ struct Scene {
                         m.Indices.push_back(idx);
                 }
             o.IndexCount = int(m.Indices.size()) - o.FirstIndex;
+            o.VertexCount = int(m.Vertices.size());
             m.Objects.push_back(o);
         }
-    }
-
-    void setCamera() {
-        TEffectDX11File& fx = *model->Effect;
-        const TMatrix44 view = *MatrixLookAtLH({12, -4, 9}, {0, 0, 0}, {0, 0, 1});
-        const TMatrix44 projection =
-            MatrixPerspectiveFovLH(0.25f * 3.14159265f, float(kWidth) / kHeight, 40, 0.1f);
-        fx.View->SetMatrix(view.data());
-        fx.Projection->SetMatrix(projection.data());
-        const float dir[4] = {-0.066f, 0, -0.998f, 0}, white[4] = {1, 1, 1, 1},
-                    ambient[4] = {0.5f, 0.5f, 0.5f, 1}, eye[4] = {12, -4, 9, 1};
-        fx.LightDir->SetFloatVector(dir);
-        fx.LightColor->SetFloatVector(white);
-        fx.AmbientColor->SetFloatVector(ambient);
-        fx.CameraPos->SetFloatVector(eye);
     }
 
     void clearFrame() {
         DX11Windows->SetCurrent(0);
         DX11Windows->BeginFrame();
-        D3D11Context->ClearRenderTargetView(CurrentRenderTargetView, {0.2f, 0.3f, 0.5f, 1});
-        D3D11Context->ClearDepthStencilView(CurrentDepthStencilView,
-                                            gfx::ClearDepth | gfx::ClearStencil, 0, 0);
+        D3D11Context->ClearRenderTargetView(CurrentRenderTargetView, {0.5f, 0.6f, 0.9f, 1});
+        D3D11Context->ClearDepthStencilView(CurrentDepthStencilView, gfx::ClearDepth, 0, 0);
     }
     void finish() { gfx::GlFinish(*D3D11Device); }
 
+    // The window's frame: clear, the plane's own frame (shadow pass and model), present.
     void fullFrame() {
         clearFrame();
-        shadow->BeginPass({1, 0, 15}, {0, 0, 0}, 45);
-        model->RenderShadowMap(*shadow, 0);
-        shadow->EndPass();
-        model->Render(shadow.get(), 0, false);
+        plane->Render(view, false);
         DX11Windows->Present(0);
         finish();
     }
@@ -153,7 +141,7 @@ void BM_ModelWithShadowPass(benchmark::State& state) {
     }
     const double full =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / frames;
-    state.counters["triangles"] = double(scene.model->Indices.size() / 3);
+    state.counters["triangles"] = double(scene.plane->Model->Indices.size() / 3);
     state.counters["fps"] = 1.0 / full;
     state.counters["clear_only_fps"] = 1.0 / clear;
     state.counters["frame_vs_clear"] = full / clear;

@@ -33,6 +33,28 @@ function(tarvik_app name dir)
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
 endfunction()
 
+# What every suite and the shared precompiled header are built with; a header precompiled
+# with other flags would be ignored. Test code builds at -O0: optimising it costs more than it
+# saves, the code under test keeps the tree's level. No moc runs for test code: a test that
+# declares a Q_OBJECT class turns AUTOMOC on for its suite.
+function(tarvik_test_settings name)
+    target_link_libraries(${name} PRIVATE GTest::gtest GTest::gtest_main Qt6::Gui)
+    target_compile_definitions(${name} PRIVATE
+        TARVIK_SOURCE_DIR="${CMAKE_SOURCE_DIR}" TARVIK_BINARY_DIR="${CMAKE_BINARY_DIR}")
+    target_compile_options(${name} PRIVATE -O0)
+    set_target_properties(${name} PROPERTIES AUTOMOC OFF)
+endfunction()
+
+# GoogleTest, the standard library, QtCore and QtGui parsed once for all suites.
+if(TARVIK_TESTS)
+    add_library(tarvik_test_pch OBJECT ${CMAKE_CURRENT_LIST_DIR}/TestPch.cpp)
+    tarvik_test_settings(tarvik_test_pch)
+    target_precompile_headers(tarvik_test_pch PRIVATE
+        <gtest/gtest.h> <algorithm> <array> <cmath> <cstdint> <cstring> <filesystem> <fstream>
+        <functional> <map> <memory> <optional> <set> <span> <sstream> <string> <string_view>
+        <vector> <QDir> <QFile> <QImage> <QString> <QTemporaryDir>)
+endif()
+
 # tarvik_tests(<name> <dir> [DEPS ...] [LABELS ...]): one GoogleTest executable of
 # <dir>/*.cpp, each test registered with CTest.
 function(tarvik_tests name dir)
@@ -45,9 +67,9 @@ function(tarvik_tests name dir)
         return()
     endif()
     add_executable(${name} ${sources})
-    target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
-    target_compile_definitions(${name} PRIVATE
-        TARVIK_SOURCE_DIR="${CMAKE_SOURCE_DIR}" TARVIK_BINARY_DIR="${CMAKE_BINARY_DIR}")
+    target_link_libraries(${name} PRIVATE ${ARG_DEPS})
+    tarvik_test_settings(${name})
+    target_precompile_headers(${name} REUSE_FROM tarvik_test_pch)
     set(props ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
     if(ARG_LABELS)
         list(APPEND props LABELS "${ARG_LABELS}")

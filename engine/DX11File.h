@@ -107,6 +107,17 @@ public:
     void RenderShadowMap(const TShadowMap& ShadowMap, int LOD);
     void Render(const TShadowMap* ShadowMap, int LOD, bool KeepRasterizerState);
 
+    // The model editor's operations (defined with it): the index of the first object of a LOD
+    // group named Name without regard to case, or -1; an object's visibility (-1 changes
+    // nothing); the material values of a model's same-named objects (Name without extension;
+    // false when it does not load); the longest edge at each vertex stored in its u.
+    int FindObject(const std::string& Name, int LODGroup) const;
+    void SetObjectVisible(int Index, bool Visible);
+    bool LoadMaterialsFromC3D(const std::string& FileName);
+    void OptimizeCloud();
+    // Wavefront OBJ with its .mtl beside it, each replaced through a temporary file.
+    void ExportObjFile(const std::string& FileName) const;
+
     // Conversion from DirectX .x / .cx (Name + ".cx", else Name + ".x"). False, with the model
     // unchanged, when there is no such file, it cannot be read or it holds no mesh.
     bool LoadXModel(const std::string& Name);

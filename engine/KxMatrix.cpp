@@ -72,6 +72,24 @@ TMatrix44 MatrixPerspectiveFovLH(float FovY, float Aspect, float ZNear, float ZF
     return M;
 }
 
+TMatrix44 MatrixRotationY(float Angle) {
+    const float c = std::cos(Angle), s = std::sin(Angle);
+    return {c, 0, -s, 0, 0, 1, 0, 0, s, 0, c, 0, 0, 0, 0, 1};
+}
+
+TMatrix44 MatrixRotationZ(float Angle) {
+    const float c = std::cos(Angle), s = std::sin(Angle);
+    return {c, s, 0, 0, -s, c, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+}
+
+TMatrix44 MatrixTranslation(float X, float Y, float Z) {
+    return {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, X, Y, Z, 1};
+}
+
+TMatrix44 MatrixScaling(float X, float Y, float Z) {
+    return {X, 0, 0, 0, 0, Y, 0, 0, 0, 0, Z, 0, 0, 0, 0, 1};
+}
+
 std::array<float, 4> TransformPoint(const TVector3& P, const TMatrix44& M) {
     std::array<float, 4> r{};
     const float v[4] = {P.x, P.y, P.z, 1};

@@ -23,5 +23,13 @@ TMatrix44 MatrixOrthoLH(float Width, float Height, float ZNear, float ZFar);
 // beyond ZFar reverses it).
 TMatrix44 MatrixPerspectiveFovLH(float FovY, float Aspect, float ZNear, float ZFar);
 
+// Rotations by Angle radians, seen from the positive axis in a left-handed frame:
+// RotationZ has _11 = cos, _12 = sin, _21 = -sin, _22 = cos; RotationY has _11 = cos,
+// _13 = -sin, _31 = sin, _33 = cos.
+TMatrix44 MatrixRotationY(float Angle);
+TMatrix44 MatrixRotationZ(float Angle);
+TMatrix44 MatrixTranslation(float X, float Y, float Z);
+TMatrix44 MatrixScaling(float X, float Y, float Z);
+
 // (x, y, z, 1) M, as the four clip-space components.
 std::array<float, 4> TransformPoint(const TVector3& P, const TMatrix44& M);

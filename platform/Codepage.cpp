@@ -110,4 +110,41 @@ std::string upperCp1252(std::string_view bytes) {
     return out;
 }
 
+namespace {
+
+// Primary weight of a byte: its class first (symbols, digits, letters), then its letter
+// without case.
+int cp1252OrderWeight(unsigned char c) {
+    const unsigned char upper = upperCp1252(c);
+    const bool letter = upper != c || (c >= 'A' && c <= 'Z') ||
+                        (c >= 0xC0 && c <= 0xDE && c != 0xD7) || c == 0x8A || c == 0x8C ||
+                        c == 0x8E || c == 0x9F;
+    if (letter)
+        return 0x200 + upper;
+    if (c >= '0' && c <= '9')
+        return 0x100 + c;
+    return c;
+}
+
+} // namespace
+
+int compareCp1252(std::string_view a, std::string_view b) {
+    const std::size_t common = a.size() < b.size() ? a.size() : b.size();
+    for (std::size_t i = 0; i < common; ++i) {
+        const int wa = cp1252OrderWeight(static_cast<unsigned char>(a[i]));
+        const int wb = cp1252OrderWeight(static_cast<unsigned char>(b[i]));
+        if (wa != wb)
+            return wa < wb ? -1 : 1;
+    }
+    if (a.size() != b.size())
+        return a.size() < b.size() ? -1 : 1;
+    // Equal but for case: the first letter that differs decides, lower case first.
+    for (std::size_t i = 0; i < common; ++i)
+        if (a[i] != b[i]) {
+            const auto ca = static_cast<unsigned char>(a[i]);
+            return upperCp1252(ca) == ca ? 1 : -1;
+        }
+    return 0;
+}
+
 } // namespace platform::codepage

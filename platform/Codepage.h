@@ -20,4 +20,10 @@ std::string utf8ToCp1252(std::string_view utf8);
 unsigned char upperCp1252(unsigned char c);
 std::string upperCp1252(std::string_view bytes);
 
+// The order of a sorted name list, case respected: symbols before digits before letters,
+// letters alphabetically whatever their case, and only where two names differ in nothing but
+// case the lower-case letter first ("a" < "A" < "b" < "B"). Negative, zero or positive as a
+// sorts before, with or after b.
+int compareCp1252(std::string_view a, std::string_view b);
+
 } // namespace platform::codepage

@@ -2,10 +2,10 @@
 # Sourced, not run.
 
 TARVIK_PACKAGES=(
-    build-essential cmake pkg-config ninja-build
+    build-essential cmake ninja-build lld
     qt6-base-dev libqt6opengl6-dev qt6-image-formats-plugins libgl-dev libgl1-mesa-dri
-    libgtest-dev libgmock-dev libbenchmark-dev
-    zlib1g-dev libsquish-dev libsimpleini-dev libtinyobjloader-dev
+    libgtest-dev libbenchmark-dev
+    zlib1g-dev libsquish-dev libtinyobjloader-dev
     xvfb xauth fonts-dejavu-core locales
     imagemagick assimp-testmodels
 )

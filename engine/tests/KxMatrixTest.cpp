@@ -57,4 +57,34 @@ TEST(KxMatrix, MultiplyAppliesLeftThenRight) {
     EXPECT_FLOAT_EQ(q[0], 7); // 1 x 2 + 5
 }
 
+// Where the model's points go under the editor's world matrix pieces, by hand from the
+// element tables: turning +x by a quarter about z gives +y, about y gives -z.
+TEST(KxMatrix, RotationsTranslationAndScalingMovePointsAsTheTablesSay) {
+    const float q = 1.5707963f;
+    const struct {
+        const char* name;
+        TMatrix44 m;
+        TVector3 in, out;
+    } cases[] = {
+        {"z quarter turn", MatrixRotationZ(q), {1, 0, 0}, {0, 1, 0}},
+        {"z quarter turn of y", MatrixRotationZ(q), {0, 1, 0}, {-1, 0, 0}},
+        {"y quarter turn", MatrixRotationY(q), {1, 0, 0}, {0, 0, -1}},
+        {"y quarter turn of z", MatrixRotationY(q), {0, 0, 1}, {1, 0, 0}},
+        {"translation", MatrixTranslation(1, -2, 3), {1, 1, 1}, {2, -1, 4}},
+        {"scaling", MatrixScaling(2, 3, -1), {1, 1, 1}, {2, 3, -1}},
+        // First moved, then turned about z: (1, 0, 0) + (1, 0, 0) turned a quarter.
+        {"translation then rotation",
+         MatrixMultiply(MatrixTranslation(1, 0, 0), MatrixRotationZ(q)),
+         {1, 0, 0},
+         {0, 2, 0}},
+    };
+    for (const auto& c : cases) {
+        const auto p = TransformPoint(c.in, c.m);
+        EXPECT_NEAR(p[0], c.out.x, 1e-6) << c.name;
+        EXPECT_NEAR(p[1], c.out.y, 1e-6) << c.name;
+        EXPECT_NEAR(p[2], c.out.z, 1e-6) << c.name;
+        EXPECT_FLOAT_EQ(p[3], 1) << c.name;
+    }
+}
+
 } // namespace

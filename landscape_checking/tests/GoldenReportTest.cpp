@@ -6,11 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <QString>
 
 #include <cstdlib>
 #include <map>
-#include <regex>
 #include <sstream>
 
 #include "FixtureBase.h"
@@ -146,8 +147,16 @@ std::string dump(const FixtureRun& r) {
     text = replaceAll(text, r.base.string(), "<base>");
     text = replaceAll(text, r.install.string(), "<install>");
     text = replaceAll(text, (r.root / "Temp").string(), "<temp>");
-    static const std::regex work("<temp>/pellora-[A-Za-z0-9]{6}/");
-    return std::regex_replace(text, work, "<work>/");
+    // The run's working folder, "<temp>/pellora-" and six letters or digits.
+    const std::string work = "<temp>/pellora-";
+    for (size_t pos = 0; (pos = text.find(work, pos)) != std::string::npos; ++pos) {
+        const size_t end = pos + work.size() + 6;
+        if (end < text.size() && text[end] == '/' &&
+            std::all_of(text.begin() + pos + work.size(), text.begin() + end,
+                        [](unsigned char c) { return std::isalnum(c); }))
+            text.replace(pos, end + 1 - pos, "<work>/");
+    }
+    return text;
 }
 
 // Compares text with the golden file of that name, or writes it when asked to.

@@ -125,9 +125,28 @@ void TGroundObjs::ChangeType(TPlacedObject& item, const std::string& name) {
     item.Name = name.substr(0, kPlacedObjectNameMax);
 }
 
+TPlacedObject& TGroundObjs::AddCopy(const TPlacedObject& item) {
+    items_.push_back(std::make_unique<TPlacedObject>(item));
+    return *items_.back();
+}
+
 void TGroundObjs::Delete(std::size_t index) {
-    if (index < items_.size())
-        items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(index));
+    if (index >= items_.size())
+        return;
+    if (removed_)
+        removed_(*items_[index]);
+    items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(index));
+}
+
+std::size_t TGroundObjs::DeleteIf(const std::function<bool(const TPlacedObject&)>& remove) {
+    const auto kept = std::stable_partition(items_.begin(), items_.end(),
+                                            [&](const auto& item) { return !remove(*item); });
+    const std::size_t count = static_cast<std::size_t>(items_.end() - kept);
+    if (removed_)
+        for (auto it = kept; it != items_.end(); ++it)
+            removed_(**it);
+    items_.erase(kept, items_.end());
+    return count;
 }
 
 int TGroundObjs::IndexOf(const TPlacedObject* item) const {

@@ -5,6 +5,7 @@
 #include "landscape_editing/core/ObjectCatalogue.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -67,7 +68,17 @@ public:
                              float heading);
     // Gives item another type from the catalogue; a name the catalogue lacks changes nothing.
     void ChangeType(TPlacedObject& item, const std::string& name);
+    // Appends a copy of the whole record: type, place, size, heading, bounds, radius, colour.
+    TPlacedObject& AddCopy(const TPlacedObject& item);
     void Delete(std::size_t index);
+    // Releases every item for which remove holds, keeping the order of the others; returns how
+    // many went.
+    std::size_t DeleteIf(const std::function<bool(const TPlacedObject&)>& remove);
+    // Called with each item just before Delete or DeleteIf releases it, so that whoever points at
+    // it can let go.
+    void SetRemovalObserver(std::function<void(const TPlacedObject&)> observer) {
+        removed_ = std::move(observer);
+    }
     // The index of item, or -1.
     int IndexOf(const TPlacedObject* item) const;
 
@@ -82,4 +93,5 @@ private:
     std::string fileName_;
     const TObjectCatalogue* catalogue_;
     std::vector<std::unique_ptr<TPlacedObject>> items_;
+    std::function<void(const TPlacedObject&)> removed_;
 };

@@ -94,6 +94,13 @@ TLandscape::TLandscape(const std::string& BasePath, TLandscapeSettings settings,
     Objects = std::make_unique<TGroundObjs>(objectsPath, Services.Catalogue, &objectsWarning);
     if (!objectsWarning.empty())
         Warn(objectsWarning);
+    // Whatever removes the selected object takes its model with it.
+    Objects->SetRemovalObserver([this](const TPlacedObject& object) {
+        if (&object == SelectedObject) {
+            SelectedObject = nullptr;
+            SelectedMesh.reset();
+        }
+    });
     LoadTurnpoints(ExistingPath(LandscapeName + ".cup"));
     LoadCalibrationPoints(ExistingPath("Working/CalibrationPoints.csv"));
     Zoom = 1.0f / 6;
@@ -188,33 +195,11 @@ void TLandscape::LoadVisibleHeightTiles() {
         for (int py = CentrePatchY - 1; py <= CentrePatchY + 1; ++py) {
             if (!PatchInGrid(px, py))
                 continue;
-            THeightTile& tile = Tiles[PatchIndex(px, py)];
-            if (tile.Loaded)
+            if (Tiles[PatchIndex(px, py)].Loaded)
                 continue;
             if (!folder)
                 folder.emplace(LandscapeDir + "HeightMaps");
-            const std::string path = folder->FindFirst(
-                {PatchFileName("h", px, py, 3, ".tr3"), PatchFileName("h", px, py, 2, ".tr3")});
-            if (path.empty())
-                continue;
-            TBytes bytes;
-            try {
-                bytes = ReadFileBytes(path);
-            } catch (const std::runtime_error& e) {
-                Warn(e.what());
-                tile.Loaded = true; // not asked again on every pan
-                tile.Heights.assign(std::size_t(THeightTile::kSize) * THeightTile::kSize, 0);
-                continue;
-            }
-            if (bytes.size() != THeightTile::kBytes)
-                Warn("\"" + path + "\" holds " + std::to_string(bytes.size()) + " bytes, not " +
-                     std::to_string(THeightTile::kBytes) + "; the samples it lacks are 0.");
-            tile.Heights.assign(std::size_t(THeightTile::kSize) * THeightTile::kSize, 0);
-            // An empty file has no buffer to copy from.
-            if (!bytes.empty())
-                std::memcpy(tile.Heights.data(), bytes.data(),
-                            std::min(bytes.size(), THeightTile::kBytes));
-            tile.Loaded = true;
+            LoadHeightTile(px, py, *folder);
         }
 }
 

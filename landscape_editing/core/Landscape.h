@@ -5,7 +5,10 @@
 #include "engine/TRNHeader.h"
 #include "landscape_editing/core/Airport.h"
 #include "landscape_editing/core/CalibrationPoints.h"
+#include "landscape_editing/core/FolderIndex.h"
 #include "landscape_editing/core/GroundObjs.h"
+#include "landscape_editing/core/LandscapeTools.h"
+#include "landscape_editing/core/MapView.h"
 #include "landscape_editing/core/ObjectCatalogue.h"
 #include "platform/Messages.h"
 #include "platform/Progress.h"
@@ -14,6 +17,7 @@
 
 #include <QImage>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -51,7 +55,8 @@ struct TLandscapeServices {
 struct TPatchTexture {
     platform::image::RgbaImage Image; // empty when the patch has no texture
     bool FullResolution = false;
-    bool LoadFailed = false; // a full-size file that did not load is not tried again
+    bool LoadFailed = false;    // a full-size file that did not load is not tried again
+    std::uint64_t Revision = 0; // TLandscape::NewRevision() whenever Image changes
 };
 
 struct TPatchForest {
@@ -60,6 +65,7 @@ struct TPatchForest {
     platform::image::Bitmap24 LayerB;
     bool Changed = false;
     bool Loaded = false;
+    std::uint64_t Revision = 0; // TLandscape::NewRevision() whenever a layer changes
 };
 
 struct THeightTile {
@@ -226,6 +232,61 @@ public:
     bool TrnChanged = false;
     // Warnings of the opening, shown together when it ends.
     std::vector<std::string> OpenWarnings;
+
+    // ---- Editing tools and view operations ----
+    // The window's tool settings; the object brush's random numbers (null: the document's own).
+    TToolSettings Tools;
+    IRandomSource* Random = nullptr;
+    // Called when a tool changed the selected object, its model already loaded.
+    std::function<void()> SelectedObjectChanged;
+
+    // The view model of ViewBitmap and the view state.
+    TMapView View() const;
+    TPointD ScreenToPatch(int SX, int SY) const;
+    TPointD ScreenToWorld(int SX, int SY) const;
+    TPointI WorldToScreen(float X, float Y) const;
+    // Zoom and pan, then load what came into view and draw. The zooms return false and change
+    // nothing at their limits.
+    bool ZoomIn(int SX, int SY);
+    bool ZoomOut();
+    void Pan(int DX, int DY);
+    // Writes the clicked patch's part of ViewBitmap as "Output<px><py>.bmp" (512 x 512, 24-bit,
+    // mirrored) in the current folder and returns its path; throws when it cannot be written.
+    std::string SaveViewCrop(int SX, int SY);
+
+    void SetObjectType(const std::string& Name);
+    void PlaceObjects(int SX, int SY, bool Brush);
+    void SelectObjectAt(int SX, int SY);
+    void SelectObjectsInRect(TPointI P1, TPointI P2);
+    void ClearSelectionRect();
+    void DeleteObjectsInRadius(int SX, int SY);
+    void MoveSelection(TPointI From, int SX, int SY);
+    void DuplicateSelection();
+    void SetSelectedSize(float Value);
+    void RotateSelection(int Position, int Previous); // slider positions in degrees
+    void SetObjectColor(const std::string& TypeName, std::uint32_t Color);
+    void DeleteSelection();
+    void ChangeSelectionType(const std::string& TypeName);
+    void AddCalibrationPoint(int SX, int SY, double Latitude, double Longitude);
+    void DeleteCalibrationPoint(int Index); // an index outside the list changes nothing
+    // The rubber band's test: the corners are taken as Singles.
+    static bool PointInBox(float PX, float PY, const double C1[2], const double C2[2]);
+
+    void PaintForest(int SX, int SY, bool Erase);
+    void FlattenTerrain(int SX, int SY);
+    // The height tile of patch (px, py) in the grid, read from its file first when it is not
+    // loaded yet; without a readable file the tile is zero-filled.
+    THeightTile& EditableTile(int PX, int PY);
+    // Reads the height tile of patch (px, py) from HeightMaps, listed in Folder, when its file
+    // exists; true when the tile is loaded afterwards.
+    bool LoadHeightTile(int PX, int PY, const TFolderIndex& Folder);
+
+    // A new number for a changed picture of the map (a patch's texture or forest layers, the
+    // albedo map, the low-resolution forest maps), unique in the process: what the drawing keeps
+    // of a picture stays valid while its number does.
+    static std::uint64_t NewRevision();
+    std::uint64_t AlbedoRevision = 0;
+    std::uint64_t LowResForestRevision = 0;
 
 private:
     void ReadTerrain(const std::string& TrnPath);

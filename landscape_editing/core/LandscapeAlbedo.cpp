@@ -9,6 +9,7 @@ using platform::image::Bitmap24;
 
 void TLandscape::LoadAlbedoMap() {
     AlbedoMap = Bitmap24();
+    AlbedoRevision = NewRevision();
     const int w = Header.Width, h = Header.Height;
     if (const std::string bmp = ExistingPath("Working/ThermalMap/Albedo.bmp"); !bmp.empty()) {
         std::string error;
@@ -76,6 +77,7 @@ void TLandscape::ImportTDM() {
                             p[0] = p[1] = p[2] = data[std::size_t(r) * std::size_t(w) + c];
                         }
                     AlbedoMap = std::move(map);
+                    AlbedoRevision = NewRevision();
                     ok = true;
                 }
             }

@@ -35,6 +35,7 @@ void TLandscape::LoadForestMaps(bool Force) {
     platform::IProgress& progress = Progress();
     progress.start("Loading forest textures");
     const int width = PatchesX * 64, height = PatchesY * 64;
+    LowResForestRevision = NewRevision();
     try {
         for (auto* layer : {&LowResForestS, &LowResForestB})
             if (!*layer)
@@ -96,6 +97,7 @@ void TLandscape::LoadPatchForest(double PX, double PY) {
     if (forest.Loaded)
         return;
     forest.Loaded = true;
+    forest.Revision = NewRevision();
     const TFolderIndex folder(LandscapeDir + "Working/ForestMaps");
     for (const char* prefix : {"s", "b"}) {
         Bitmap24& layer = prefix[0] == 's' ? forest.LayerS : forest.LayerB;

@@ -1,10 +1,9 @@
 #include "landscape_editing/core/LandscapeMapRenderer.h"
 
-#include <map>
 #include <vector>
 
 namespace {
-// Read-only views of the document's pictures for this frame: no pixel is copied.
+// Read-only views of the document's pictures: no pixel is copied.
 QImage toQImage(const platform::image::RgbaImage& image) {
     if (image.empty())
         return {};
@@ -18,24 +17,23 @@ QImage toQImage(const platform::image::Bitmap24& bitmap) {
     return QImage(bitmap.bgr.data(), bitmap.width, bitmap.height, bitmap.width * 3,
                   QImage::Format_BGR888);
 }
-} // namespace
 
-TMapView MapViewOf(const TLandscape& landscape) {
-    TMapView view;
-    view.Width = landscape.ViewBitmap.width();
-    view.Height = landscape.ViewBitmap.height();
-    view.Zoom = landscape.Zoom;
-    view.ViewCentre = {landscape.ViewCentre[0], landscape.ViewCentre[1]};
-    view.Resolution = landscape.Resolution;
-    return view;
+// A view of the picture kept from earlier frames while it shows the same pixels in memory.
+template <typename Picture>
+const QImage& viewOf(QImage& kept, const Picture& picture, const void* bits) {
+    if (kept.constBits() != bits || kept.width() != picture.width ||
+        kept.height() != picture.height)
+        kept = toQImage(picture);
+    return kept;
 }
+} // namespace
 
 void TLandscapeMapRenderer::Draw(TLandscape& d) {
     if (d.ViewBitmap.isNull())
         return;
-    // The views live for this frame only.
-    std::vector<QImage> textures(d.PatchTextures.size());
-    std::map<std::tuple<int, int, bool>, QImage> forests;
+    // Views of the many patch pictures are kept, as making them is a good part of a frame.
+    textureViews_.resize(d.PatchTextures.size());
+    forestViews_.resize(2 * d.Forests.size());
     const QImage albedo = Layers.AlbedoMap ? toQImage(d.AlbedoMap) : QImage();
     QImage lowS, lowB;
     if (Switches.DrawLowResForestMap) {
@@ -52,21 +50,27 @@ void TLandscapeMapRenderer::Draw(TLandscape& d) {
     scene.GridRows = d.GridHeight();
     scene.CentrePatchX = d.CentrePatchX;
     scene.CentrePatchY = d.CentrePatchY;
-    scene.PatchTexture = [&](int px, int py) -> const QImage* {
+    scene.PatchTexture = [&](int px, int py) -> TMapPicture {
         if (!d.PatchInGrid(px, py) || d.PatchIndex(px, py) >= d.PatchTextures.size())
-            return nullptr;
-        const auto& texture = d.PatchTextures[d.PatchIndex(px, py)].Image;
-        if (texture.empty())
-            return nullptr;
-        return &(textures[d.PatchIndex(px, py)] = toQImage(texture));
+            return {};
+        const TPatchTexture& texture = d.PatchTextures[d.PatchIndex(px, py)];
+        if (texture.Image.empty())
+            return {};
+        return {
+            &viewOf(textureViews_[d.PatchIndex(px, py)], texture.Image, texture.Image.rgba.data()),
+            texture.Revision};
     };
-    scene.ForestLayer = [&](int px, int py, bool big) -> const QImage* {
+    scene.ForestLayer = [&](int px, int py, bool big) -> TMapPicture {
         if (!d.PatchInGrid(px, py) || d.PatchIndex(px, py) >= d.Forests.size())
-            return nullptr;
+            return {};
         const TPatchForest& forest = d.Forests[d.PatchIndex(px, py)];
         if (!forest.Loaded)
-            return nullptr;
-        return &(forests[{px, py, big}] = toQImage(big ? forest.LayerB : forest.LayerS));
+            return {};
+        const platform::image::Bitmap24& layer = big ? forest.LayerB : forest.LayerS;
+        if (layer.empty())
+            return {};
+        return {&viewOf(forestViews_[2 * d.PatchIndex(px, py) + big], layer, layer.bgr.data()),
+                forest.Revision};
     };
     scene.HeightSample = [&](int px, int py, int k, int l, std::uint16_t& height) {
         if (d.PatchIndex(px, py) >= d.Tiles.size())
@@ -77,20 +81,18 @@ void TLandscapeMapRenderer::Draw(TLandscape& d) {
         height = tile.At(k, l);
         return true;
     };
-    scene.AlbedoMap = albedo.isNull() ? nullptr : &albedo;
-    scene.LowResForestS = lowS.isNull() ? nullptr : &lowS;
-    scene.LowResForestB = lowB.isNull() ? nullptr : &lowB;
+    scene.AlbedoMap = {&albedo, d.AlbedoRevision};
+    scene.LowResForestS = {&lowS, d.LowResForestRevision};
+    scene.LowResForestB = {&lowB, d.LowResForestRevision};
     scene.SelectionCorner1 = {d.SelectionCorner1[0], d.SelectionCorner1[1]};
     scene.SelectionCorner2 = {d.SelectionCorner2[0], d.SelectionCorner2[1]};
-    if (d.Objects)
+    if (d.Objects) {
+        scene.Objects.reserve(d.Objects->Count());
         for (std::size_t i = 0; i < d.Objects->Count(); ++i)
             scene.Objects.push_back(&(*d.Objects)[i]);
-    scene.SelectedObject = d.SelectedObject;
-    TWireframe selectedMesh;
-    if (d.SelectedMesh) {
-        selectedMesh = ModelWireframe(*d.SelectedMesh);
-        scene.SelectedMesh = &selectedMesh;
     }
+    scene.SelectedObject = d.SelectedObject;
+    scene.SelectedMesh = d.SelectedMesh.get();
     scene.NameFilter = d.NameFilter;
     scene.Airports = &d.Airports;
     for (const TTurnpointMark& t : d.Turnpoints)
@@ -98,7 +100,7 @@ void TLandscapeMapRenderer::Draw(TLandscape& d) {
     for (const TCalibrationPoint& c : d.CalibrationPoints)
         scene.CalibrationPoints.push_back({c.X, c.Y});
 
-    DrawMap(d.ViewBitmap, MapViewOf(d), scene, Switches, Layers, AirportDisplay);
+    DrawMap(d.ViewBitmap, d.View(), scene, Switches, Layers, AirportDisplay, &cache_);
     if (Show)
         Show(d.ViewBitmap);
 }

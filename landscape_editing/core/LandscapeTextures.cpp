@@ -46,6 +46,7 @@ void TLandscape::LoadTextures(bool Force) {
         progress.step(px, PatchesX - 1);
         for (int py = 0; py < PatchesY; ++py) {
             TPatchTexture& patch = PatchTextures[PatchIndex(px, py)];
+            patch.Revision = NewRevision();
             const std::string name3 = PatchFileName("t", px, py, 3, ".dds");
             const std::string name2 = PatchFileName("t", px, py, 2, ".dds");
             std::string path = small.FindFirst({name3, name2});
@@ -114,6 +115,7 @@ void TLandscape::UpdateVisibleTextures() {
             }
             patch.Image = std::move(dds.faces[0][0]);
             patch.FullResolution = true;
+            patch.Revision = NewRevision();
         }
     for (int px = 0; px < PatchesX; ++px)
         for (int py = 0; py < PatchesY; ++py) {
@@ -125,6 +127,7 @@ void TLandscape::UpdateVisibleTextures() {
             if (gone || Zoom < 0.5f) {
                 patch.Image = platform::image::resizeNearest(patch.Image, maxSize, maxSize);
                 patch.FullResolution = false;
+                patch.Revision = NewRevision();
             }
         }
 }

@@ -17,6 +17,19 @@ struct TViewRect {
     friend bool operator==(const TViewRect&, const TViewRect&) = default;
 };
 
+#include "platform/Numbers.h"
+
+#include <cmath>
+
+// A view coordinate: halves to even, as every rounding of the view does. Inline: the map
+// rounds every point it draws.
+inline int RoundToView(double v) {
+    const double r = std::nearbyint(v); // default rounding mode: halves to even
+    if (r >= -2147483648.0 && r <= 2147483647.0)
+        return static_cast<int>(r);
+    return static_cast<int>(platform::numbers::roundHalfEven(v));
+}
+
 class TMapView {
 public:
     static constexpr double kStartZoom = 1.0 / 6.0;
@@ -29,7 +42,11 @@ public:
 
     TPointD ScreenToPatch(int sx, int sy) const;
     TPointD ScreenToWorld(int sx, int sy) const;
-    TPointI WorldToScreen(float x, float y) const;
+    TPointI WorldToScreen(float x, float y) const {
+        const int half = Height / 2;
+        return {RoundToView(half - Height * (x / PatchMetres() - ViewCentre.x) * Zoom),
+                RoundToView(half - Height * (y / PatchMetres() - ViewCentre.y) * Zoom)};
+    }
     // The view rectangle of patch (px, py); a 4 x 4 tile passes its corner patch and size 4.
     TViewRect PatchRect(int px, int py, int size = 1) const;
 

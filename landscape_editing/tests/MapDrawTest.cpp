@@ -1,6 +1,8 @@
 #include "landscape_editing/core/MapDraw.h"
+#include "GuiApplication.h"
 
-#include <QGuiApplication>
+#include <cmath>
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -22,13 +24,7 @@ struct Fixture {
     QImage image{500, 400, QImage::Format_RGB888};
 
     Fixture() {
-        // Text drawing needs the font database of a GUI application.
-        static int argc = 1;
-        static char name[] = "map_draw_test";
-        static char* argv[] = {name, nullptr};
-        static QGuiApplication* app =
-            QGuiApplication::instance() ? nullptr : new QGuiApplication(argc, argv);
-        (void)app;
+        fixture::EnsureGuiApplication();
         view.Width = 500;
         view.Height = 400;
         view.Zoom = 0.25;
@@ -41,11 +37,11 @@ struct Fixture {
         for (int y = 0; y < 8; ++y)
             for (int x = 0; x < 4; ++x)
                 forest.setPixelColor(x, y, QColor(0, 120, 0));
-        scene.PatchTexture = [this](int px, int py) -> const QImage* {
-            return px == 2 && py == 2 ? &texture : nullptr;
+        scene.PatchTexture = [this](int px, int py) -> TMapPicture {
+            return {px == 2 && py == 2 ? &texture : nullptr, 1};
         };
-        scene.ForestLayer = [this](int px, int py, bool big) -> const QImage* {
-            return px == 1 && py == 1 && !big ? &forest : nullptr;
+        scene.ForestLayer = [this](int px, int py, bool big) -> TMapPicture {
+            return {px == 1 && py == 1 && !big ? &forest : nullptr, 1};
         };
         object.Position = {1.5f * kPatch, 3.5f * kPatch, 0};
         object.BoundsMin = {-300, -300, 0};
@@ -163,6 +159,192 @@ TEST(MapDraw, ViewCropIsThePatchMirroredAt512) {
     // Mirroring: the grid line on the patch's lowest-x (right) edge lands at the left.
     const TViewCrop grey = ViewCrop(f.image, f.view, 350, 350);
     EXPECT_EQ(grey.FileName, "Output000000.bmp");
+}
+
+// One triangle from (o, o) over (o + a, o) to (o, o + a) metres.
+std::unique_ptr<TDX11File> Triangle(float a, float o) {
+    auto model = std::make_unique<TDX11File>(true);
+    for (auto [x, y] : {std::pair{0.0f, 0.0f}, std::pair{a, 0.0f}, std::pair{0.0f, a}}) {
+        TModelVertex v;
+        v.x = o + x;
+        v.y = o + y;
+        model->Vertices.push_back(v);
+    }
+    model->Indices = {0, 1, 2};
+    return model;
+}
+
+TEST(MapDraw, HeightLabelsEveryStepInTheColourOfTheirHeight) {
+    const struct {
+        const char* what;
+        float zoom;
+        int firstK, lastK; // samples of tile (2, 2) along l = 96 probed
+        int step;          // labels drawn; 0: none
+        std::function<std::uint16_t(int k)> height;
+        bool loaded;
+    } cases[] = {
+        // trunc(12 / 4) = 3; all heights 8 (red).
+        {"zoom 4 labels every third sample", 4, 62, 73, 3, [](int) { return 8; }, true},
+        // Height mod 8 picks the colour; 100 + k runs through all eight.
+        {"zoom 24 labels every sample", 24, 92, 99, 1, [](int k) { return 100 + k; }, true},
+        {"no labels at zoom 1", 1, 62, 73, 0, [](int) { return 8; }, true},
+        {"no labels on a tile not loaded", 4, 62, 73, 0, [](int) { return 8; }, false},
+    };
+    const QColor colours[8] = {QColor(255, 0, 0),     QColor(0, 255, 0),    QColor(255, 255, 0),
+                               QColor(0, 0, 255),     QColor(255, 0, 255),  QColor(0, 255, 255),
+                               QColor(255, 255, 255), QColor(192, 220, 192)};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fixture f;
+        f.layers = {false, true, false, false, false, false};
+        f.switches.DrawTextures = f.switches.DrawPatchGrid = f.switches.DrawTileGrid = false;
+        f.switches.DrawZoomStatus = false;
+        f.switches.DrawTurnPoints = false;
+        f.view.Zoom = c.zoom;
+        f.view.ViewCentre = {2.5, 2.5};
+        f.scene.CentrePatchX = f.scene.CentrePatchY = 2;
+        f.scene.HeightSample = [&](int px, int py, int k, int, std::uint16_t& height) {
+            height = c.height(k);
+            return c.loaded && px == 2 && py == 2;
+        };
+        f.draw();
+        for (int k = c.firstK; k <= c.lastK; ++k) {
+            const TPointI s =
+                f.view.WorldToScreen(float((2 * 192 + k) * 10.0), float((2 * 192 + 96) * 10.0));
+            const bool labelled = c.step > 0 && k % c.step == 0;
+            const QColor colour = colours[c.height(k) % 8];
+            EXPECT_EQ(f.count(QRect(s.x - 3, s.y - 5, 7, 11), colour) > 0, labelled) << k;
+        }
+    }
+}
+
+TEST(MapDraw, AlbedoLayerShowsEachGridPointOnItsOwnSquare) {
+    // At zoom 4 on a view 400 pixels high a grid point is 25 pixels square.
+    Fixture f;
+    f.view.Zoom = 4;
+    f.view.ViewCentre = {2.03, 2.47};
+    QImage albedo(257, 257, QImage::Format_BGR888);
+    for (int y = 0; y < 257; ++y)
+        for (int x = 0; x < 257; ++x)
+            albedo.setPixel(x, y, qRgb(x * 7 % 256, y * 11 % 256, 0));
+    f.scene.AlbedoMap = {&albedo, 1};
+    f.layers = {false, false, false, false, true, false};
+    f.switches.DrawPatchGrid = f.switches.DrawTileGrid = f.switches.DrawZoomStatus = false;
+    f.switches.DrawTurnPoints = false;
+    f.draw();
+
+    // Runs of one colour along a row and a column: whole ones are 25 pixels long.
+    for (bool row : {true, false}) {
+        std::vector<int> runs;
+        int length = 1;
+        for (int i = 1; i < 400; ++i) {
+            const QColor a = row ? f.at(i - 1, 200) : f.at(200, i - 1);
+            const QColor b = row ? f.at(i, 200) : f.at(200, i);
+            if (a == b) {
+                ++length;
+                continue;
+            }
+            runs.push_back(length);
+            length = 1;
+        }
+        ASSERT_GT(runs.size(), 10u);
+        for (std::size_t n = 1; n < runs.size(); ++n) // the first run is cut by the view's edge
+            EXPECT_EQ(runs[n], 25) << (row ? "row, run " : "column, run ") << n;
+    }
+    // Grid point (i, j) is albedo pixel (256 - i, 256 - j), shown on the square from (i, j) to
+    // (i + 1, j + 1) of the grid.
+    for (auto [i, j] : {std::pair{130, 158}, std::pair{131, 160}}) {
+        const TPointI s = f.view.WorldToScreen(float((i + 0.5) * 30), float((j + 0.5) * 30));
+        EXPECT_EQ(f.at(s.x, s.y), QColor(albedo.pixel(256 - i, 256 - j))) << i << ", " << j;
+    }
+}
+
+TEST(MapDraw, AirportModelsAsRedWireframesOfTheSelectedAirport) {
+    const struct {
+        const char* what;
+        float zoom;
+        int selected;
+        bool surfaces, objects;
+        bool groundShown, objectShown;
+    } cases[] = {
+        {"the selected airport's ground model", 0.25f, 0, true, true, true, false},
+        {"objects from zoom above 1", 2, 0, true, true, true, true},
+        {"no surfaces", 2, 0, false, true, false, true},
+        {"another airport selected", 2, 1, true, true, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fixture f;
+        f.layers = {false, false, false, false, false, true};
+        f.switches.DrawTextures = f.switches.DrawPatchGrid = f.switches.DrawTileGrid = false;
+        f.view.Zoom = c.zoom;
+        f.view.ViewCentre = {2.5, 2.5};
+        TAirport& a = f.airports[0];
+        a.Position = {2.5f * kPatch, 2.5f * kPatch, 0};
+        a.Heading = 0.3f;
+        a.RunwayLength = a.RunwayWidth = 0;
+        a.ModelG = Triangle(600, 0);
+        a.ModelO = Triangle(100, 100);
+        f.airportDisplay = {c.surfaces, c.objects, false, c.selected};
+        f.draw();
+        // The models turn by the heading plus pi about the airport's place.
+        const struct {
+            float size, offset;
+            bool shown;
+        } models[] = {{600, 0, c.groundShown}, {100, 100, c.objectShown}};
+        for (const auto& m : models) {
+            const float turn = a.Heading + 3.14159265f;
+            // The middle of the edge from (o, o) to (o + size, o).
+            const float mx = m.offset + m.size / 2, my = m.offset;
+            const float x = mx * std::cos(turn) - my * std::sin(turn);
+            const float y = mx * std::sin(turn) + my * std::cos(turn);
+            const TPointI s = f.view.WorldToScreen(a.Position.x + x, a.Position.y + y);
+            EXPECT_EQ(f.count(QRect(s.x - 1, s.y - 1, 3, 3), QColor(255, 0, 0)) > 0, m.shown)
+                << m.size;
+        }
+    }
+}
+
+TEST(MapDraw, AirportNameHangsFromTheRunwayCorner) {
+    Fixture f;
+    f.layers = {false, false, false, false, false, true};
+    f.switches.DrawTextures = false;
+    TAirport& a = f.airports[0];
+    a.Position = {2.5f * kPatch, 2.5f * kPatch, 0};
+    a.RunwayLength = a.RunwayWidth = 0; // corner A is the airport's place
+    a.NameText = "WWW";
+    for (int selected : {-1, 0}) {
+        f.airportDisplay = {false, false, true, selected};
+        f.draw();
+        const QColor colour = selected == 0 ? QColor(255, 0, 0) : QColor(255, 255, 0);
+        const TPointI s = f.view.WorldToScreen(a.Position.x, a.Position.y);
+        EXPECT_GT(f.count(QRect(s.x, s.y, 30, 14), colour), 0) << "below and right of A";
+        EXPECT_EQ(f.count(QRect(s.x, s.y - 14, 30, 14), colour), 0) << "nothing above A";
+    }
+}
+
+TEST(MapDraw, KeptPicturesFollowTheirRevision) {
+    // A cache drawn from once draws a changed picture anew when its revision moves.
+    Fixture f;
+    TMapDrawCache cache;
+    f.switches.DrawTextures = true;
+    DrawMap(f.image, f.view, f.scene, f.switches, f.layers, f.airportDisplay, &cache);
+    f.texture.fill(QColor(200, 0, 0));
+    f.forest.fill(QColor(0, 0, 90));
+    DrawMap(f.image, f.view, f.scene, f.switches, f.layers, f.airportDisplay, &cache);
+    EXPECT_EQ(f.at(150, 150), QColor(0, 0, 200)) << "same revision: the kept picture";
+    f.scene.PatchTexture = [&f](int px, int py) -> TMapPicture {
+        return {px == 2 && py == 2 ? &f.texture : nullptr, 2};
+    };
+    f.scene.ForestLayer = [&f](int px, int py, bool big) -> TMapPicture {
+        return {px == 1 && py == 1 && !big ? &f.forest : nullptr, 2};
+    };
+    DrawMap(f.image, f.view, f.scene, f.switches, f.layers, f.airportDisplay, &cache);
+    const QImage kept = f.image.copy();
+    EXPECT_EQ(f.at(150, 150), QColor(200, 0, 0));
+    EXPECT_EQ(f.at(250, 250), QColor(0, 0, 90));
+    f.draw(); // without a cache
+    EXPECT_EQ(kept, f.image);
 }
 
 // The font library keeps its configuration cache for the life of the process.

@@ -292,6 +292,16 @@ void ShutdownDX11() {
     D3D11Device.reset();
 }
 
+void ReleaseDX11Framework() {
+    ShutdownDX11();
+    DX11Windows.reset();
+    SelectedAdapter.reset();
+    OutputDescs.clear();
+    MainWindowHandle = nullptr;
+    CurrentViewport = {};
+    DX11Factory.reset();
+}
+
 namespace {
 [[noreturn]] void missing(const platform::TIniFile& Ini, const std::string& Section,
                           const std::string& Key) {

@@ -85,6 +85,9 @@ gfx::HResult InitDX11Device();
 void SetDefaultRenderStates();
 void ResizeDX11(bool UseClientSize);
 void ShutdownDX11();
+// ShutdownDX11, then the window set, the adapter choice and the graphics system too, so the
+// framework can start again on another window (the program's window, or a test's).
+void ReleaseDX11Framework();
 
 // Values an instrument file must hold: raise "Error reading <Key> from <Section> section in
 // <file>" when missing, empty, not a number or (floats) 1.0E37 or more.

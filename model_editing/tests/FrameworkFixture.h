@@ -18,13 +18,7 @@
 inline void ResetGraphicsGlobals() {
     Textures.reset();
     Effects.reset();
-    ShutdownDX11();
-    DX11Windows.reset();
-    DX11Factory.reset();
-    SelectedAdapter.reset();
-    OutputDescs.clear();
-    MainWindowHandle = nullptr;
-    CurrentViewport = {};
+    ReleaseDX11Framework();
     EffectsBaseFolder.clear();
 }
 

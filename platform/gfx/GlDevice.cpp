@@ -1,6 +1,7 @@
 #include "platform/gfx/GlDevice.h"
 
 #include "platform/gfx/Effect.h"
+#include "platform/image/Dds.h"
 
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
@@ -9,7 +10,6 @@
 #include <QOpenGLWidget>
 #include <QPointer>
 #include <QSurfaceFormat>
-#include <squish.h>
 
 #include <algorithm>
 #include <cstring>
@@ -19,6 +19,8 @@
 namespace gfx {
 
 namespace {
+
+namespace image = platform::image;
 
 using ClipControlFn = void (*)(GLenum, GLenum);
 constexpr GLenum kLowerLeft = 0x8CA1;
@@ -85,10 +87,10 @@ GlFormat glFormatOf(Format f, std::uint32_t bind) {
     }
 }
 
-int squishFlags(Format f) {
-    return f == Format::BC1_UNorm   ? squish::kDxt1
-           : f == Format::BC2_UNorm ? squish::kDxt3
-                                    : squish::kDxt5;
+image::DdsFormat blockFormat(Format f) {
+    return f == Format::BC1_UNorm   ? image::DdsFormat::Bc1
+           : f == Format::BC2_UNorm ? image::DdsFormat::Bc2
+                                    : image::DdsFormat::Bc3;
 }
 
 class GlTexture : public Texture2D {
@@ -264,7 +266,8 @@ HResult GlDevice::CreateTexture2D(const Texture2DDesc& desc, const SubresourceDa
             int rowLength = 0;
             if (pixels && f.compressed) {
                 decoded.assign(std::size_t(w) * h * 4, 0);
-                squish::DecompressImage(decoded.data(), w, h, pixels, squishFlags(d.format));
+                image::decodeBlockLevel(static_cast<const std::uint8_t*>(pixels), w, h,
+                                        blockFormat(d.format), decoded.data());
                 pixels = decoded.data();
             } else if (pixels && sub->rowPitch && f.type == GL_UNSIGNED_BYTE) {
                 rowLength = int(sub->rowPitch / 4);

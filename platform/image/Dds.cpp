@@ -211,17 +211,8 @@ ImageResult<Layout> layoutFromPixelFormat(const Reader& in) {
     return ImageResult<Layout>::success({f, m, dxgiOf(f, m)});
 }
 
-// Block by block rather than through libsquish's whole-image calls, which fan out to OpenMP
-// threads: for small levels the thread start-up costs far more than the work.
 void decodeBlocks(const std::uint8_t* blocks, DdsFormat f, RgbaImage& out) {
-    std::uint8_t texels[16 * 4];
-    for (int by = 0; by < out.height; by += 4)
-        for (int bx = 0; bx < out.width; bx += 4, blocks += blockBytes(f)) {
-            squish::Decompress(texels, blocks, squishFlags(f));
-            for (int y = by; y < std::min(by + 4, out.height); ++y)
-                for (int x = bx; x < std::min(bx + 4, out.width); ++x)
-                    std::memcpy(out.pixel(x, y), &texels[((y - by) * 4 + (x - bx)) * 4], 4);
-        }
+    decodeBlockLevel(blocks, out.width, out.height, f, out.rgba.data());
 }
 
 // Block rows firstRow up to lastRow (exclusive) of the level.
@@ -310,6 +301,22 @@ std::string checkShape(const DdsImage& image) {
 }
 
 } // namespace
+
+// Block by block rather than through libsquish's whole-image calls, which fan out to OpenMP
+// threads: for small levels the thread start-up, and the threads' spinning afterwards, cost
+// far more than the work.
+void decodeBlockLevel(const std::uint8_t* blocks, int width, int height, DdsFormat format,
+                      std::uint8_t* rgba) {
+    std::uint8_t texels[16 * 4];
+    for (int by = 0; by < height; by += 4)
+        for (int bx = 0; bx < width; bx += 4, blocks += blockBytes(format)) {
+            squish::Decompress(texels, blocks, squishFlags(format));
+            for (int y = by; y < std::min(by + 4, height); ++y)
+                for (int x = bx; x < std::min(bx + 4, width); ++x)
+                    std::memcpy(rgba + (std::size_t(y) * width + x) * 4,
+                                &texels[((y - by) * 4 + (x - bx)) * 4], 4);
+        }
+}
 
 ImageResult<DdsStored> readDdsStored(std::span<const std::uint8_t> bytes) {
     using Result = ImageResult<DdsStored>;

@@ -66,6 +66,11 @@ struct DdsStored {
 // Checks the whole layout as readDds does and copies out the stored levels.
 ImageResult<DdsStored> readDdsStored(std::span<const std::uint8_t> bytes);
 
+// The BC1, BC2 or BC3 blocks of a width x height level decoded into RGBA rows of width * 4
+// bytes.
+void decodeBlockLevel(const std::uint8_t* blocks, int width, int height, DdsFormat format,
+                      std::uint8_t* rgba);
+
 // One stored level of a file of this format and masks, decoded to RGBA.
 RgbaImage decodeDdsLevel(const DdsStoredLevel& level, DdsFormat format, const DdsMasks& masks);
 

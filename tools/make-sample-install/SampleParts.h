@@ -36,6 +36,12 @@ void writeCheckedLandscape(const std::filesystem::path& root);
 // A 32-bit Windows bitmap file of picture: no palette, rows bottom-up, B, G, R, A per pixel.
 std::string bmp32File(const platform::image::RgbaImage& picture);
 
+// The models the model editor opens: Models/Kestrel/Kestrel.c3d (a textured glider with a
+// transparent canopy on a stand over a lawn), Models/Beacon/Beacon.c3d (three levels of
+// detail), Models/Lantern/Lantern.c3d (glass round a core), their textures, and the
+// environment cube map World/Textures/CubeMap.dds.
+void writeSampleModels(const std::filesystem::path& root);
+
 // Helpers for the writers.
 // Writes bytes to root/relative (through a temporary file renamed over it), making folders.
 void writeFile(const std::filesystem::path& root, const std::string& relative,

@@ -19,6 +19,7 @@ constexpr Part kParts[] = {
     {"checker files", sample::writePelloraFiles},
     {"complete landscape", sample::writeCheckedLandscape},
     {"effects", sample::writeEffects},
+    {"models", sample::writeSampleModels},
 };
 
 } // namespace

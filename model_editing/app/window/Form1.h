@@ -1,0 +1,155 @@
+#pragma once
+
+#include "model_editing/core/Plane.h"
+#include "platform/FileChoice.h"
+#include "platform/Messages.h"
+#include "platform/qt/ProgressBarForm.h"
+
+#include <QMainWindow>
+#include <QPoint>
+#include <QStringList>
+#include <QTimer>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QAction;
+class QMenu;
+class QPushButton;
+class QSplitter;
+class TModelView;
+class TObjectGridWidget;
+class TReplaceTexturesPathForm;
+
+namespace gfx {
+class OutputWindow;
+}
+
+// What the window needs from outside: the arguments, the message boxes and the file dialogs.
+struct TForm1Services {
+    QStringList arguments; // the command line without the program name
+    platform::IMessages* messages = nullptr;
+    platform::IFileChoice* files = nullptr;
+};
+
+// The main window of the model editor: the object grid, the 3-D view with its mouse camera,
+// the menus, and the model it shows.
+class TForm1 : public QMainWindow {
+    Q_OBJECT
+public:
+    // Reads the install folder from the registry; when it is missing says so and the window
+    // must not be shown (StartFailed).
+    explicit TForm1(TForm1Services services);
+    ~TForm1() override;
+
+    bool StartFailed() const { return startFailed_; }
+    // Maximised, or at the design size when the second argument is exactly "/fullscreen".
+    void ShowAsCommandLineSays();
+    // Opens the file the command line names; runs once, when the window is first shown.
+    void FormShow();
+
+    // Each frees the shown model, loads another and shows its grid; "Load failed." (or the
+    // reason a load raised) when it does not load, after which no model is shown.
+    bool LoadObjList(std::vector<std::string>& Files, bool Blender);
+    bool LoadX(const std::string& FileName);
+    bool LoadC3D(const std::string& FileName);
+    void LoadGAU(const std::string& FileName);
+
+    // One frame: asks the view to draw (DrawFrame runs in its paint).
+    void Timer1Timer();
+    void DrawFrame();
+    void RenderScene();
+    // Draws a frame now and gives what the view shows.
+    QImage GrabFrame();
+
+    void FillObjectGrid(bool SetWidths);
+    void StringGrid1CellEdited(int Row, int Column);
+    void StringGrid1KeyDown(bool Shift);
+
+    // Menu commands.
+    void OpenObjClick(bool Blender);
+    void OpenXClick();
+    void OpenC3DClick();
+    void OpenGAUClick();
+    void OpenCMTClick();
+    void SavetoC3D1Click();
+    void SavetoC3Dx1Click();
+    void SavetoOBJ1Click();
+    void Replacetexturepaths1Click();
+    void Autoaddplanepaths1Click();
+    void Sortobjects1Click();
+    void Sortobjectsbyrenderorder1Click();
+    void BatchconvertC3DtoOBJ1Click();
+    void Optimizecloud1Click();
+
+    // The 3-D view's mouse and buttons.
+    void Panel1MouseDown(Qt::MouseButton Button, QPoint At);
+    void Panel1MouseMove(QPoint At);
+    void Panel1MouseUp();
+    void Panel1Hover(bool Over);
+    void Panel1DblClick();
+    void FormMouseWheel(int Delta);
+    void Button9Click();
+    void Button18Click();
+
+    const std::string& InstallFolder() const { return installFolder_; }
+    TPlane* Plane() const { return plane_.get(); }
+    const std::string& ModelFileName() const { return modelFileName_; }
+    TViewState& ViewState() { return view_; }
+    TObjectGridWidget* ObjectGrid() const { return grid_; }
+    bool GridShown() const;
+    TModelView* View() const { return panel1_; }
+    QWidget* InstrumentPanel() const { return panel2_; }
+    // The menu item of this caption, or null.
+    QAction* MenuItem(const QString& Caption) const;
+    QTimer& Timer1() { return timer1_; }
+    TReplaceTexturesPathForm& ReplaceTexturesPathForm() { return *replaceForm_; }
+    platform::qt::TProgressBarForm& ProgressBarForm() { return *progress_; }
+    bool PlaneMode() const { return planeMode_; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void buildMenus();
+    void buildLayout();
+    void startDevice();
+    void stopDevice();
+    bool modelReady() const;
+    // "Save to C3D" and "Save to C3Dx": the save dialog preset with the model's name.
+    void saveC3D(bool scramble);
+    void showGrid(bool shown);
+    // Frees the model and loads another with load; the steps after a load or its failure.
+    bool openModel(const std::function<bool(TPlane&)>& load, const QString& caption,
+                   const std::string& modelFile);
+    // Runs a command; what it raises is shown in a message box instead of leaving the event.
+    void guarded(const std::function<void()>& command);
+    void setBusy(bool busy);
+
+    TForm1Services services_;
+    std::string installFolder_;
+    bool planeMode_ = false;
+    bool startFailed_ = false;
+    bool shown_ = false;
+    std::unique_ptr<TPlane> plane_;
+    std::string modelFileName_;
+    TViewState view_;
+    bool rotateDrag_ = false, zoomDrag_ = false, mouseOverView_ = false;
+    QPoint lastMousePos_{-1, -1};
+    bool fillingGrid_ = false;
+
+    QWidget* panel2_ = nullptr;
+    TObjectGridWidget* grid_ = nullptr;
+    QSplitter* splitter_ = nullptr;
+    TModelView* panel1_ = nullptr;
+    QPushButton* button9_ = nullptr;
+    QPushButton* button18_ = nullptr;
+    std::map<QString, QAction*> menuItems_;
+    QTimer timer1_;
+    std::unique_ptr<gfx::OutputWindow> output_;
+    std::unique_ptr<TReplaceTexturesPathForm> replaceForm_;
+    std::unique_ptr<platform::qt::TProgressBarForm> progress_;
+};

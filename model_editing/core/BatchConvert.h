@@ -1,0 +1,17 @@
+#pragma once
+
+#include "platform/Progress.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class TPlane;
+
+// "Batch convert C3D to OBJ": each file in turn is opened by Load (which replaces the shown
+// model, reports its own failure and gives the loaded model or null), and a model that loaded
+// is saved as OBJ beside its file with the extension ".OBJ". A file that fails does not stop
+// the rest. The progress shows the caption "Converting C3D to OBJ", each file's path and k of
+// n, and ends after the last file, or when a save raises, before the error passes on.
+void BatchConvertC3DToOBJ(const std::vector<std::string>& Files, platform::IProgress& Progress,
+                          const std::function<TPlane*(const std::string&)>& Load);

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "engine/DX11File.h"
+
+#include <string>
+
+// The model as Wavefront OBJ and MTL text, as the model editor saves it: x and y exchanged,
+// the second and third corner of each triangle exchanged, every number in the general form
+// with 15 significant digits and ".", lines ended by CR LF.
+struct TObjExportText {
+    std::string Obj;
+    std::string Mtl;
+};
+
+// MtlName is the name the "mtllib" line gives. Only complete triangles of each object are
+// written; an object range or index outside the model's arrays raises TModelFileError, so a
+// written file never names a vertex it does not hold.
+TObjExportText BuildObjExport(const TDX11File& Model, const std::string& MtlName);

@@ -1,0 +1,131 @@
+#include "model_editing/core/ObjectGrid.h"
+
+#include "platform/Codepage.h"
+#include "platform/Numbers.h"
+
+namespace {
+
+namespace codepage = platform::codepage;
+
+// A typed text as the model stores names: Windows-1252, at most 128 bytes.
+std::string storedName(const std::string& Text) {
+    std::string Bytes = codepage::utf8ToCp1252(Text);
+    if (Bytes.size() > MaxModelNameLength)
+        Bytes.resize(MaxModelNameLength);
+    return Bytes;
+}
+
+// The material value a number column shows, or null for the other columns.
+template <typename Object>
+auto materialValue(Object& O, int Column) -> decltype(&O.Material.Color.R) {
+    auto& M = O.Material;
+    switch (Column) {
+    case GridSpec:
+        return &M.SpecularStrength;
+    case GridShiny:
+        return &M.SpecularShininess;
+    case GridEnv:
+        return &M.EnvironmentalStrength;
+    case GridRed:
+        return &M.Color.R;
+    case GridGreen:
+        return &M.Color.G;
+    case GridBlue:
+        return &M.Color.B;
+    case GridAlpha:
+        return &M.Color.A;
+    default:
+        return nullptr;
+    }
+}
+
+} // namespace
+
+const std::array<TGridColumnInfo, GridColumnCount> GridColumns = {{
+    {"Name", 120},
+    {"Vertex", 45},
+    {"LOD", 30},
+    {"Texture", 180},
+    {"Spec", 45},
+    {"Shiny", 45},
+    {"Env", 45},
+    {"Red", 45},
+    {"Green", 45},
+    {"Blue", 45},
+    {"Alpha", 45},
+}};
+
+std::string GridCellText(const TDX11Object& Object, int Column) {
+    switch (Column) {
+    case GridName:
+        return codepage::cp1252ToUtf8(Object.Name);
+    case GridVertex:
+        return std::to_string(Object.VertexCount);
+    case GridLOD:
+        return std::to_string(Object.LODGroup);
+    case GridTexture:
+        return codepage::cp1252ToUtf8(Object.Material.TextureName);
+    default:
+        break;
+    }
+    if (const float* Value = materialValue(Object, Column))
+        return platform::numbers::formatFixed(*Value, 2);
+    return {};
+}
+
+std::vector<std::array<std::string, GridColumnCount>> GridRows(const TDX11File& Model) {
+    std::vector<std::array<std::string, GridColumnCount>> Rows;
+    Rows.reserve(Model.Objects.size());
+    for (const TDX11Object& Object : Model.Objects) {
+        auto& Row = Rows.emplace_back();
+        for (int Column = 0; Column < GridColumnCount; ++Column)
+            Row[Column] = GridCellText(Object, Column);
+    }
+    return Rows;
+}
+
+TGridWrite ApplyGridCell(TDX11File& Model, int Index, int Column, const std::string& Text) {
+    if (Index < 0 || Index >= int(Model.Objects.size()))
+        return TGridWrite::Unchanged;
+    TDX11Object& Object = Model.Objects[Index];
+    if (Text == GridCellText(Object, Column))
+        return TGridWrite::Unchanged;
+    if (Column == GridName) {
+        Object.Name = storedName(Text);
+        return TGridWrite::Written;
+    }
+    if (Column == GridTexture) {
+        Object.Material.TextureName = storedName(Text);
+        return TGridWrite::Written;
+    }
+    float* Value = materialValue(Object, Column);
+    if (!Value)
+        return TGridWrite::Unchanged;
+    const auto Number = platform::numbers::parseFloat(Text);
+    if (!Number)
+        return TGridWrite::Invalid;
+    *Value = float(*Number);
+    if (Column == GridAlpha) {
+        Object.Transparent = Object.Transparent || Object.Material.Color.A < 1;
+        Model.HasTransparent = Model.HasTransparent || Object.Transparent;
+    }
+    return TGridWrite::Written;
+}
+
+TGridWrite ApplyGridCellByTexture(TDX11File& Model, int Row, int Column, const std::string& Text,
+                                  const std::string& TextureText, bool AllObjects) {
+    const std::string Texture = storedName(TextureText);
+    const int First = AllObjects ? 0 : Row;
+    const int End = AllObjects ? int(Model.Objects.size()) : Row + 1;
+    TGridWrite Result = TGridWrite::Unchanged;
+    for (int I = std::max(First, 0); I < std::min(End, int(Model.Objects.size())); ++I) {
+        if (Model.Objects[I].Material.TextureName != Texture)
+            continue;
+        const TGridWrite Write = ApplyGridCell(Model, I, Column, Text);
+        if (Write == TGridWrite::Invalid)
+            return Write;
+        if (Write == TGridWrite::Written)
+            Result = Write;
+    }
+    return Result;
+}

@@ -1,0 +1,116 @@
+#include "ModelFixtures.h"
+
+#include "model_editing/core/ObjectGrid.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Row = std::array<std::string, GridColumnCount>;
+
+std::unique_ptr<TDX11File> gridModel() {
+    auto m = TriangleModel({{"Hull", "Wing"}, {"Far"}});
+    m->Objects[0].Material = {"Textures\\hull.dds", {1, 0.5f, 0.25f, 1}, 0.125f, 20, 0.3f};
+    m->Objects[1].Material = {"Textures\\hull.dds", {0.3f, 0.3f, 0.3f, 1}, 0, 0, 0};
+    m->Objects[2].Material = {"", {0.3f, 0.3f, 0.3f, 1}, 0, 0, 0};
+    m->Objects[2].Name = "Caf\xE9"; // Windows-1252 e acute
+    return m;
+}
+
+TEST(ObjectGrid, RowsShowTheObjectsWithTwoDecimals) {
+    const auto rows = GridRows(*gridModel());
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0], (Row{"Hull", "3", "0", "Textures\\hull.dds", "0.13", "20.00", "0.30", "1.00",
+                            "0.50", "0.25", "1.00"}));
+    EXPECT_EQ(rows[2][GridName], "Caf\xC3\xA9") << "shown as UTF-8";
+    EXPECT_EQ(rows[2][GridLOD], "1");
+    std::vector<std::string> headers;
+    for (const auto& c : GridColumns)
+        headers.push_back(c.Header);
+    EXPECT_EQ(headers, (std::vector<std::string>{"Name", "Vertex", "LOD", "Texture", "Spec",
+                                                 "Shiny", "Env", "Red", "Green", "Blue", "Alpha"}));
+}
+
+TEST(ObjectGrid, EditedCellsAreWrittenBack) {
+    const std::string longName(140, 'n');
+    const struct {
+        const char* name;
+        int index, column;
+        std::string text;
+        TGridWrite result;
+        std::function<bool(const TDX11File&)> holds;
+    } cases[] = {
+        {"visiting a cell changes nothing", 0, GridSpec, "0.13", TGridWrite::Unchanged,
+         [](const TDX11File& m) { return m.Objects[0].Material.SpecularStrength == 0.125f; }},
+        {"an edited number", 0, GridSpec, "0.5", TGridWrite::Written,
+         [](const TDX11File& m) { return m.Objects[0].Material.SpecularStrength == 0.5f; }},
+        {"a decimal comma is no number", 0, GridSpec, "0,5", TGridWrite::Invalid,
+         [](const TDX11File& m) { return m.Objects[0].Material.SpecularStrength == 0.125f; }},
+        {"an empty number", 1, GridRed, "", TGridWrite::Invalid,
+         [](const TDX11File& m) { return m.Objects[1].Material.Color.R == 0.3f; }},
+        {"each colour column", 1, GridBlue, "0.75", TGridWrite::Written,
+         [](const TDX11File& m) { return m.Objects[1].Material.Color.B == 0.75f; }},
+        {"a long name is cut", 0, GridName, longName, TGridWrite::Written,
+         [](const TDX11File& m) { return m.Objects[0].Name == std::string(128, 'n'); }},
+        {"a name is stored as Windows-1252", 1, GridName, "Ail\xC3\xA9ron", TGridWrite::Written,
+         [](const TDX11File& m) { return m.Objects[1].Name == "Ail\xE9ron"; }},
+        {"a texture name", 1, GridTexture, "T_wing.dds", TGridWrite::Written,
+         [](const TDX11File& m) { return m.Objects[1].Material.TextureName == "T_wing.dds"; }},
+        {"counts are not written", 1, GridVertex, "99", TGridWrite::Unchanged,
+         [](const TDX11File& m) { return m.Objects[1].VertexCount == 3; }},
+        {"an object that is not there", 7, GridSpec, "1", TGridWrite::Unchanged,
+         [](const TDX11File&) { return true; }},
+    };
+    for (const auto& c : cases) {
+        auto m = gridModel();
+        EXPECT_EQ(ApplyGridCell(*m, c.index, c.column, c.text), c.result) << c.name;
+        EXPECT_TRUE(c.holds(*m)) << c.name;
+    }
+}
+
+TEST(ObjectGrid, AlphaBelowOneMakesTheObjectTransparentForGood) {
+    auto m = gridModel();
+    ASSERT_FALSE(m->HasTransparent);
+    EXPECT_EQ(ApplyGridCell(*m, 1, GridAlpha, "0.4"), TGridWrite::Written);
+    EXPECT_TRUE(m->Objects[1].Transparent);
+    EXPECT_TRUE(m->HasTransparent);
+    EXPECT_EQ(ApplyGridCell(*m, 1, GridAlpha, "1"), TGridWrite::Written);
+    EXPECT_EQ(m->Objects[1].Material.Color.A, 1.0f);
+    EXPECT_TRUE(m->Objects[1].Transparent) << "setting it back leaves it transparent";
+    EXPECT_FALSE(m->Objects[0].Transparent);
+}
+
+// Enter copies the cell into the row's object; Shift+Enter into every object that uses the
+// row's texture.
+TEST(ObjectGrid, EnterWritesTheCellToObjectsOfTheSameTexture) {
+    auto m = TriangleModel({{"a", "b", "c", "d", "e"}});
+    for (int i : {0, 1, 3, 4})
+        m->Objects[i].Material.TextureName = "shared.dds";
+    m->Objects[2].Material.TextureName = "other.dds";
+    m->Objects[4].Material.TextureName = "Shared.dds"; // the comparison is exact
+    const struct {
+        const char* name;
+        bool shift;
+        std::string texture;
+        std::vector<float> red;
+    } cases[] = {
+        {"Shift+Enter", true, "shared.dds", {0.5f, 0.5f, 1, 0.5f, 1}},
+        {"Enter", false, "shared.dds", {1, 0.5f, 1, 1, 1}},
+        {"Enter on a row whose texture cell names another", false, "other.dds", {1, 1, 1, 1, 1}},
+    };
+    for (const auto& c : cases) {
+        auto copy = TriangleModel({{"a", "b", "c", "d", "e"}});
+        for (std::size_t i = 0; i < 5; ++i)
+            copy->Objects[i].Material.TextureName = m->Objects[i].Material.TextureName;
+        EXPECT_EQ(ApplyGridCellByTexture(*copy, 1, GridRed, "0.50", c.texture, c.shift),
+                  c.red[1] == 0.5f ? TGridWrite::Written : TGridWrite::Unchanged)
+            << c.name;
+        for (std::size_t i = 0; i < 5; ++i)
+            EXPECT_EQ(copy->Objects[i].Material.Color.R, c.red[i]) << c.name << " object " << i;
+    }
+    EXPECT_EQ(ApplyGridCellByTexture(*m, 0, GridRed, "red", "shared.dds", true),
+              TGridWrite::Invalid);
+    EXPECT_EQ(m->Objects[0].Material.Color.R, 1.0f);
+}
+
+} // namespace
