@@ -22,6 +22,26 @@ std::string TCheckContext::landscape(std::string_view scene) const {
     return joinPath(joinPath(baseDir_, "Landscapes"), scene);
 }
 
+TScenePlaces& TCheckContext::places(const std::string& scene) {
+    TScenePlaces& p = scenePlaces[scene];
+    if (!p.landscape.empty() && p.base == baseDir_ && p.install == installFolder)
+        return p;
+    p = {};
+    p.base = baseDir_;
+    p.install = installFolder;
+    p.landscape = landscape(scene);
+    p.airports = joinPath(p.landscape, "Airports");
+    p.objects = joinPath(p.landscape, "World/Objects");
+    p.objectTextures = joinPath(p.landscape, "World/Objects/Textures");
+    p.installObjects = joinPath(installFolder, "World/Objects");
+    p.textures = joinPath(p.landscape, "World/Textures");
+    p.autogen = joinPath(p.landscape, "Autogen");
+    p.ownFolder = lowerAscii(slashes("Landscapes/" + scene));
+    p.keptPlaces = "kept\n" + baseDir_ + "\n" + installFolder + "\n" + p.landscape;
+    p.basePlaces = "base\n" + baseDir_;
+    return p;
+}
+
 void TUsageLists::Index::update(const std::vector<TFichier>& list) {
     if (list.size() < indexed) { // emptied behind our back: start again
         first.clear();

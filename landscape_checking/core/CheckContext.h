@@ -96,6 +96,21 @@ struct TModelFile {
     TMeshTable table;
 };
 
+// The folders the model-file scans derive from one landscape, made once per landscape: a run
+// scans thousands of models of a landscape, in a handful of folders.
+struct TScenePlaces {
+    std::string base, install; // the folders they were made from
+    std::string landscape, airports, objects, objectTextures, installObjects, textures, autogen;
+    std::string ownFolder;              // "Landscapes/" + scene, folded
+    std::string keptPlaces, basePlaces; // keys of the usage scope's texture lookups
+    struct Hash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    // The key of the texture lookups of the models of one folder, by that folder.
+    std::unordered_map<std::string, std::string, Hash, std::equal_to<>> modelKeys;
+};
+
 // Distinct model names of a placement list in order of first appearance, with their counts.
 using TNameCounts = std::vector<std::pair<std::string, int>>;
 
@@ -127,6 +142,9 @@ struct TCheckContext {
     // The same for placement lists, read by the placed-object and usage scopes; nothing for a
     // list that could not be read.
     std::unordered_map<std::string, std::optional<TNameCounts>> placementLists;
+    // By scene.
+    std::unordered_map<std::string, TScenePlaces> scenePlaces;
+    TScenePlaces& places(const std::string& scene);
 
 private:
     std::string baseDir_;

@@ -183,9 +183,9 @@ TFileLookup::Entry TFileLookup::locate(const std::string& path) {
 
 TFileLookup::Entry& TFileLookup::entry(std::string_view raw) {
     // Most paths come already in the stored form: found without building one.
-    bool stored = raw.size() <= 1 || raw.back() != '/';
-    for (size_t i = 0; stored && i < raw.size(); ++i)
-        stored = raw[i] != '\\' && (raw[i] != '/' || i == 0 || raw[i - 1] != '/');
+    const bool stored = (raw.size() <= 1 || raw.back() != '/') &&
+                        raw.find('\\') == std::string_view::npos &&
+                        raw.find("//") == std::string_view::npos;
     if (stored) {
         auto found = known_.find(raw);
         if (found != known_.end())

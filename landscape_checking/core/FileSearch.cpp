@@ -129,6 +129,23 @@ std::vector<std::string> findFiles(const std::string& folder,
     return out;
 }
 
+std::vector<std::vector<std::string>> findFilesEach(const std::string& folder,
+                                                    std::initializer_list<std::string_view> exts,
+                                                    bool recursive) {
+    std::vector<std::vector<std::string>> lists(exts.size());
+    // Each folder's names are in one order whatever the extensions asked for, so each list
+    // keeps the order of the walk. The last "." of a found path is in its file name.
+    for (const auto& path : findFiles(folder, exts, recursive)) {
+        size_t i = 0;
+        for (std::string_view ext : exts) {
+            if (extensionMatches(path, {ext}))
+                lists[i].push_back(path);
+            ++i;
+        }
+    }
+    return lists;
+}
+
 std::vector<std::string> visibleSubfolders(const std::string& folder) {
     std::vector<std::string> names;
     std::error_code ec;

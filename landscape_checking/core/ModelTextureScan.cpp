@@ -47,10 +47,15 @@ std::string replaceAll(std::string s, std::string_view from, std::string_view to
     return s;
 }
 
+// Single backslashes only, as most references are.
+bool singleBackslashes(std::string_view s) {
+    return s.find('/') == std::string_view::npos && s.find("\\\\") == std::string_view::npos;
+}
+
 // The separators of a reference made single backslashes, in the order the report shows them.
 std::string normaliseReference(std::string s) {
-    if (s.find('/') == std::string::npos && s.find("\\\\") == std::string::npos)
-        return s; // single backslashes only, as most references are
+    if (singleBackslashes(s))
+        return s;
     s = replaceAll(std::move(s), "\\/", "\\");
     s = replaceAll(std::move(s), "//", "\\");
     s = replaceAll(std::move(s), "/\\", "\\");
@@ -87,17 +92,16 @@ enum class Found { None, Base, Install, ModelDir, Airports, Objects };
 // The lookups that find a referenced texture file, in the scan's order; internal names come
 // between the install folder and the model's folder and are tested by the caller.
 struct Lookup {
-    Lookup(TCheckContext& ctx, std::string landscape, std::string modelDir)
-        : ctx(ctx), landscape(std::move(landscape)), modelDir(std::move(modelDir)),
-          firsts(ctx.files.memo(std::string("texture places\n") + ctx.baseDir() + "\n" +
-                                ctx.installFolder + "\n" + this->modelDir + "\n" +
-                                this->landscape)) {}
+    Lookup(TCheckContext& ctx, const TScenePlaces& places,
+           const std::pair<const std::string, std::string>& model)
+        : ctx(ctx), landscape(places.landscape), modelDir(model.first), airports(places.airports),
+          objects(places.objects), firsts(ctx.files.memo(model.second)) {}
 
     TCheckContext& ctx;
-    std::string landscape;
-    std::string modelDir;
-    std::string airports = joinPath(landscape, "Airports");
-    std::string objects = joinPath(landscape, "World/Objects");
+    const std::string& landscape;
+    const std::string& modelDir;
+    const std::string& airports;
+    const std::string& objects;
     // What a reference that climbs with ".." may reach from the model's folder.
     std::string_view modelRoot = within(modelDir, ctx.baseDir())       ? ctx.baseDir()
                                  : within(modelDir, ctx.installFolder) ? ctx.installFolder
@@ -170,17 +174,34 @@ struct Lookup {
 };
 
 struct Row {
+    explicit Row(const TMeshRow* m) : mesh(m) {}
     const TMeshRow* mesh;
-    std::string texturePath;
+    // Where the texture was found, or what stands for it, once that is not the stored reference.
+    std::string placed;
+    bool replaced = false;
+    const std::string& texturePath() const { return replaced ? placed : mesh->texture; }
+    void setPath(std::string path) {
+        placed = std::move(path);
+        replaced = true;
+    }
     bool missing = false;
     bool extraneous = false;
     int kind = 0;
     bool baked = false;
 };
 
-} // namespace
-
-namespace {
+// The key of the texture lookups of models in modelDir, the folder itself kept beside it.
+const std::pair<const std::string, std::string>& modelKey(TScenePlaces& places,
+                                                          std::string_view modelDir) {
+    auto& keys = places.modelKeys;
+    auto known = keys.find(modelDir);
+    if (known == keys.end())
+        known = keys.emplace(std::string(modelDir),
+                             "texture places\n" + places.base + "\n" + places.install + "\n" +
+                                 std::string(modelDir) + "\n" + places.landscape)
+                    .first;
+    return *known;
+}
 
 std::string_view fileNameOf(std::string_view ref) {
     size_t start = ref.size();
@@ -195,14 +216,17 @@ std::string referenceFileName(const std::string& ref) {
     return std::string(fileNameOf(ref));
 }
 
-const TModelFile* readModelTable(TCheckContext& ctx, const std::string& modelPath,
-                                 bool ficSpelling) {
+namespace {
+
+// readModelTable of a model whose real path the caller has looked up.
+const TModelFile* readModelTableAt(TCheckContext& ctx, const std::string& modelPath,
+                                   const std::string& real, bool ficSpelling) {
     TReport& report = ctx.report;
     if (!hasExtension(modelPath, ".c3d")) {
         report.write(TextId::ModelNotC3d, {modelPath});
         return nullptr;
     }
-    auto [known, added] = ctx.models.try_emplace(ctx.files.resolve(modelPath).value_or(modelPath));
+    auto [known, added] = ctx.models.try_emplace(real);
     TModelFile& model = known->second;
     if (added) {
         if (const auto bytes = ctx.work.snapshot(known->first)) {
@@ -236,6 +260,16 @@ const TModelFile* readModelTable(TCheckContext& ctx, const std::string& modelPat
     return nullptr;
 }
 
+} // namespace
+
+const TModelFile* readModelTable(TCheckContext& ctx, const std::string& modelPath,
+                                 bool ficSpelling) {
+    if (!hasExtension(modelPath, ".c3d"))
+        return readModelTableAt(ctx, modelPath, modelPath, ficSpelling);
+    return readModelTableAt(ctx, modelPath, ctx.files.resolve(modelPath).value_or(modelPath),
+                            ficSpelling);
+}
+
 void reportMissingModel(TCheckContext& ctx) {
     ctx.report.write(TextId::ModelAbsent);
     ctx.report.raise(Counter::Missing, false);
@@ -252,9 +286,13 @@ void Presence(TCheckContext& ctx, const std::string& scene, const std::string& m
     }
     const std::string real = ctx.files.resolve(modelPath).value_or(modelPath);
     const size_t cut = real.find_last_of('/');
-    Lookup lookup{ctx, ctx.landscape(scene), cut == std::string::npos ? "" : real.substr(0, cut)};
+    TScenePlaces& places = ctx.places(scene);
+    Lookup lookup{ctx, places,
+                  modelKey(places, cut == std::string::npos
+                                       ? std::string_view()
+                                       : std::string_view(real).substr(0, cut))};
 
-    const TModelFile* model = readModelTable(ctx, modelPath);
+    const TModelFile* model = readModelTableAt(ctx, modelPath, real, false);
     const bool readable = model != nullptr;
     if (!readable && tree)
         report.setImage(report.current().file, 2);
@@ -263,12 +301,12 @@ void Presence(TCheckContext& ctx, const std::string& scene, const std::string& m
     if (readable) {
         rows.reserve(model->table.rows.size());
         for (const auto& mesh : model->table.rows)
-            rows.push_back({&mesh, mesh.texture});
+            rows.emplace_back(&mesh);
     }
 
     int present = 0, missing = 0, extraneous = 0, untextured = 0, fileKind = 0;
     bool holdsUntextured = false;
-    const std::string ownFolder = folded("Landscapes/" + scene);
+    const std::string& ownFolder = places.ownFolder;
     for (Row& row : rows) {
         ctx.host.processMessages();
         bool settled = false;
@@ -276,7 +314,7 @@ void Presence(TCheckContext& ctx, const std::string& scene, const std::string& m
         bool presentTwin = false;
         bool internal = false;
         const std::string& name = row.mesh->name;
-        if (row.texturePath.empty()) {
+        if (row.mesh->texture.empty()) {
             const auto own =
                 ctx.installFolder.empty()
                     ? std::nullopt
@@ -284,7 +322,7 @@ void Presence(TCheckContext& ctx, const std::string& scene, const std::string& m
                                  name + ".dds");
             if (own && ctx.files.isFile(*own)) {
                 isPresent = true;
-                row.texturePath = *own;
+                row.setPath(*own);
                 settled = true;
             } else if (isOneOf(name, internalObjects)) {
                 internal = true;
@@ -296,7 +334,7 @@ void Presence(TCheckContext& ctx, const std::string& scene, const std::string& m
                 holdsUntextured = true;
             }
         } else {
-            const std::string& ref = row.texturePath;
+            const std::string& ref = row.mesh->texture;
             const Found first = lookup.first(ref);
             if (first == Found::Base || first == Found::Install) {
                 isPresent = presentTwin = true;
@@ -305,11 +343,11 @@ void Presence(TCheckContext& ctx, const std::string& scene, const std::string& m
                 settled = true;
             } else if (first == Found::ModelDir) {
                 isPresent = presentTwin = true;
-                row.texturePath = lookup.at(first, slashes(ref));
+                row.setPath(lookup.at(first, slashes(ref)));
                 settled = true;
             } else if (first == Found::Airports || first == Found::Objects) {
                 isPresent = true;
-                row.texturePath = lookup.at(first, slashes(ref));
+                row.setPath(lookup.at(first, slashes(ref)));
                 settled = true;
             } else {
                 row.kind = 2;
@@ -323,19 +361,20 @@ void Presence(TCheckContext& ctx, const std::string& scene, const std::string& m
             ++present;
             report.raise(Counter::Present, presentTwin && tree);
             if (internal)
-                row.texturePath = report.tr(TextId::Internal);
+                row.setPath(report.tr(TextId::Internal));
         }
         if (!settled && row.kind != 0) {
-            row.texturePath = normaliseReference(row.texturePath);
-            if (!startsWithFolded(row.texturePath, ownFolder) &&
-                !startsWithFolded(row.texturePath, "world/textures/")) {
+            if (!singleBackslashes(row.texturePath()))
+                row.setPath(normaliseReference(row.texturePath()));
+            if (!startsWithFolded(row.texturePath(), ownFolder) &&
+                !startsWithFolded(row.texturePath(), "world/textures/")) {
                 row.kind += 4;
                 row.extraneous = true;
                 ++extraneous;
                 report.raise(Counter::Extraneous, tree);
                 if (ctx.options.detail >= 3)
                     report.write(TextId::FoundExtraneous,
-                                 {row.texturePath, std::to_string(row.kind)});
+                                 {row.texturePath(), std::to_string(row.kind)});
             }
         }
         fileKind = std::max(fileKind, row.kind);
@@ -345,13 +384,13 @@ void Presence(TCheckContext& ctx, const std::string& scene, const std::string& m
     const int detail = ctx.options.detail;
     // Where a ghost's generic replacement would be, and the names tried, their storage reused.
     const bool ghosts = ctx.options.hexa && ctx.options.fixGhosts && detail >= 2;
-    const std::string autogenFolder = ghosts ? joinPath(lookup.landscape, "Autogen") : "",
-                      genericFolder = ghosts ? joinPath(autogenFolder, "Textures") : "";
+    const std::string& autogenFolder = places.autogen;
+    const std::string genericFolder = ghosts ? joinPath(autogenFolder, "Textures") : "";
     std::string genericName, genericFile, repaired;
     for (size_t i = 0; i < rows.size() && !rows[i].mesh->name.empty(); ++i) {
         Row& row = rows[i];
         const TMeshRow& mesh = *row.mesh;
-        const std::string_view fileName = fileNameOf(row.texturePath);
+        const std::string_view fileName = fileNameOf(row.texturePath());
         row.baked = ctx.options.hexa && fileName.size() >= 12 && fileName.substr(0, 6) == "baked_";
         if (row.baked && row.kind == 1)
             row.kind = 17;
@@ -359,7 +398,7 @@ void Presence(TCheckContext& ctx, const std::string& scene, const std::string& m
         if (detail == 3 || (detail == 2 && (row.missing || row.extraneous)))
             report.write(TextId::MeshLine,
                          {row.baked ? "h" : " ", number, mesh.name,
-                          row.missing ? report.tr(TextId::StatusMissing) : "", row.texturePath});
+                          row.missing ? report.tr(TextId::StatusMissing) : "", row.texturePath()});
         if (row.baked && row.missing && ctx.options.fixGhosts && detail >= 2) {
             TGhostRow ghost;
             ghost.landscape = scene;
@@ -394,7 +433,7 @@ void Presence(TCheckContext& ctx, const std::string& scene, const std::string& m
         if (tree) {
             auto node =
                 report.addChild(report.current().file,
-                                report.tr(TextId::MeshNodeCaption, {mesh.name, row.texturePath}));
+                                report.tr(TextId::MeshNodeCaption, {mesh.name, row.texturePath()}));
             report.current().mesh = node;
             report.setImage(node, row.kind);
         }
@@ -419,20 +458,15 @@ void PresenceFic(TCheckContext& ctx, const std::string& scene, const std::string
     if (!model)
         return;
     const TMeshTable& table = model->table;
-    const std::string landscape = ctx.landscape(scene);
     const int detail = ctx.options.detail;
     auto& list = ctx.usage.textures;
     const std::string_view base = ctx.baseDir();
-    const std::string objects = joinPath(landscape, "World/Objects"),
-                      objectTextures = joinPath(landscape, "World/Objects/Textures"),
-                      installObjects = joinPath(ctx.installFolder, "World/Objects"),
-                      airports = joinPath(landscape, "Airports"),
-                      textures = joinPath(landscape, "World/Textures"),
-                      autogen = joinPath(landscape, "Autogen");
+    const TScenePlaces& places = ctx.places(scene);
+    const std::string &objects = places.objects, &objectTextures = places.objectTextures,
+                      &installObjects = places.installObjects, &airports = places.airports,
+                      &textures = places.textures, &autogen = places.autogen;
     // The places of each lookup follow from these folders alone.
-    const std::string keptPlaces = "kept\n" + std::string(base) + "\n" + ctx.installFolder + "\n" +
-                                   landscape,
-                      basePlaces = "base\n" + std::string(base);
+    const std::string &keptPlaces = places.keptPlaces, &basePlaces = places.basePlaces;
     // First lookup, object by object: the folders where a model's textures are kept.
     for (const TMeshRow& mesh : table.rows) {
         ctx.host.processMessages();

@@ -197,12 +197,11 @@ void TVerification::autogenScope(TCheckRun& run, const std::string& scene) {
     const std::string folder =
         paths::resolveExisting(paths::join(run.landscapeFolder(scene), "Autogen"))
             .value_or(paths::join(run.landscapeFolder(scene), "Autogen"));
-    const auto models = findFiles(folder, {".c3d"}, true);
+    const auto found = findFilesEach(folder, {".c3d", ".dds", ".tga"}, true);
+    const auto& models = found[0];
     report_.write(TextId::FoundC3d, {number(static_cast<long long>(models.size()))});
-    report_.write(TextId::FoundDds,
-                  {number(static_cast<long long>(findFiles(folder, {".dds"}, true).size()))});
-    report_.write(TextId::FoundTga,
-                  {number(static_cast<long long>(findFiles(folder, {".tga"}, true).size()))});
+    report_.write(TextId::FoundDds, {number(static_cast<long long>(found[1].size()))});
+    report_.write(TextId::FoundTga, {number(static_cast<long long>(found[2].size()))});
 
     {
         const BarShown bar(run.ui);

@@ -112,6 +112,25 @@ TEST(FileSearch, RecursiveByExtensionInAnyCase) {
     EXPECT_EQ(GetDirectorySize(t.path("L")), 5u); // the link is not followed
 }
 
+// One walk for several extensions gives each the list, in the order, of a search of its own.
+TEST(FileSearch, EachExtensionAsItsOwnSearch) {
+    Tree t;
+    for (const char* name : {"L/b.dds", "L/A.C3D", "L/c.TGA", "L/a.dds", "L/sub/z.c3d",
+                             "L/sub/Y.dds", "L/sub.c3d", "L/x.c3d.bak", "L/.dds", "L/n.tga"})
+        t.file(name);
+    t.folder("L/dir.c3d");
+    t.file("L/" + std::string("\xEF\xBC\xA2.dds"));
+    for (bool recursive : {true, false}) {
+        const auto each = findFilesEach(t.path("L"), {".c3d", ".dds", ".tga", ".x"}, recursive);
+        ASSERT_EQ(each.size(), 4u);
+        EXPECT_EQ(each[0], findFiles(t.path("L"), {".c3d"}, recursive));
+        EXPECT_EQ(each[1], findFiles(t.path("L"), {".dds"}, recursive));
+        EXPECT_EQ(each[2], findFiles(t.path("L"), {".tga"}, recursive));
+        EXPECT_TRUE(each[3].empty());
+    }
+    EXPECT_EQ(findFilesEach(t.path("L"), {".dds"}, true)[0].size(), 4u);
+}
+
 // Links to files count as the files; names beyond ASCII order and match as Qt folds their case
 // (UTF-16 code units, not UTF-8 bytes: U+1D400 comes before U+FF22 there, after it here).
 TEST(FileSearch, LinksToFilesAndNamesBeyondAscii) {
