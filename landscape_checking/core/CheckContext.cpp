@@ -77,10 +77,15 @@ TUsageLists::Memo& TUsageLists::textureMemo(const std::string& places) {
     if (textureIndex_.indexed != before || textureIndex_.indexed != memoIndexed_ ||
         textureHigh != memoHigh_) {
         textureMemos_.clear();
+        last_.memo = nullptr;
         memoIndexed_ = textureIndex_.indexed;
         memoHigh_ = textureHigh;
     }
-    return textureMemos_[places];
+    if (!last_.memo || last_.places != places) {
+        last_.memo = &textureMemos_[places];
+        last_.places = places;
+    }
+    return *last_.memo;
 }
 
 void TUsageLists::clear() {
@@ -89,6 +94,7 @@ void TUsageLists::clear() {
     objectIndex_ = {};
     textureIndex_ = {};
     textureMemos_.clear();
+    last_.memo = nullptr;
 }
 
 } // namespace checking

@@ -83,6 +83,18 @@ private:
 
     Index objectIndex_, textureIndex_;
     std::unordered_map<std::string, Memo> textureMemos_;
+    // The places asked last and their answers: a model's lookups come one place after another.
+    // A copy finds its own again.
+    struct Last {
+        std::string places;
+        Memo* memo = nullptr;
+        Last() = default;
+        Last(const Last&) {}
+        Last& operator=(const Last&) {
+            memo = nullptr;
+            return *this;
+        }
+    } last_;
     size_t memoIndexed_ = 0;
     int memoHigh_ = -1;
     std::vector<std::string> keys_;
