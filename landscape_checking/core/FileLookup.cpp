@@ -1,5 +1,7 @@
 #include "landscape_checking/core/FileLookup.h"
 
+#include "landscape_checking/core/FolderRead.h"
+
 #include <algorithm>
 #include <dirent.h>
 #include <sys/stat.h>
@@ -71,20 +73,15 @@ const TFileLookup::Listing& TFileLookup::listing(const std::string& folder) {
     if (found != folders_.end())
         return found->second;
     Listing list;
-    if (DIR* dir = opendir(folder.empty() ? "." : folder.c_str())) {
-        list.readable = true;
-        while (const dirent* d = readdir(dir)) {
-            const std::string_view name = d->d_name;
-            if (name == "." || name == "..")
-                continue;
-            // The first spelling wins, as a search would.
-            auto [it, added] = list.names.try_emplace(lowerAscii(name));
-            if (added)
-                it->second = {std::string(name), d->d_type, false};
-            else
-                it->second.others = true;
-        }
-        closedir(dir);
+    const TFolderRead& read = readFolder(folder.empty() ? "." : folder);
+    list.readable = read.readable;
+    for (const auto& d : read.entries) {
+        // The first spelling wins, as a search would.
+        auto [it, added] = list.names.try_emplace(lowerAscii(d.name));
+        if (added)
+            it->second = {d.name, d.type, false};
+        else
+            it->second.others = true;
     }
     return folders_.emplace(folder, std::move(list)).first->second;
 }
@@ -257,28 +254,23 @@ namespace {
 void entries(std::string_view folder, std::vector<std::string>* files,
              std::vector<std::string>* dirs) {
     const std::string path(folder);
-    if (DIR* dir = opendir(path.c_str())) {
-        while (const dirent* d = readdir(dir)) {
-            const std::string_view name = d->d_name;
-            if (name == "." || name == "..")
+    for (const auto& d : readFolder(path).entries) {
+        const std::string_view name = d.name;
+        bool isDir = d.type == DT_DIR, isFile = d.type == DT_REG;
+        if (d.type == DT_LNK || d.type == DT_UNKNOWN) {
+            struct stat info {};
+            const std::string entry = path.empty() || path.back() == '/'
+                                          ? path + std::string(name)
+                                          : path + "/" + std::string(name);
+            if (stat(entry.c_str(), &info) != 0)
                 continue;
-            bool isDir = d->d_type == DT_DIR, isFile = d->d_type == DT_REG;
-            if (d->d_type == DT_LNK || d->d_type == DT_UNKNOWN) {
-                struct stat info {};
-                const std::string entry = path.empty() || path.back() == '/'
-                                              ? path + std::string(name)
-                                              : path + "/" + std::string(name);
-                if (stat(entry.c_str(), &info) != 0)
-                    continue;
-                isDir = S_ISDIR(info.st_mode);
-                isFile = S_ISREG(info.st_mode);
-            }
-            if (isDir && dirs)
-                dirs->emplace_back(name);
-            else if (isFile && files)
-                files->emplace_back(name);
+            isDir = S_ISDIR(info.st_mode);
+            isFile = S_ISREG(info.st_mode);
         }
-        closedir(dir);
+        if (isDir && dirs)
+            dirs->emplace_back(name);
+        else if (isFile && files)
+            files->emplace_back(name);
     }
     if (files)
         std::sort(files->begin(), files->end());

@@ -1,5 +1,7 @@
 #include "landscape_checking/core/FileSearch.h"
 
+#include "landscape_checking/core/FolderRead.h"
+
 #include <QString>
 #include <algorithm>
 #include <dirent.h>
@@ -83,33 +85,28 @@ std::string joinName(const std::string& folder, std::string_view name) {
 void collect(const std::string& folder, std::initializer_list<std::string_view> exts,
              bool recursive, std::vector<std::string>& out) {
     std::vector<std::string> files, folders;
-    if (DIR* dir = opendir(folder.c_str())) {
-        while (const dirent* d = readdir(dir)) {
-            const std::string_view name = d->d_name;
-            if (name == "." || name == "..")
+    for (const auto& d : readFolder(folder).entries) {
+        const std::string_view name = d.name;
+        unsigned char type = d.type;
+        if (type == DT_UNKNOWN) {
+            struct stat info {};
+            if (lstat(joinName(folder, name).c_str(), &info) != 0)
                 continue;
-            unsigned char type = d->d_type;
-            if (type == DT_UNKNOWN) {
-                struct stat info {};
-                if (lstat(joinName(folder, name).c_str(), &info) != 0)
-                    continue;
-                type = S_ISDIR(info.st_mode)   ? DT_DIR
-                       : S_ISREG(info.st_mode) ? DT_REG
-                       : S_ISLNK(info.st_mode) ? DT_LNK
-                                               : DT_UNKNOWN;
-            }
-            if (type == DT_DIR) {
-                folders.emplace_back(name);
-            } else if (extensionMatches(name, exts)) {
-                // A link counts as the file it leads to; a link to a folder is not followed.
-                struct stat info {};
-                if (type == DT_REG ||
-                    (type == DT_LNK && stat(joinName(folder, name).c_str(), &info) == 0 &&
-                     S_ISREG(info.st_mode)))
-                    files.emplace_back(name);
-            }
+            type = S_ISDIR(info.st_mode)   ? DT_DIR
+                   : S_ISREG(info.st_mode) ? DT_REG
+                   : S_ISLNK(info.st_mode) ? DT_LNK
+                                           : DT_UNKNOWN;
         }
-        closedir(dir);
+        if (type == DT_DIR) {
+            folders.emplace_back(name);
+        } else if (extensionMatches(name, exts)) {
+            // A link counts as the file it leads to; a link to a folder is not followed.
+            struct stat info {};
+            if (type == DT_REG ||
+                (type == DT_LNK && stat(joinName(folder, name).c_str(), &info) == 0 &&
+                 S_ISREG(info.st_mode)))
+                files.emplace_back(name);
+        }
     }
     std::sort(files.begin(), files.end(), lessNoCase);
     std::sort(folders.begin(), folders.end(), lessNoCase);

@@ -1,6 +1,7 @@
 #include "landscape_checking/core/Verification.h"
 
 #include "landscape_checking/core/FileSearch.h"
+#include "landscape_checking/core/FolderRead.h"
 #include "landscape_checking/core/LandscapeList.h"
 #include "platform/FileChoice.h"
 #include "platform/Messages.h"
@@ -145,6 +146,8 @@ void TVerification::landscape(TCheckRun& run, const std::string& scene) {
 void TVerification::developer(TCheckRun& run, const std::string& scene) {
     const TRunOptions& o = run.options;
     auto& tree = report_.current();
+    // The scopes list the landscape's folders again and again; nothing is written under them.
+    const TFolderReads reads;
     run.ui.enableGhostRepair(false);
     state_.selectionMode = false;
     report_.writeRule();

@@ -1,5 +1,6 @@
 #include "landscape_checking/core/LandscapeList.h"
 #include "landscape_checking/core/FileSearch.h"
+#include "landscape_checking/core/FolderRead.h"
 
 #include "Fixtures.h"
 
@@ -110,6 +111,22 @@ TEST(FileSearch, RecursiveByExtensionInAnyCase) {
     EXPECT_EQ(findFiles(t.path("L"), {".x", ".cx", ".dds"}, true).size(), 1u);
     EXPECT_TRUE(findFiles(t.path("none"), {".c3d"}, true).empty());
     EXPECT_EQ(GetDirectorySize(t.path("L")), 5u); // the link is not followed
+}
+
+// While folder reads are kept, a folder is read once; they are dropped with the scope.
+TEST(FileSearch, FolderReadsKeptOnlyWhileOpen) {
+    Tree t;
+    t.file("L/a.c3d");
+    const auto count = [&] { return findFiles(t.path("L"), {".c3d"}, true).size(); };
+    {
+        const TFolderReads reads;
+        EXPECT_EQ(count(), 1u);
+        t.file("L/b.c3d");
+        EXPECT_EQ(count(), 1u);
+        EXPECT_EQ(readFolder(t.path("L")).entries.size(), 1u);
+    }
+    EXPECT_EQ(count(), 2u);
+    EXPECT_FALSE(readFolder(t.path("none")).readable);
 }
 
 // One walk for several extensions gives each the list, in the order, of a search of its own.
