@@ -254,28 +254,36 @@ namespace {
 void entries(std::string_view folder, std::vector<std::string>* files,
              std::vector<std::string>* dirs) {
     const std::string path(folder);
+    // Names point into the folder's read and are sorted before they are copied: fewer moves.
+    std::vector<const std::string*> fileNames, dirNames;
     for (const auto& d : readFolder(path).entries) {
-        const std::string_view name = d.name;
+        const std::string& name = d.name;
         bool isDir = d.type == DT_DIR, isFile = d.type == DT_REG;
         if (d.type == DT_LNK || d.type == DT_UNKNOWN) {
             struct stat info {};
-            const std::string entry = path.empty() || path.back() == '/'
-                                          ? path + std::string(name)
-                                          : path + "/" + std::string(name);
+            const std::string entry =
+                path.empty() || path.back() == '/' ? path + name : path + "/" + name;
             if (stat(entry.c_str(), &info) != 0)
                 continue;
             isDir = S_ISDIR(info.st_mode);
             isFile = S_ISREG(info.st_mode);
         }
         if (isDir && dirs)
-            dirs->emplace_back(name);
+            dirNames.push_back(&name);
         else if (isFile && files)
-            files->emplace_back(name);
+            fileNames.push_back(&name);
     }
+    const auto sorted = [](std::vector<const std::string*>& names, std::vector<std::string>& out) {
+        std::sort(names.begin(), names.end(),
+                  [](const std::string* a, const std::string* b) { return *a < *b; });
+        out.reserve(out.size() + names.size());
+        for (const std::string* name : names)
+            out.push_back(*name);
+    };
     if (files)
-        std::sort(files->begin(), files->end());
+        sorted(fileNames, *files);
     if (dirs)
-        std::sort(dirs->begin(), dirs->end());
+        sorted(dirNames, *dirs);
 }
 
 std::string join(std::string_view folder, const std::string& name) {

@@ -84,9 +84,10 @@ std::string joinName(const std::string& folder, std::string_view name) {
 // per name, which is asked only for links and what the folder leaves unknown.
 void collect(const std::string& folder, std::initializer_list<std::string_view> exts,
              bool recursive, std::vector<std::string>& out) {
-    std::vector<std::string> files, folders;
+    // Names point into the folder's read and are sorted before they are joined: fewer moves.
+    std::vector<const std::string*> files, folders;
     for (const auto& d : readFolder(folder).entries) {
-        const std::string_view name = d.name;
+        const std::string& name = d.name;
         unsigned char type = d.type;
         if (type == DT_UNKNOWN) {
             struct stat info {};
@@ -98,23 +99,32 @@ void collect(const std::string& folder, std::initializer_list<std::string_view> 
                                            : DT_UNKNOWN;
         }
         if (type == DT_DIR) {
-            folders.emplace_back(name);
+            folders.push_back(&name);
         } else if (extensionMatches(name, exts)) {
             // A link counts as the file it leads to; a link to a folder is not followed.
             struct stat info {};
             if (type == DT_REG ||
                 (type == DT_LNK && stat(joinName(folder, name).c_str(), &info) == 0 &&
                  S_ISREG(info.st_mode)))
-                files.emplace_back(name);
+                files.push_back(&name);
         }
     }
-    std::sort(files.begin(), files.end(), lessNoCase);
-    std::sort(folders.begin(), folders.end(), lessNoCase);
-    for (const auto& f : files)
-        out.push_back(joinName(folder, f));
-    if (recursive)
-        for (const auto& d : folders)
-            collect(joinName(folder, d), exts, recursive, out);
+    const auto byName = [](const std::string* a, const std::string* b) {
+        return lessNoCase(*a, *b);
+    };
+    std::sort(files.begin(), files.end(), byName);
+    std::sort(folders.begin(), folders.end(), byName);
+    for (const std::string* f : files)
+        out.push_back(joinName(folder, *f));
+    if (!recursive)
+        return;
+    // The sub-folders' reads may replace this one's: their names are copied first.
+    std::vector<std::string> subfolders;
+    subfolders.reserve(folders.size());
+    for (const std::string* d : folders)
+        subfolders.push_back(joinName(folder, *d));
+    for (const auto& d : subfolders)
+        collect(d, exts, recursive, out);
 }
 
 } // namespace

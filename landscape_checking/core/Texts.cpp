@@ -4,10 +4,11 @@ namespace checking {
 
 namespace {
 
+// Lengths known when built: a check fills tens of thousands of texts.
 struct Entry {
     const char* name;
-    const char* fr;
-    const char* en;
+    std::string_view fr;
+    std::string_view en;
 };
 
 constexpr Entry entries[] = {
@@ -32,16 +33,20 @@ const char* langCode(Lang lang) {
     return lang == Lang::French ? "FR" : "EN";
 }
 
-const char* text(TextId id, Lang lang) {
+std::string_view textView(TextId id, Lang lang) {
     return lang == Lang::French ? entry(id).fr : entry(id).en;
 }
 
+const char* text(TextId id, Lang lang) {
+    return textView(id, lang).data();
+}
+
 const char* frenchText(TextId id) {
-    return entry(id).fr;
+    return entry(id).fr.data();
 }
 
 const char* englishText(TextId id) {
-    return entry(id).en;
+    return entry(id).en.data();
 }
 
 const char* textName(TextId id) {
@@ -71,7 +76,7 @@ std::string fill(std::string_view pattern, std::initializer_list<std::string_vie
 }
 
 std::string text(TextId id, Lang lang, std::initializer_list<std::string_view> args) {
-    return fill(text(id, lang), args);
+    return fill(textView(id, lang), args);
 }
 
 } // namespace checking
