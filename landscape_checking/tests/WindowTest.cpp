@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+
 #include <QCheckBox>
 #include <QClipboard>
 #include <QCloseEvent>
@@ -18,6 +19,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <functional>
+#include <memory>
 
 using namespace checking;
 using fixtures::Tree;
@@ -40,7 +42,14 @@ protected:
             static int argc = 1;
             static char name[] = "landscape_checking_tests";
             static char* argv[] = {name, nullptr};
-            static QApplication app(argc, argv);
+            // Destroyed when the tests end, before the exit handlers tear down what it uses.
+            struct AppEnvironment : ::testing::Environment {
+                std::unique_ptr<QApplication> app;
+                void TearDown() override { app.reset(); }
+            };
+            auto* env = new AppEnvironment;
+            env->app = std::make_unique<QApplication>(argc, argv);
+            ::testing::AddGlobalTestEnvironment(env);
         }
     }
 
