@@ -1,18 +1,34 @@
-// The Developer check (airports, placed objects, autogen models, all objects) over a generated
-// landscape with 20,000 placed objects and 2,000 autogen models, against reading every file of
-// the landscape once in the same run. Goal: the ratio stays at or below 3.
-// The usage scope over the same landscape is measured the same way.
-#include "landscape_checking/core/AirportCheck.h"
-#include "landscape_checking/core/ModelTextureScan.h"
-#include "landscape_checking/core/ObjectListScan.h"
-#include "landscape_checking/core/PathKey.h"
-#include "landscape_checking/core/UsageCount.h"
+// pellora's Developer check over a generated landscape with 20,000 placed objects (400 models)
+// and 2,000 autogen models, every scope ticked (airports, placed objects, autogen objects, all
+// objects, usage), run the way the verify button runs it: TVerification with the plugged-in
+// checks, under a QApplication whose event loop is pumped wherever the driver asks the window
+// to process its events. Against it, in the same run and both warm: cat of every file the check
+// reads (the placement and airport lists and every model file), each read once.
+// Goal: processor time at most 3 times cat's.
+//
+// Two option sets: the window's defaults (Tree on, Minimum detail) and every option on
+// (Tree, Hexa, ghost listing, Standard detail). Each prints the ratio of processor times, both
+// sides' times, how often the event loop ran per check, and the check's peak resident memory.
+#include "landscape_checking/core/Checks.h"
+#include "landscape_checking/core/Verification.h"
 #include "landscape_checking/tests/CheckFixture.h"
+#include "landscape_checking/tests/Fixtures.h"
+
+#include <QApplication>
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <fcntl.h>
+#include <malloc.h>
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -23,7 +39,7 @@ struct Landscape {
     TempDir dir;
     fs::path base = dir.path() / "Base";
     fs::path L = base / "Landscapes/S";
-    std::vector<std::string> files;
+    std::vector<std::string> read; // the files the check reads
 
     Landscape() {
         const Bytes some{1, 2, 3, 4};
@@ -56,8 +72,8 @@ struct Landscape {
         writeFile(L / "Airports/FieldG.c3d", c3d({{"pole", ""}}));
         writeFile(L / "Airports/FieldO.c3d", c3d({{"hangar", "grass.bmp"}}));
         for (const auto& entry : fs::recursive_directory_iterator(L))
-            if (entry.is_regular_file())
-                files.push_back(entry.path().string());
+            if (entry.is_regular_file() && entry.path().extension() != ".dds")
+                read.push_back(entry.path().string());
     }
 };
 
@@ -66,75 +82,144 @@ Landscape& landscape() {
     return instance;
 }
 
-// The reference: every file of the landscape read once, as cat would.
-void readEveryFile(const std::vector<std::string>& files) {
-    static char buffer[1 << 16];
+// The reference: every file the check reads, read once as cat reads it.
+void cat(const std::vector<std::string>& files) {
+    static char buffer[128 * 1024];
     for (const auto& f : files) {
-        FILE* in = std::fopen(f.c_str(), "rb");
-        if (!in)
+        const int fd = ::open(f.c_str(), O_RDONLY);
+        if (fd < 0)
             continue;
-        while (std::fread(buffer, 1, sizeof buffer, in) == sizeof buffer) {
+        while (::read(fd, buffer, sizeof buffer) > 0) {
         }
-        std::fclose(in);
+        ::close(fd);
     }
 }
 
-void developerCheck(const std::string& base) {
-    Harness h(base, Lang::English, 2);
-    h.ctx.options.tree = true;
-    h.ctx.options.hexa = true;
-    h.ctx.options.fixGhosts = true;
-    auto& slot = h.report.current();
-    slot.scene = h.report.addRoot("S");
-    slot.scope = h.report.addChild(slot.scene, "S.apt");
-    ChkObjAirports(h.ctx, "S");
-    slot.scope = h.report.addChild(slot.scene, "S.obj");
-    ChercheObj(h.ctx, "S");
-    slot.scope = h.report.addChild(slot.scene, "Autogen");
-    for (const auto& path : findFiles(h.ctx.landscape("S") + "/Autogen", {".c3d"}, true)) {
-        slot.file = h.report.addChild(slot.scope, path);
-        Presence(h.ctx, "S", path);
+// The window's part in a run: only the event pumping costs anything here.
+struct PumpingUi : ICheckUi {
+    long long pumped = 0;
+    void processEvents() override {
+        ++pumped;
+        QCoreApplication::processEvents();
     }
-    benchmark::DoNotOptimize(h.report.lines().size());
+};
+
+TRunOptions developerOptions(bool everything) {
+    TRunOptions o;
+    o.type = TypeDeveloper;
+    o.scopes.fill(true);
+    o.tree = true;
+    o.detail = everything ? DetailStandard : DetailMinimum;
+    o.hexa = o.fixGhosts = everything;
+    o.baseDir = o.installFolder = landscape().base.string();
+    return o;
 }
 
-void usageScope(const std::string& base) {
-    Harness h(base, Lang::English, 2);
-    h.ctx.options.tree = true;
-    auto& slot = h.report.current();
-    slot.scene = h.report.addRoot("S");
-    UsageCount(h.ctx, "S");
-    benchmark::DoNotOptimize(h.report.lines().size());
+// One click of the verify button on landscape S, as a fresh window would run it.
+long long verify(const TRunOptions& options) {
+    TChecks checks;
+    TReport report;
+    TCheckState state;
+    PumpingUi ui;
+    fixtures::RecordingMessages messages;
+    fixtures::StubFileChoice files;
+    TSystemClock clock;
+    TVerification(checks, report, state, ui, messages, files, clock).run(options, {"S"});
+    benchmark::DoNotOptimize(report.lines().size());
+    return ui.pumped;
 }
 
-// Times check against reading every file once, alternating the two in each iteration.
-void ratioToCat(benchmark::State& state, void (*check)(const std::string&)) {
-    Landscape& l = landscape();
+double cpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// A memory figure of the process in kB, by its name in /proc/self/status ("VmRSS:").
+long statusKb(std::string_view key) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind(key, 0) == 0)
+            return std::atol(line.c_str() + key.size());
+    return 0;
+}
+// The process's resident peak in kB since the last reset; resetting lets one check's peak be
+// told apart from what the fixture and earlier checks left.
+long peakKb() {
+    return statusKb("VmHWM:");
+}
+long residentKb() {
+    return statusKb("VmRSS:");
+}
+void resetPeak() {
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+// Alternates cat and the check in every iteration and compares their processor times.
+void ratioToCat(benchmark::State& state, bool everything) {
+    const Landscape& l = landscape();
+    const TRunOptions options = developerOptions(everything);
+    cat(l.read); // both sides warm
+    verify(options);
     double reference = 0, checked = 0;
-    using Clock = std::chrono::steady_clock;
+    long long pumped = 0;
     for (auto _ : state) {
-        const auto t0 = Clock::now();
-        readEveryFile(l.files);
-        const auto t1 = Clock::now();
-        check(l.base.string());
-        const auto t2 = Clock::now();
-        reference += std::chrono::duration<double>(t1 - t0).count();
-        checked += std::chrono::duration<double>(t2 - t1).count();
+        const double t0 = cpuSeconds();
+        cat(l.read);
+        const double t1 = cpuSeconds();
+        pumped = verify(options);
+        const double t2 = cpuSeconds();
+        reference += t1 - t0;
+        checked += t2 - t1;
     }
-    state.counters["files"] = static_cast<double>(l.files.size());
+    // The peak, untimed: what earlier checks freed goes back first, so it does not hide this
+    // one's peak.
+    malloc_trim(0);
+    const long before = residentKb();
+    resetPeak();
+    verify(options);
+    const long peak = peakKb() - before;
+    const double n = static_cast<double>(state.iterations());
+    state.counters["files"] = static_cast<double>(l.read.size());
+    state.counters["cat_ms"] = reference / n * 1e3;
+    state.counters["check_ms"] = checked / n * 1e3;
     state.counters["ratio_to_cat"] = reference > 0 ? checked / reference : 0;
+    state.counters["pumps"] = static_cast<double>(pumped);
+    state.counters["peak_MB"] = static_cast<double>(peak) / 1024;
 }
 
-void BM_DeveloperCheck(benchmark::State& state) {
-    ratioToCat(state, developerCheck);
+void BM_DeveloperCheckDefaults(benchmark::State& state) {
+    ratioToCat(state, false);
 }
-BENCHMARK(BM_DeveloperCheck)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_DeveloperCheckDefaults)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->Iterations(4)
+    ->Repetitions(5)
+    ->DisplayAggregatesOnly(true);
 
-void BM_UsageScope(benchmark::State& state) {
-    ratioToCat(state, usageScope);
+void BM_DeveloperCheckEveryOption(benchmark::State& state) {
+    ratioToCat(state, true);
 }
-BENCHMARK(BM_UsageScope)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_DeveloperCheckEveryOption)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->Iterations(4)
+    ->Repetitions(5)
+    ->DisplayAggregatesOnly(true);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    // The checker pumps a widget application's events; without a display it runs offscreen.
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -22,6 +22,26 @@ std::string TCheckContext::landscape(std::string_view scene) const {
     return joinPath(joinPath(baseDir_, "Landscapes"), scene);
 }
 
+TScenePlaces& TCheckContext::places(const std::string& scene) {
+    TScenePlaces& p = scenePlaces[scene];
+    if (!p.landscape.empty() && p.base == baseDir_ && p.install == installFolder)
+        return p;
+    p = {};
+    p.base = baseDir_;
+    p.install = installFolder;
+    p.landscape = landscape(scene);
+    p.airports = joinPath(p.landscape, "Airports");
+    p.objects = joinPath(p.landscape, "World/Objects");
+    p.objectTextures = joinPath(p.landscape, "World/Objects/Textures");
+    p.installObjects = joinPath(installFolder, "World/Objects");
+    p.textures = joinPath(p.landscape, "World/Textures");
+    p.autogen = joinPath(p.landscape, "Autogen");
+    p.ownFolder = lowerAscii(slashes("Landscapes/" + scene));
+    p.keptPlaces = "kept\n" + baseDir_ + "\n" + installFolder + "\n" + p.landscape;
+    p.basePlaces = "base\n" + baseDir_;
+    return p;
+}
+
 void TUsageLists::Index::update(const std::vector<TFichier>& list) {
     if (list.size() < indexed) { // emptied behind our back: start again
         first.clear();
@@ -51,11 +71,30 @@ int TUsageLists::findTexture(const std::vector<std::string>& keys) {
     return best;
 }
 
+TUsageLists::Memo& TUsageLists::textureMemo(const std::string& places) {
+    const size_t before = textureIndex_.indexed;
+    textureIndex_.update(textures);
+    if (textureIndex_.indexed != before || textureIndex_.indexed != memoIndexed_ ||
+        textureHigh != memoHigh_) {
+        textureMemos_.clear();
+        last_.memo = nullptr;
+        memoIndexed_ = textureIndex_.indexed;
+        memoHigh_ = textureHigh;
+    }
+    if (!last_.memo || last_.places != places) {
+        last_.memo = &textureMemos_[places];
+        last_.places = places;
+    }
+    return *last_.memo;
+}
+
 void TUsageLists::clear() {
     objects.clear();
     textures.clear();
     objectIndex_ = {};
     textureIndex_ = {};
+    textureMemos_.clear();
+    last_.memo = nullptr;
 }
 
 } // namespace checking

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "landscape_checking/core/FileLookup.h"
+#include "landscape_checking/core/MeshTable.h"
 #include "landscape_checking/core/Report.h"
 
 namespace checking {
@@ -52,6 +54,19 @@ struct TUsageLists {
     int findObject(const std::string& key);
     // The first texture entry up to textureHigh whose path's key is one of keys; -1 when none.
     int findTexture(const std::vector<std::string>& keys);
+    // findTexture of the keys that keysOf(keys) makes of the reference ref joined to a set of
+    // places that places names. Models share most of their references, so the answer is kept
+    // by places and reference while the texture list and textureHigh stay as they are.
+    template <class KeysOf>
+    int findTextureOf(const std::string& places, const std::string& ref, KeysOf&& keysOf) {
+        auto& memo = textureMemo(places);
+        if (const auto known = memo.find(ref); known != memo.end())
+            return known->second;
+        keysOf(keys_);
+        const int e = findTexture(keys_);
+        memo.emplace(ref, e);
+        return e;
+    }
     // Both lists empty, and what was indexed of them.
     void clear();
 
@@ -62,8 +77,54 @@ private:
         // Brings the index up to list, whose entries from indexed on are new.
         void update(const std::vector<TFichier>& list);
     };
+    using Memo = std::unordered_map<std::string, int>;
+    // The answers kept for places, all dropped when the texture list or textureHigh moved.
+    Memo& textureMemo(const std::string& places);
+
     Index objectIndex_, textureIndex_;
+    std::unordered_map<std::string, Memo> textureMemos_;
+    // The places asked last and their answers: a model's lookups come one place after another.
+    // A copy finds its own again.
+    struct Last {
+        std::string places;
+        Memo* memo = nullptr;
+        Last() = default;
+        Last(const Last&) {}
+        Last& operator=(const Last&) {
+            memo = nullptr;
+            return *this;
+        }
+    } last_;
+    size_t memoIndexed_ = 0;
+    int memoHigh_ = -1;
+    std::vector<std::string> keys_;
 };
+
+// A model file's object table as this run read it, with the file's size; read is false when
+// the file could not be read.
+struct TModelFile {
+    bool read = false;
+    std::int64_t size = 0;
+    TMeshTable table;
+};
+
+// The folders the model-file scans derive from one landscape, made once per landscape: a run
+// scans thousands of models of a landscape, in a handful of folders.
+struct TScenePlaces {
+    std::string base, install; // the folders they were made from
+    std::string landscape, airports, objects, objectTextures, installObjects, textures, autogen;
+    std::string ownFolder;              // "Landscapes/" + scene, folded
+    std::string keptPlaces, basePlaces; // keys of the usage scope's texture lookups
+    struct Hash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    // The key of the texture lookups of the models of one folder, by that folder.
+    std::unordered_map<std::string, std::string, Hash, std::equal_to<>> modelKeys;
+};
+
+// Distinct model names of a placement list in order of first appearance, with their counts.
+using TNameCounts = std::vector<std::pair<std::string, int>>;
 
 // Everything a check reads and writes besides its own arguments.
 struct TCheckContext {
@@ -87,6 +148,15 @@ struct TCheckContext {
     std::string installFolder;
     TCheckOptions options;
     TFileLookup files;
+    // The model files read so far, by real path. The scopes of one run read the same models
+    // again (placed objects, Autogen, all objects, usage): each is read from disk once.
+    std::unordered_map<std::string, TModelFile> models;
+    // The same for placement lists, read by the placed-object and usage scopes; nothing for a
+    // list that could not be read.
+    std::unordered_map<std::string, std::optional<TNameCounts>> placementLists;
+    // By scene.
+    std::unordered_map<std::string, TScenePlaces> scenePlaces;
+    TScenePlaces& places(const std::string& scene);
 
 private:
     std::string baseDir_;

@@ -30,19 +30,30 @@ public:
 TChecks::TChecks() : host_(std::make_unique<Host>()) {}
 TChecks::~TChecks() = default;
 
-TCheckContext& TChecks::context(TCheckRun& run, bool freshLookups) {
+TCheckContext& TChecks::context(TCheckRun& run) {
     host_->run = &run;
-    // Every run has a working folder of its own: a new one means what was looked up before
-    // may have changed on disk.
-    if (!ctx_ || runWork_ != run.work.path() || &ctx_->report != &run.report ||
-        &ctx_->work != &run.work) {
-        ctx_ = std::make_unique<TCheckContext>(run.report, run.work, ghosts_, usage_, *host_);
-        runWork_ = run.work.path();
-    }
     const TRunOptions& o = run.options;
-    if (ctx_->baseDir() != trimSeparators(o.baseDir) || freshLookups)
+    // Every run has a working folder of its own: a new one means what was looked up or read
+    // before may have changed on disk. Within a run nothing is written, so the scans share
+    // what each found on disk.
+    const bool fresh = !ctx_ || runWork_ != run.work.serial() || &ctx_->report != &run.report ||
+                       &ctx_->work != &run.work;
+    if (fresh) {
+        ctx_ = std::make_unique<TCheckContext>(run.report, run.work, ghosts_, usage_, *host_);
+        runWork_ = run.work.serial();
+    }
+    // The folders are trimmed again only when the options give them otherwise.
+    bool baseMoved = false;
+    if (fresh || givenBase_ != o.baseDir) {
+        baseMoved = ctx_->baseDir() != trimSeparators(o.baseDir);
+        givenBase_ = o.baseDir;
+    }
+    if (baseMoved)
         ctx_->setBaseDir(o.baseDir);
-    ctx_->installFolder = trimSeparators(o.installFolder);
+    if (fresh || givenInstall_ != o.installFolder) {
+        ctx_->installFolder = trimSeparators(o.installFolder);
+        givenInstall_ = o.installFolder;
+    }
     ctx_->options = {o.detail, o.tree, o.hexa, o.errors, o.fixGhosts, o.expert, o.debugGhosts};
     return *ctx_;
 }
@@ -67,36 +78,36 @@ void TChecks::publish(TCheckRun& run, size_t from) {
 }
 
 void TChecks::basicCheck(TCheckRun& run, const std::string& scene) {
-    InstallationCheck(context(run, true), scene);
+    InstallationCheck(context(run), scene);
 }
 
 void TChecks::ChkObjAirports(TCheckRun& run, const std::string&, const std::string& scene) {
     syncGhosts(run);
     const size_t before = ghosts_.rows().size();
-    checking::ChkObjAirports(context(run, true), scene);
+    checking::ChkObjAirports(context(run), scene);
     publish(run, before);
 }
 
 void TChecks::ChercheObj(TCheckRun& run, const std::string&, const std::string& scene) {
     syncGhosts(run);
     const size_t before = ghosts_.rows().size();
-    checking::ChercheObj(context(run, true), scene);
+    checking::ChercheObj(context(run), scene);
     publish(run, before);
 }
 
 void TChecks::Presence(TCheckRun& run, const std::string& scene, const std::string& path) {
     syncGhosts(run);
     const size_t before = ghosts_.rows().size();
-    checking::Presence(context(run, false), scene, path);
+    checking::Presence(context(run), scene, path);
     publish(run, before);
 }
 
 void TChecks::usageScope(TCheckRun& run, const std::string& scene) {
-    UsageCount(context(run, true), scene);
+    UsageCount(context(run), scene);
 }
 
 void TChecks::repairGhosts(TCheckRun& run) {
-    TCheckContext& ctx = context(run, true);
+    TCheckContext& ctx = context(run);
     syncGhosts(run);
     // The repair works on the rows the user sees, found again among the collected ones by
     // file and place, each place once; rows of another base folder are dropped.

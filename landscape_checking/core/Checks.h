@@ -27,7 +27,7 @@ public:
 
 private:
     class Host;
-    TCheckContext& context(TCheckRun& run, bool freshLookups);
+    TCheckContext& context(TCheckRun& run);
     // Keeps the full rows in step with the run's ghost list (which the driver may empty).
     void syncGhosts(TCheckRun& run);
     // Adds the rows collected from index from on to the run's ghost list.
@@ -37,7 +37,9 @@ private:
     TUsageLists usage_;
     std::unique_ptr<Host> host_;
     std::unique_ptr<TCheckContext> ctx_;
-    std::string runWork_;
+    std::uint64_t runWork_ = 0;
+    // The folders of the options last seen, as given; a check asks for the context per model.
+    std::string givenBase_, givenInstall_;
 };
 
 } // namespace checking

@@ -1,8 +1,15 @@
 #include "landscape_checking/core/Clock.h"
 
+#include <chrono>
 #include <cstdio>
 
 namespace checking {
+
+std::int64_t IClock::ticks() const {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 std::string formatElapsed(const QDateTime& start, const QDateTime& now) {
     qint64 seconds = start.secsTo(now);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <cstdint>
 #include <string>
 
 namespace checking {
@@ -10,6 +11,8 @@ class IClock {
 public:
     virtual ~IClock() = default;
     virtual QDateTime now() const = 0;
+    // Milliseconds on a clock that never goes back, for pacing work; only differences count.
+    virtual std::int64_t ticks() const;
 };
 
 class TSystemClock : public IClock {

@@ -1,23 +1,23 @@
 #include "landscape_checking/core/FileLookup.h"
 
+#include "landscape_checking/core/FolderRead.h"
+
 #include <algorithm>
 #include <dirent.h>
-#include <filesystem>
 #include <sys/stat.h>
-
-namespace fs = std::filesystem;
 
 namespace checking {
 
 std::string slashes(std::string_view path) {
-    std::string out;
-    out.reserve(path.size());
+    std::string out(path.size(), '\0');
+    size_t n = 0;
     for (char c : path) {
         const char s = c == '\\' ? '/' : c;
-        if (s == '/' && !out.empty() && out.back() == '/')
+        if (s == '/' && n > 0 && out[n - 1] == '/')
             continue;
-        out += s;
+        out[n++] = s;
     }
+    out.resize(n);
     return out;
 }
 
@@ -30,8 +30,12 @@ std::string lowerAscii(std::string_view s) {
 }
 
 bool hasExtension(std::string_view path, std::string_view ext) {
+    const auto lower = [](char c) {
+        return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    };
     return path.size() >= ext.size() &&
-           lowerAscii(path.substr(path.size() - ext.size())) == lowerAscii(ext);
+           std::equal(ext.begin(), ext.end(), path.end() - static_cast<std::ptrdiff_t>(ext.size()),
+                      [&](char e, char p) { return lower(e) == lower(p); });
 }
 
 bool leavesTree(std::string_view name) {
@@ -69,20 +73,15 @@ const TFileLookup::Listing& TFileLookup::listing(const std::string& folder) {
     if (found != folders_.end())
         return found->second;
     Listing list;
-    if (DIR* dir = opendir(folder.empty() ? "." : folder.c_str())) {
-        list.readable = true;
-        while (const dirent* d = readdir(dir)) {
-            const std::string_view name = d->d_name;
-            if (name == "." || name == "..")
-                continue;
-            // The first spelling wins, as a search would.
-            auto [it, added] = list.names.try_emplace(lowerAscii(name));
-            if (added)
-                it->second = {std::string(name), d->d_type, false};
-            else
-                it->second.others = true;
-        }
-        closedir(dir);
+    const TFolderRead& read = readFolder(folder.empty() ? "." : folder);
+    list.readable = read.readable;
+    for (const auto& d : read.entries) {
+        // The first spelling wins, as a search would.
+        auto [it, added] = list.names.try_emplace(lowerAscii(d.name));
+        if (added)
+            it->second = {d.name, d.type, false};
+        else
+            it->second.others = true;
     }
     return folders_.emplace(folder, std::move(list)).first->second;
 }
@@ -181,9 +180,9 @@ TFileLookup::Entry TFileLookup::locate(const std::string& path) {
 
 TFileLookup::Entry& TFileLookup::entry(std::string_view raw) {
     // Most paths come already in the stored form: found without building one.
-    bool stored = raw.size() <= 1 || raw.back() != '/';
-    for (size_t i = 0; stored && i < raw.size(); ++i)
-        stored = raw[i] != '\\' && (raw[i] != '/' || i == 0 || raw[i - 1] != '/');
+    const bool stored = (raw.size() <= 1 || raw.back() != '/') &&
+                        raw.find('\\') == std::string_view::npos &&
+                        raw.find("//") == std::string_view::npos;
     if (stored) {
         auto found = known_.find(raw);
         if (found != known_.end())
@@ -249,24 +248,42 @@ bool TFileLookup::unreadableDir(std::string_view path) {
 
 namespace {
 
+// The folder's files and sub-folders by name, each sorted; links count as what they lead to.
+// The type each entry comes with spares a call to the disk for all but links and what the
+// folder leaves unknown.
 void entries(std::string_view folder, std::vector<std::string>* files,
              std::vector<std::string>* dirs) {
-    std::error_code ec;
-    for (fs::directory_iterator it(fs::path(std::string(folder)), ec), end; !ec && it != end;
-         it.increment(ec)) {
-        std::error_code kind;
-        const std::string name = it->path().filename().string();
-        if (it->is_directory(kind)) {
-            if (dirs)
-                dirs->push_back(name);
-        } else if (files && it->is_regular_file(kind)) {
-            files->push_back(name);
+    const std::string path(folder);
+    // Names point into the folder's read and are sorted before they are copied: fewer moves.
+    std::vector<const std::string*> fileNames, dirNames;
+    for (const auto& d : readFolder(path).entries) {
+        const std::string& name = d.name;
+        bool isDir = d.type == DT_DIR, isFile = d.type == DT_REG;
+        if (d.type == DT_LNK || d.type == DT_UNKNOWN) {
+            struct stat info {};
+            const std::string entry =
+                path.empty() || path.back() == '/' ? path + name : path + "/" + name;
+            if (stat(entry.c_str(), &info) != 0)
+                continue;
+            isDir = S_ISDIR(info.st_mode);
+            isFile = S_ISREG(info.st_mode);
         }
+        if (isDir && dirs)
+            dirNames.push_back(&name);
+        else if (isFile && files)
+            fileNames.push_back(&name);
     }
+    const auto sorted = [](std::vector<const std::string*>& names, std::vector<std::string>& out) {
+        std::sort(names.begin(), names.end(),
+                  [](const std::string* a, const std::string* b) { return *a < *b; });
+        out.reserve(out.size() + names.size());
+        for (const std::string* name : names)
+            out.push_back(*name);
+    };
     if (files)
-        std::sort(files->begin(), files->end());
+        sorted(fileNames, *files);
     if (dirs)
-        std::sort(dirs->begin(), dirs->end());
+        sorted(dirNames, *dirs);
 }
 
 std::string join(std::string_view folder, const std::string& name) {

@@ -14,6 +14,11 @@ namespace checking {
 // followed, so a loop of links cannot trap the search. An unreadable folder adds nothing.
 std::vector<std::string> findFiles(const std::string& folder,
                                    std::initializer_list<std::string_view> exts, bool recursive);
+// findFiles for each of exts apart, from one walk of the folders: list i holds what
+// findFiles(folder, {exts[i]}, recursive) gives.
+std::vector<std::vector<std::string>> findFilesEach(const std::string& folder,
+                                                    std::initializer_list<std::string_view> exts,
+                                                    bool recursive);
 
 // Visible sub-folder names of folder, sorted ("." names are hidden on this system).
 std::vector<std::string> visibleSubfolders(const std::string& folder);

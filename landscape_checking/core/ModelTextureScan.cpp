@@ -20,12 +20,8 @@ constexpr std::array internalTextures{"AUVG.BMP",         "AUVBG.BMP", "NPG.BMP"
                                       "ASPHALTPAINT.BMP", "GRASS.BMP", "GRASSPAINT.BMP"};
 constexpr std::array genericCodes{"aaaaaa", "bbbbbb", "cccccc", "dddddd", "eeeeee", "ffffff"};
 
-std::string upperAscii(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    return out;
+char upperAscii(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
 // A path as the report shows it upper-cased, whatever its letters.
@@ -33,8 +29,13 @@ std::string upperPath(const std::string& path) {
     return QString::fromStdString(path).toUpper().toStdString();
 }
 
-template <size_t N> bool isOneOf(const std::string& upper, const std::array<const char*, N>& list) {
-    return std::any_of(list.begin(), list.end(), [&](const char* s) { return upper == s; });
+// Whether s, its ASCII letters upper-cased, is one of list.
+template <size_t N> bool isOneOf(std::string_view s, const std::array<const char*, N>& list) {
+    return std::any_of(list.begin(), list.end(), [&](std::string_view upper) {
+        return s.size() == upper.size() &&
+               std::equal(s.begin(), s.end(), upper.begin(),
+                          [](char c, char u) { return upperAscii(c) == u; });
+    });
 }
 
 std::string replaceAll(std::string s, std::string_view from, std::string_view to) {
@@ -46,8 +47,15 @@ std::string replaceAll(std::string s, std::string_view from, std::string_view to
     return s;
 }
 
+// Single backslashes only, as most references are.
+bool singleBackslashes(std::string_view s) {
+    return s.find('/') == std::string_view::npos && s.find("\\\\") == std::string_view::npos;
+}
+
 // The separators of a reference made single backslashes, in the order the report shows them.
 std::string normaliseReference(std::string s) {
+    if (singleBackslashes(s))
+        return s;
     s = replaceAll(std::move(s), "\\/", "\\");
     s = replaceAll(std::move(s), "//", "\\");
     s = replaceAll(std::move(s), "/\\", "\\");
@@ -84,17 +92,16 @@ enum class Found { None, Base, Install, ModelDir, Airports, Objects };
 // The lookups that find a referenced texture file, in the scan's order; internal names come
 // between the install folder and the model's folder and are tested by the caller.
 struct Lookup {
-    Lookup(TCheckContext& ctx, std::string landscape, std::string modelDir)
-        : ctx(ctx), landscape(std::move(landscape)), modelDir(std::move(modelDir)),
-          firsts(ctx.files.memo(std::string("texture places\n") + ctx.baseDir() + "\n" +
-                                ctx.installFolder + "\n" + this->modelDir + "\n" +
-                                this->landscape)) {}
+    Lookup(TCheckContext& ctx, const TScenePlaces& places,
+           const std::pair<const std::string, std::string>& model)
+        : ctx(ctx), landscape(places.landscape), modelDir(model.first), airports(places.airports),
+          objects(places.objects), firsts(ctx.files.memo(model.second)) {}
 
     TCheckContext& ctx;
-    std::string landscape;
-    std::string modelDir;
-    std::string airports = joinPath(landscape, "Airports");
-    std::string objects = joinPath(landscape, "World/Objects");
+    const std::string& landscape;
+    const std::string& modelDir;
+    const std::string& airports;
+    const std::string& objects;
     // What a reference that climbs with ".." may reach from the model's folder.
     std::string_view modelRoot = within(modelDir, ctx.baseDir())       ? ctx.baseDir()
                                  : within(modelDir, ctx.installFolder) ? ctx.installFolder
@@ -144,11 +151,13 @@ struct Lookup {
             return false;
         return joinWithinInto(scratch, root(where), folder(where), r) && ctx.files.isFile(scratch);
     }
-    // The first place, in the scan's order, that holds r as a file.
-    Found first(const std::string& r) const {
-        const auto known = firsts.find(r);
+    // The first place, in the scan's order, that holds the reference ref as a file; kept by ref
+    // as stored, so a known one costs no separator pass.
+    Found first(const std::string& ref) const {
+        const auto known = firsts.find(ref);
         if (known != firsts.end())
             return static_cast<Found>(known->second);
+        const std::string r = slashes(ref);
         Found found = Found::None;
         for (Found f :
              {Found::Base, Found::Install, Found::ModelDir, Found::Airports, Found::Objects})
@@ -156,49 +165,85 @@ struct Lookup {
                 found = f;
                 break;
             }
-        firsts.emplace(r, static_cast<int>(found));
+        firsts.emplace(ref, static_cast<int>(found));
         return found;
     }
     bool resolves(const std::string& ref) const {
-        return !ref.empty() && first(slashes(ref)) != Found::None;
+        return !ref.empty() && first(ref) != Found::None;
     }
 };
 
 struct Row {
-    TMeshRow mesh;
-    std::string texturePath;
+    explicit Row(const TMeshRow* m) : mesh(m) {}
+    const TMeshRow* mesh;
+    // Where the texture was found, or what stands for it, once that is not the stored reference.
+    std::string placed;
+    bool replaced = false;
+    const std::string& texturePath() const { return replaced ? placed : mesh->texture; }
+    void setPath(std::string path) {
+        placed = std::move(path);
+        replaced = true;
+    }
     bool missing = false;
     bool extraneous = false;
     int kind = 0;
     bool baked = false;
 };
 
+// The key of the texture lookups of models in modelDir, the folder itself kept beside it.
+const std::pair<const std::string, std::string>& modelKey(TScenePlaces& places,
+                                                          std::string_view modelDir) {
+    auto& keys = places.modelKeys;
+    auto known = keys.find(modelDir);
+    if (known == keys.end())
+        known = keys.emplace(std::string(modelDir),
+                             "texture places\n" + places.base + "\n" + places.install + "\n" +
+                                 std::string(modelDir) + "\n" + places.landscape)
+                    .first;
+    return *known;
+}
+
+std::string_view fileNameOf(std::string_view ref) {
+    size_t start = ref.size();
+    while (start > 0 && ref[start - 1] != '\\' && ref[start - 1] != '/' && ref[start - 1] != ':')
+        --start;
+    return ref.substr(start);
+}
+
 } // namespace
 
 std::string referenceFileName(const std::string& ref) {
-    const size_t cut = ref.find_last_of("\\/:");
-    return cut == std::string::npos ? ref : ref.substr(cut + 1);
+    return std::string(fileNameOf(ref));
 }
 
-bool readModelTable(TCheckContext& ctx, const std::string& modelPath, TMeshTable& table,
-                    std::int64_t* fileSize, bool ficSpelling) {
+namespace {
+
+// readModelTable of a model whose real path the caller has looked up.
+const TModelFile* readModelTableAt(TCheckContext& ctx, const std::string& modelPath,
+                                   const std::string& real, bool ficSpelling) {
     TReport& report = ctx.report;
     if (!hasExtension(modelPath, ".c3d")) {
         report.write(TextId::ModelNotC3d, {modelPath});
-        return false;
+        return nullptr;
     }
-    const auto bytes = ctx.work.snapshot(ctx.files.resolve(modelPath).value_or(modelPath));
-    if (!bytes) {
+    auto [known, added] = ctx.models.try_emplace(real);
+    TModelFile& model = known->second;
+    if (added) {
+        if (const auto bytes = ctx.work.snapshot(known->first)) {
+            model.read = true;
+            model.size = static_cast<std::int64_t>(bytes->size());
+            model.table = ReadMeshTable(*bytes);
+        }
+    }
+    if (!model.read) {
         report.write(ficSpelling ? TextId::CopyNotFoundFic : TextId::CopyNotFound,
                      {ctx.work.path() + "fictemp.c3d"});
-        return false;
+        return nullptr;
     }
-    if (fileSize)
-        *fileSize = static_cast<std::int64_t>(bytes->size());
-    table = ReadMeshTable(*bytes);
+    const TMeshTable& table = model.table;
     switch (table.error) {
     case MeshTableError::None:
-        return true;
+        return &model;
     case MeshTableError::Magic:
         report.write(TextId::ModelBadMagic, {modelPath});
         break;
@@ -212,7 +257,17 @@ bool readModelTable(TCheckContext& ctx, const std::string& modelPath, TMeshTable
         report.write(TextId::ModelTruncated, {modelPath, std::to_string(table.badObject)});
         break;
     }
-    return false;
+    return nullptr;
+}
+
+} // namespace
+
+const TModelFile* readModelTable(TCheckContext& ctx, const std::string& modelPath,
+                                 bool ficSpelling) {
+    if (!hasExtension(modelPath, ".c3d"))
+        return readModelTableAt(ctx, modelPath, modelPath, ficSpelling);
+    return readModelTableAt(ctx, modelPath, ctx.files.resolve(modelPath).value_or(modelPath),
+                            ficSpelling);
 }
 
 void reportMissingModel(TCheckContext& ctx) {
@@ -231,39 +286,45 @@ void Presence(TCheckContext& ctx, const std::string& scene, const std::string& m
     }
     const std::string real = ctx.files.resolve(modelPath).value_or(modelPath);
     const size_t cut = real.find_last_of('/');
-    Lookup lookup{ctx, ctx.landscape(scene), cut == std::string::npos ? "" : real.substr(0, cut)};
+    TScenePlaces& places = ctx.places(scene);
+    Lookup lookup{ctx, places,
+                  modelKey(places, cut == std::string::npos
+                                       ? std::string_view()
+                                       : std::string_view(real).substr(0, cut))};
 
-    TMeshTable table;
-    std::int64_t fileSize = 0;
-    const bool readable = readModelTable(ctx, modelPath, table, &fileSize);
+    const TModelFile* model = readModelTableAt(ctx, modelPath, real, false);
+    const bool readable = model != nullptr;
     if (!readable && tree)
         report.setImage(report.current().file, 2);
+    const std::int64_t fileSize = readable ? model->size : 0;
     std::vector<Row> rows;
-    if (readable)
-        for (auto& mesh : table.rows)
-            rows.push_back({mesh, mesh.texture});
+    if (readable) {
+        rows.reserve(model->table.rows.size());
+        for (const auto& mesh : model->table.rows)
+            rows.emplace_back(&mesh);
+    }
 
     int present = 0, missing = 0, extraneous = 0, untextured = 0, fileKind = 0;
     bool holdsUntextured = false;
-    const std::string ownFolder = folded("Landscapes/" + scene);
+    const std::string& ownFolder = places.ownFolder;
     for (Row& row : rows) {
         ctx.host.processMessages();
         bool settled = false;
         bool isPresent = false;
         bool presentTwin = false;
         bool internal = false;
-        const std::string upperName = upperAscii(row.mesh.name);
-        if (row.texturePath.empty()) {
+        const std::string& name = row.mesh->name;
+        if (row.mesh->texture.empty()) {
             const auto own =
                 ctx.installFolder.empty()
                     ? std::nullopt
                     : joinWithin(ctx.installFolder, joinPath(ctx.installFolder, "World/Textures"),
-                                 row.mesh.name + ".dds");
+                                 name + ".dds");
             if (own && ctx.files.isFile(*own)) {
                 isPresent = true;
-                row.texturePath = *own;
+                row.setPath(*own);
                 settled = true;
-            } else if (isOneOf(upperName, internalObjects)) {
+            } else if (isOneOf(name, internalObjects)) {
                 internal = true;
                 settled = true;
             } else {
@@ -273,21 +334,20 @@ void Presence(TCheckContext& ctx, const std::string& scene, const std::string& m
                 holdsUntextured = true;
             }
         } else {
-            const std::string& ref = row.texturePath;
-            const Found first = lookup.first(slashes(ref));
+            const std::string& ref = row.mesh->texture;
+            const Found first = lookup.first(ref);
             if (first == Found::Base || first == Found::Install) {
                 isPresent = presentTwin = true;
-            } else if (isOneOf(upperName, internalObjects) ||
-                       isOneOf(upperAscii(ref), internalTextures)) {
+            } else if (isOneOf(name, internalObjects) || isOneOf(ref, internalTextures)) {
                 internal = true;
                 settled = true;
             } else if (first == Found::ModelDir) {
                 isPresent = presentTwin = true;
-                row.texturePath = lookup.at(first, slashes(ref));
+                row.setPath(lookup.at(first, slashes(ref)));
                 settled = true;
             } else if (first == Found::Airports || first == Found::Objects) {
                 isPresent = true;
-                row.texturePath = lookup.at(first, slashes(ref));
+                row.setPath(lookup.at(first, slashes(ref)));
                 settled = true;
             } else {
                 row.kind = 2;
@@ -301,19 +361,20 @@ void Presence(TCheckContext& ctx, const std::string& scene, const std::string& m
             ++present;
             report.raise(Counter::Present, presentTwin && tree);
             if (internal)
-                row.texturePath = report.tr(TextId::Internal);
+                row.setPath(report.tr(TextId::Internal));
         }
         if (!settled && row.kind != 0) {
-            row.texturePath = normaliseReference(row.texturePath);
-            if (!startsWithFolded(row.texturePath, ownFolder) &&
-                !startsWithFolded(row.texturePath, "world/textures/")) {
+            if (!singleBackslashes(row.texturePath()))
+                row.setPath(normaliseReference(row.texturePath()));
+            if (!startsWithFolded(row.texturePath(), ownFolder) &&
+                !startsWithFolded(row.texturePath(), "world/textures/")) {
                 row.kind += 4;
                 row.extraneous = true;
                 ++extraneous;
                 report.raise(Counter::Extraneous, tree);
                 if (ctx.options.detail >= 3)
                     report.write(TextId::FoundExtraneous,
-                                 {row.texturePath, std::to_string(row.kind)});
+                                 {row.texturePath(), std::to_string(row.kind)});
             }
         }
         fileKind = std::max(fileKind, row.kind);
@@ -321,18 +382,23 @@ void Presence(TCheckContext& ctx, const std::string& scene, const std::string& m
     }
 
     const int detail = ctx.options.detail;
-    for (size_t i = 0; i < rows.size() && !rows[i].mesh.name.empty(); ++i) {
+    // Where a ghost's generic replacement would be, and the names tried, their storage reused.
+    const bool ghosts = ctx.options.hexa && ctx.options.fixGhosts && detail >= 2;
+    const std::string& autogenFolder = places.autogen;
+    const std::string genericFolder = ghosts ? joinPath(autogenFolder, "Textures") : "";
+    std::string genericName, genericFile, repaired;
+    for (size_t i = 0; i < rows.size() && !rows[i].mesh->name.empty(); ++i) {
         Row& row = rows[i];
-        const std::string fileName = referenceFileName(row.texturePath);
-        row.baked =
-            ctx.options.hexa && fileName.size() >= 12 && fileName.compare(0, 6, "baked_") == 0;
+        const TMeshRow& mesh = *row.mesh;
+        const std::string_view fileName = fileNameOf(row.texturePath());
+        row.baked = ctx.options.hexa && fileName.size() >= 12 && fileName.substr(0, 6) == "baked_";
         if (row.baked && row.kind == 1)
             row.kind = 17;
         const std::string number = std::to_string(i + 1);
         if (detail == 3 || (detail == 2 && (row.missing || row.extraneous)))
             report.write(TextId::MeshLine,
-                         {row.baked ? "h" : " ", number, row.mesh.name,
-                          row.missing ? report.tr(TextId::StatusMissing) : "", row.texturePath});
+                         {row.baked ? "h" : " ", number, mesh.name,
+                          row.missing ? report.tr(TextId::StatusMissing) : "", row.texturePath()});
         if (row.baked && row.missing && ctx.options.fixGhosts && detail >= 2) {
             TGhostRow ghost;
             ghost.landscape = scene;
@@ -340,23 +406,22 @@ void Presence(TCheckContext& ctx, const std::string& scene, const std::string& m
             ghost.meshIndex = static_cast<int>(i + 1);
             // The code starts six characters into the file name as it stands in the stored
             // reference, whatever folders precede it.
-            const std::string& stored = row.mesh.texture;
-            const size_t nameStart = stored.size() - referenceFileName(stored).size();
-            ghost.offset = row.mesh.texLenPos + 1 + static_cast<std::int64_t>(nameStart) + 6;
+            const std::string& stored = mesh.texture;
+            const size_t nameStart = stored.size() - fileNameOf(stored).size();
+            ghost.offset = mesh.texLenPos + 1 + static_cast<std::int64_t>(nameStart) + 6;
             ghost.textureName = fileName;
             ghost.suffix = fileName.size() > 13 ? fileName.substr(13) : "";
             ghost.storedReference = stored;
-            ghost.texLenPos = row.mesh.texLenPos;
+            ghost.texLenPos = mesh.texLenPos;
             ghost.fileSize = fileSize;
-            ghost.autogenFolder = joinPath(lookup.landscape, "Autogen");
-            const std::string genericFolder = joinPath(ghost.autogenFolder, "Textures");
+            ghost.autogenFolder = autogenFolder;
             for (const char* code : genericCodes) {
-                const std::string genericFile =
-                    joinPath(genericFolder, std::string("baked_") + code + "_" + ghost.suffix);
-                std::string repaired = stored;
-                repaired.replace(nameStart + 6, 6, code);
-                if (!ghost.suffix.empty() && ctx.files.isFile(genericFile) &&
-                    lookup.resolves(repaired)) {
+                if (ghost.suffix.empty())
+                    break;
+                genericName.assign("baked_").append(code).append("_").append(ghost.suffix);
+                joinPathInto(genericFile, genericFolder, genericName);
+                repaired.assign(stored).replace(nameStart + 6, 6, code);
+                if (ctx.files.isFile(genericFile) && lookup.resolves(repaired)) {
                     ghost.generic = code;
                     if (ctx.options.expert && ctx.options.debugGhosts)
                         report.write(TextId::DebugGeneric, {genericFile});
@@ -367,8 +432,8 @@ void Presence(TCheckContext& ctx, const std::string& scene, const std::string& m
         }
         if (tree) {
             auto node =
-                report.addChild(report.current().file, report.tr(TextId::MeshNodeCaption,
-                                                                 {row.mesh.name, row.texturePath}));
+                report.addChild(report.current().file,
+                                report.tr(TextId::MeshNodeCaption, {mesh.name, row.texturePath()}));
             report.current().mesh = node;
             report.setImage(node, row.kind);
         }
@@ -389,34 +454,34 @@ void Presence(TCheckContext& ctx, const std::string& scene, const std::string& m
 
 void PresenceFic(TCheckContext& ctx, const std::string& scene, const std::string& modelPath) {
     TReport& report = ctx.report;
-    TMeshTable table;
-    if (!readModelTable(ctx, modelPath, table, nullptr, true))
+    const TModelFile* model = readModelTable(ctx, modelPath, true);
+    if (!model)
         return;
-    const std::string landscape = ctx.landscape(scene);
+    const TMeshTable& table = model->table;
     const int detail = ctx.options.detail;
     auto& list = ctx.usage.textures;
-    std::vector<std::string> keys;
     const std::string_view base = ctx.baseDir();
-    const std::string objects = joinPath(landscape, "World/Objects"),
-                      objectTextures = joinPath(landscape, "World/Objects/Textures"),
-                      installObjects = joinPath(ctx.installFolder, "World/Objects"),
-                      airports = joinPath(landscape, "Airports"),
-                      textures = joinPath(landscape, "World/Textures"),
-                      autogen = joinPath(landscape, "Autogen");
+    const TScenePlaces& places = ctx.places(scene);
+    const std::string &objects = places.objects, &objectTextures = places.objectTextures,
+                      &installObjects = places.installObjects, &airports = places.airports,
+                      &textures = places.textures, &autogen = places.autogen;
+    // The places of each lookup follow from these folders alone.
+    const std::string &keptPlaces = places.keptPlaces, &basePlaces = places.basePlaces;
     // First lookup, object by object: the folders where a model's textures are kept.
     for (const TMeshRow& mesh : table.rows) {
         ctx.host.processMessages();
         const std::string& ref = mesh.texture;
         if (ref.empty())
             continue;
-        placeKeys(keys, ref,
-                  {{base, objects},
-                   {base, objectTextures},
-                   {ctx.installFolder, installObjects},
-                   {base, airports},
-                   {base, textures},
-                   {base, autogen}});
-        const int e = ctx.usage.findTexture(keys);
+        const int e = ctx.usage.findTextureOf(keptPlaces, ref, [&](std::vector<std::string>& keys) {
+            placeKeys(keys, ref,
+                      {{base, objects},
+                       {base, objectTextures},
+                       {ctx.installFolder, installObjects},
+                       {base, airports},
+                       {base, textures},
+                       {base, autogen}});
+        });
         if (e < 0)
             continue;
         ++list[e].count;
@@ -429,8 +494,9 @@ void PresenceFic(TCheckContext& ctx, const std::string& scene, const std::string
         const std::string& ref = mesh.texture;
         if (ref.empty())
             continue;
-        placeKeys(keys, ref, {{base, base}});
-        const int e = ctx.usage.findTexture(keys);
+        const int e = ctx.usage.findTextureOf(basePlaces, ref, [&](std::vector<std::string>& keys) {
+            placeKeys(keys, ref, {{base, base}});
+        });
         if (e < 0)
             continue;
         if (detail >= 2)

@@ -17,11 +17,10 @@ void reportMissingModel(TCheckContext& ctx);
 // find counts twice (in the two entries they found).
 void PresenceFic(TCheckContext& ctx, const std::string& scene, const std::string& modelPath);
 
-// Reads a model file through its working copy. On failure the report has its "-" line and the
-// result is false.
-struct TMeshTable;
-bool readModelTable(TCheckContext& ctx, const std::string& modelPath, TMeshTable& table,
-                    std::int64_t* fileSize = nullptr, bool ficSpelling = false);
+// A model file's table, read through its working copy the first time the run asks for it. On
+// failure the report has its "-" line and the result is null.
+const TModelFile* readModelTable(TCheckContext& ctx, const std::string& modelPath,
+                                 bool ficSpelling = false);
 
 // The file-name part of a reference: after the last "\", "/" or ":".
 std::string referenceFileName(const std::string& ref);

@@ -25,48 +25,76 @@ std::string placedModel(const TCheckContext& ctx, const std::string& scene,
     return joinPath(joinPath(ctx.landscape(scene), "World/Objects"), slashes(name));
 }
 
-// Takes the working copy of the placement list and reads it; a message naming the list and
-// false when no copy can be made.
-bool loadPlacements(TCheckContext& ctx, const std::string& scene, TextId notAccessible,
-                    TNameCounts& names) {
-    const auto real = ctx.files.resolve(placementList(ctx, scene));
-    const auto bytes = real ? ctx.work.snapshot(*real) : std::nullopt;
-    if (!bytes) {
-        ctx.host.message(ctx.report.tr(notAccessible, {placementList(ctx, scene)}));
-        return false;
+// Counts the names of placement records as pieces of the list come in; every piece but the
+// last holds whole records. Names are kept by their bytes: a list holds many records of few
+// models.
+class PlacementCounter {
+public:
+    void add(std::span<const std::uint8_t> bytes) {
+        for (size_t pos = nameOffset; pos < bytes.size(); pos += recordSize) {
+            const size_t length = std::min<size_t>(bytes[pos], nameField);
+            const size_t end = std::min(bytes.size(), pos + 1 + length);
+            const std::string_view name(reinterpret_cast<const char*>(bytes.data()) + pos + 1,
+                                        end - pos - 1);
+            if (name.empty())
+                continue;
+            const auto known = rows_.find(name);
+            if (known != rows_.end()) {
+                ++names[known->second].second;
+            } else {
+                rows_.emplace(name, names.size());
+                names.emplace_back(std::string(name), 1);
+            }
+        }
     }
-    names = readPlacementNames(*bytes);
-    return true;
+    TNameCounts names;
+
+private:
+    struct Hash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    std::unordered_map<std::string, size_t, Hash, std::equal_to<>> rows_;
+};
+
+// The names of the placement list, through its working copy the first time the run asks; a
+// message naming the list and null when no copy can be made. The list is read in pieces of
+// whole records: a large landscape's list runs to tens of megabytes.
+const TNameCounts* loadPlacements(TCheckContext& ctx, const std::string& scene,
+                                  TextId notAccessible) {
+    const std::optional<TNameCounts>* names = nullptr;
+    if (const auto real = ctx.files.resolve(placementList(ctx, scene))) {
+        auto [known, added] = ctx.placementLists.try_emplace(*real);
+        if (added) {
+            PlacementCounter counter;
+            if (ctx.work.stream(*real, 512 * recordSize,
+                                [&](std::span<const std::uint8_t> piece) { counter.add(piece); }))
+                known->second = std::move(counter.names);
+        }
+        names = &known->second;
+    }
+    if (!names || !*names) {
+        ctx.host.message(ctx.report.tr(notAccessible, {placementList(ctx, scene)}));
+        return nullptr;
+    }
+    return &**names;
 }
 
 } // namespace
 
 TNameCounts readPlacementNames(const std::vector<std::uint8_t>& bytes) {
-    TNameCounts names;
-    // Keyed by the bytes themselves: a list holds many records of few models.
-    std::unordered_map<std::string_view, size_t> rows;
-    for (size_t pos = nameOffset; pos < bytes.size(); pos += recordSize) {
-        const size_t length = std::min<size_t>(bytes[pos], nameField);
-        const size_t end = std::min(bytes.size(), pos + 1 + length);
-        const std::string_view name(reinterpret_cast<const char*>(bytes.data()) + pos + 1,
-                                    end - pos - 1);
-        if (name.empty())
-            continue;
-        auto [it, added] = rows.emplace(name, names.size());
-        if (added)
-            names.emplace_back(std::string(name), 1);
-        else
-            ++names[it->second].second;
-    }
-    return names;
+    PlacementCounter counter;
+    counter.add(bytes);
+    return std::move(counter.names);
 }
 
 void ChercheObj(TCheckContext& ctx, const std::string& scene) {
     TReport& report = ctx.report;
     report.write(TextId::BaseObjectFile, {placementList(ctx, scene)});
-    TNameCounts names;
-    if (!loadPlacements(ctx, scene, TextId::NotAccessible, names))
+    const TNameCounts* list = loadPlacements(ctx, scene, TextId::NotAccessible);
+    if (!list)
         return;
+    const TNameCounts& names = *list;
     for (size_t i = 0; i < names.size(); ++i) {
         const auto& [name, count] = names[i];
         ctx.host.processMessages();
@@ -92,8 +120,7 @@ namespace {
 
 // Adds one reference to the first list entry any candidate names; the Used counter moves when
 // the entry gets its first one.
-void countTexture(TCheckContext& ctx, const std::vector<std::string>& keys) {
-    const int e = ctx.usage.findTexture(keys);
+void countTexture(TCheckContext& ctx, int e) {
     if (e >= 0 && ++ctx.usage.textures[e].count == 1)
         ctx.report.raise(Counter::Used, false);
 }
@@ -105,9 +132,10 @@ void ChercheObjFic(TCheckContext& ctx, const std::string& scene) {
     report.write(TextId::AnalysingKnown);
     report.write(TextId::MayTakeMinutes);
     report.write(TextId::BaseObjectFileFic, {placementList(ctx, scene)});
-    TNameCounts names;
-    if (!loadPlacements(ctx, scene, TextId::NotAccessibleFic, names))
+    const TNameCounts* list = loadPlacements(ctx, scene, TextId::NotAccessibleFic);
+    if (!list)
         return;
+    const TNameCounts& names = *list;
     const std::string landscape = ctx.landscape(scene);
     // Where the usage pass looks for each texture of the placed models.
     const std::string_view base = ctx.baseDir();
@@ -116,7 +144,8 @@ void ChercheObjFic(TCheckContext& ctx, const std::string& scene) {
                       objectTextures = joinPath(landscape, "World/Objects/Textures"),
                       installObjects = joinPath(ctx.installFolder, "World/Objects"),
                       autogenTextures = joinPath(landscape, "Autogen/Textures");
-    std::vector<std::string> keys;
+    const std::string places =
+        "placed\n" + std::string(base) + "\n" + ctx.installFolder + "\n" + landscape;
     for (size_t i = 0; i < names.size(); ++i) {
         const auto& [name, count] = names[i];
         if (ctx.options.detail >= 2)
@@ -136,20 +165,22 @@ void ChercheObjFic(TCheckContext& ctx, const std::string& scene) {
             report.write(TextId::CopyNotFound, {ctx.work.path() + "fictemp.c3d"});
             continue;
         }
-        TMeshTable table;
-        if (!readModelTable(ctx, model, table))
+        const TModelFile* file = readModelTable(ctx, model);
+        if (!file)
             continue;
-        for (const TMeshRow& mesh : table.rows) {
+        for (const TMeshRow& mesh : file->table.rows) {
             ctx.host.processMessages();
             if (mesh.texture.empty())
                 continue;
-            placeKeys(keys, mesh.texture,
-                      {{base, airports},
-                       {base, objects},
-                       {base, objectTextures},
-                       {ctx.installFolder, installObjects},
-                       {base, autogenTextures}});
-            countTexture(ctx, keys);
+            countTexture(ctx, ctx.usage.findTextureOf(
+                                  places, mesh.texture, [&](std::vector<std::string>& keys) {
+                                      placeKeys(keys, mesh.texture,
+                                                {{base, airports},
+                                                 {base, objects},
+                                                 {base, objectTextures},
+                                                 {ctx.installFolder, installObjects},
+                                                 {base, autogenTextures}});
+                                  }));
         }
     }
     report.write(TextId::AnalyzeCompleted);

@@ -8,9 +8,6 @@
 
 namespace checking {
 
-// Distinct model names of a placement list in order of first appearance, with their counts.
-using TNameCounts = std::vector<std::pair<std::string, int>>;
-
 // Reads the name field of every 152-byte record, clamped to its field and to the end of the
 // bytes; empty names are passed over; names compare exactly.
 TNameCounts readPlacementNames(const std::vector<std::uint8_t>& bytes);

@@ -6,28 +6,25 @@
 namespace checking {
 
 std::string pathKey(std::string_view path) {
-    std::string folded;
-    folded.reserve(path.size());
-    for (char c : path) {
-        const char s = c == '\\' ? '/' : c;
-        if (s == '/' && !folded.empty() && folded.back() == '/')
-            continue;
-        folded += s;
-    }
-    if (folded.size() > 1 && folded.back() == '/')
-        folded.pop_back();
+    std::string folded(path.size(), '\0');
+    size_t n = 0;
     // Plain ASCII folds to lower case letter by letter; only other text needs the full rules.
     bool ascii = true;
-    for (char& c : folded) {
-        if (static_cast<unsigned char>(c) >= 0x80) {
-            ascii = false;
-            break;
-        }
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
+    for (char c : path) {
+        char s = c == '\\' ? '/' : c;
+        if (s == '/' && n > 0 && folded[n - 1] == '/')
+            continue;
+        if (s >= 'A' && s <= 'Z')
+            s = static_cast<char>(s - 'A' + 'a');
+        ascii = ascii && static_cast<unsigned char>(s) < 0x80;
+        folded[n++] = s;
     }
+    if (n > 1 && folded[n - 1] == '/')
+        --n;
+    folded.resize(n);
     if (ascii)
         return folded;
+    // The full rules fold the ASCII letters lowered above the same way.
     return QString::fromUtf8(folded.data(), static_cast<qsizetype>(folded.size()))
         .toCaseFolded()
         .toStdString();

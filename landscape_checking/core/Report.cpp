@@ -23,6 +23,16 @@ void TReport::write(std::string_view line) {
     }
 }
 
+void TReport::write(std::string&& line) {
+    if (line.find('\n') != std::string::npos) {
+        write(std::string_view(line));
+        return;
+    }
+    lines_.push_back(std::move(line));
+    if (view_)
+        view_->lineAppended(lines_.back());
+}
+
 void TReport::write(TextId id, std::initializer_list<std::string_view> args) {
     write(tr(id, args));
 }

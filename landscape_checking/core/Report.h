@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -67,6 +68,9 @@ public:
 
     // Appends one line; a "\r\n" inside it starts a further line, as in the memo.
     void write(std::string_view line);
+    // The same, taking over the text when it is one line.
+    void write(std::string&& line);
+    void write(const char* line) { write(std::string_view(line)); }
     void write(TextId id, std::initializer_list<std::string_view> args = {});
     void writeRule();
     const std::vector<std::string>& lines() const { return lines_; }
@@ -84,7 +88,8 @@ public:
     void setImage(NodeHandle node, int image);
     void hide(NodeHandle node);
     void clearTree();
-    const std::vector<TreeNode>& nodes() const { return nodes_; }
+    // Kept in blocks: a large check adds tens of thousands, none moved as more come.
+    const std::deque<TreeNode>& nodes() const { return nodes_; }
 
     // The nodes the checks add to; all empty again whenever the tree is cleared.
     struct Slots {
@@ -120,7 +125,7 @@ private:
 
     Lang lang_ = Lang::English;
     std::vector<std::string> lines_;
-    std::vector<TreeNode> nodes_;
+    std::deque<TreeNode> nodes_;
     unsigned generation_ = 1;
     Slots slots_;
     std::array<int, counterCount> counters_{};

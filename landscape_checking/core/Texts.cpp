@@ -1,15 +1,14 @@
 #include "landscape_checking/core/Texts.h"
 
-#include <vector>
-
 namespace checking {
 
 namespace {
 
+// Lengths known when built: a check fills tens of thousands of texts.
 struct Entry {
     const char* name;
-    const char* fr;
-    const char* en;
+    std::string_view fr;
+    std::string_view en;
 };
 
 constexpr Entry entries[] = {
@@ -34,16 +33,20 @@ const char* langCode(Lang lang) {
     return lang == Lang::French ? "FR" : "EN";
 }
 
-const char* text(TextId id, Lang lang) {
+std::string_view textView(TextId id, Lang lang) {
     return lang == Lang::French ? entry(id).fr : entry(id).en;
 }
 
+const char* text(TextId id, Lang lang) {
+    return textView(id, lang).data();
+}
+
 const char* frenchText(TextId id) {
-    return entry(id).fr;
+    return entry(id).fr.data();
 }
 
 const char* englishText(TextId id) {
-    return entry(id).en;
+    return entry(id).en.data();
 }
 
 const char* textName(TextId id) {
@@ -51,26 +54,29 @@ const char* textName(TextId id) {
 }
 
 std::string fill(std::string_view pattern, std::initializer_list<std::string_view> args) {
-    const std::vector<std::string_view> list(args);
+    size_t size = pattern.size();
+    for (std::string_view a : args)
+        size += a.size();
     std::string out;
-    out.reserve(pattern.size() + 32);
-    for (size_t i = 0; i < pattern.size(); ++i) {
-        const char c = pattern[i];
-        if (c == '%' && i + 1 < pattern.size() && pattern[i + 1] >= '1' && pattern[i + 1] <= '9') {
-            const size_t n = static_cast<size_t>(pattern[i + 1] - '1');
-            if (n < list.size()) {
-                out += list[n];
-                ++i;
-                continue;
-            }
-        }
-        out += c;
+    out.reserve(size);
+    size_t done = 0; // pattern before done is in out
+    for (size_t i = pattern.find('%'); i != std::string_view::npos && i + 1 < pattern.size();
+         i = pattern.find('%', i + 1)) {
+        const char d = pattern[i + 1];
+        const size_t n = static_cast<size_t>(d - '1');
+        if (d < '1' || d > '9' || n >= args.size())
+            continue;
+        out.append(pattern.substr(done, i - done));
+        out.append(args.begin()[n]);
+        done = i + 2;
+        ++i;
     }
+    out.append(pattern.substr(done));
     return out;
 }
 
 std::string text(TextId id, Lang lang, std::initializer_list<std::string_view> args) {
-    return fill(text(id, lang), args);
+    return fill(textView(id, lang), args);
 }
 
 } // namespace checking

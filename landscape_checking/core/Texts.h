@@ -23,6 +23,7 @@ constexpr int textCount = static_cast<int>(TextId::Count_);
 
 // The fixed text in the given language (UTF-8).
 const char* text(TextId id, Lang lang);
+std::string_view textView(TextId id, Lang lang);
 // Both forms, for checks of the catalogue itself.
 const char* frenchText(TextId id);
 const char* englishText(TextId id);

@@ -1,6 +1,7 @@
 #include "landscape_checking/core/Verification.h"
 
 #include "landscape_checking/core/FileSearch.h"
+#include "landscape_checking/core/FolderRead.h"
 #include "landscape_checking/core/LandscapeList.h"
 #include "platform/FileChoice.h"
 #include "platform/Messages.h"
@@ -27,6 +28,34 @@ public:
 
 private:
     ICheckUi& ui_;
+};
+
+// The window as a run sees it: every call passes straight on but event processing, which passes
+// on once eventIntervalMs have gone by since the window last had its events.
+class PacedUi final : public ICheckUi {
+public:
+    PacedUi(ICheckUi& ui, const IClock& clock) : ui_(ui), clock_(clock), last_(clock.ticks()) {}
+
+    void processEvents() override {
+        if (clock_.ticks() - last_ < eventIntervalMs)
+            return;
+        ui_.processEvents();
+        last_ = clock_.ticks(); // time spent on the events does not count towards the next
+    }
+    void setBusy(bool busy) override { ui_.setBusy(busy); }
+    void showPage(Page page) override { ui_.showPage(page); }
+    void showBar(bool visible) override { ui_.showBar(visible); }
+    void setBar(int percent) override { ui_.setBar(percent); }
+    void startElapsed(const QDateTime& start) override { ui_.startElapsed(start); }
+    void stopElapsed() override { ui_.stopElapsed(); }
+    void ghostListChanged() override { ui_.ghostListChanged(); }
+    void enableGhostRepair(bool enabled) override { ui_.enableGhostRepair(enabled); }
+    void setGhostLabel(const std::string& text) override { ui_.setGhostLabel(text); }
+
+private:
+    ICheckUi& ui_;
+    const IClock& clock_;
+    std::int64_t last_;
 };
 
 std::string number(long long n) {
@@ -57,20 +86,21 @@ void TVerification::run(const TRunOptions& options, const std::vector<std::strin
     const TWorkFolder work;
     if (!work.valid())
         report_.write(TextId::WorkFolderMissing, {work.error()});
-    TCheckRun run{options, report_, state_, ui_, messages_, work, clock_};
+    PacedUi ui(ui_, clock_);
+    TCheckRun run{options, report_, state_, ui, messages_, work, clock_};
     for (const std::string& scene : scenes) {
-        ui_.setBusy(true);
+        ui.setBusy(true);
         landscape(run, scene);
-        ui_.setBusy(false);
+        ui.setBusy(false);
     }
 }
 
 void TVerification::landscape(TCheckRun& run, const std::string& scene) {
     const TRunOptions& o = run.options;
-    ui_.showPage(Page::Output);
+    run.ui.showPage(Page::Output);
     report_.writeRule();
     writeDateTime();
-    ui_.startElapsed(clock_.now());
+    run.ui.startElapsed(clock_.now());
     report_.write(TextId::SelectedScenery, {scene});
     report_.write(TextId::SelectedBaseDir, {o.baseDir});
     switch (o.detail) {
@@ -110,13 +140,15 @@ void TVerification::landscape(TCheckRun& run, const std::string& scene) {
 
     writeDateTime();
     report_.writeRule();
-    ui_.stopElapsed();
+    run.ui.stopElapsed();
 }
 
 void TVerification::developer(TCheckRun& run, const std::string& scene) {
     const TRunOptions& o = run.options;
     auto& tree = report_.current();
-    ui_.enableGhostRepair(false);
+    // The scopes list the landscape's folders again and again; nothing is written under them.
+    const TFolderReads reads;
+    run.ui.enableGhostRepair(false);
     state_.selectionMode = false;
     report_.writeRule();
     if (o.tree)
@@ -146,9 +178,9 @@ void TVerification::developer(TCheckRun& run, const std::string& scene) {
         checks_.usageScope(run, scene);
 
     if (o.tree)
-        ui_.showPage(Page::Tree);
+        run.ui.showPage(Page::Tree);
     if (o.fixGhosts)
-        ui_.showPage(Page::Ghosts);
+        run.ui.showPage(Page::Ghosts);
 }
 
 void TVerification::autogenScope(TCheckRun& run, const std::string& scene) {
@@ -159,7 +191,7 @@ void TVerification::autogenScope(TCheckRun& run, const std::string& scene) {
         report_.write(TextId::GhostsRequested);
         state_.listedGhosts.clear();
         state_.ghosts.clear();
-        ui_.ghostListChanged();
+        run.ui.ghostListChanged();
     }
     report_.write(TextId::ScopeAutogen);
     if (o.tree)
@@ -168,23 +200,22 @@ void TVerification::autogenScope(TCheckRun& run, const std::string& scene) {
     const std::string folder =
         paths::resolveExisting(paths::join(run.landscapeFolder(scene), "Autogen"))
             .value_or(paths::join(run.landscapeFolder(scene), "Autogen"));
-    const auto models = findFiles(folder, {".c3d"}, true);
+    const auto found = findFilesEach(folder, {".c3d", ".dds", ".tga"}, true);
+    const auto& models = found[0];
     report_.write(TextId::FoundC3d, {number(static_cast<long long>(models.size()))});
-    report_.write(TextId::FoundDds,
-                  {number(static_cast<long long>(findFiles(folder, {".dds"}, true).size()))});
-    report_.write(TextId::FoundTga,
-                  {number(static_cast<long long>(findFiles(folder, {".tga"}, true).size()))});
+    report_.write(TextId::FoundDds, {number(static_cast<long long>(found[1].size()))});
+    report_.write(TextId::FoundTga, {number(static_cast<long long>(found[2].size()))});
 
     {
-        const BarShown bar(ui_);
+        const BarShown bar(run.ui);
         int shown = 0;
         const long long count = static_cast<long long>(models.size());
         for (long long k = 0; k < count; ++k) {
             const std::string& path = models[static_cast<size_t>(k)];
             const int percent = static_cast<int>(k * 100 / count);
-            ui_.processEvents();
+            run.ui.processEvents();
             if (percent != shown) {
-                ui_.setBar(percent);
+                run.ui.setBar(percent);
                 shown = percent;
             }
             if (o.detail > DetailMinimum)
@@ -223,7 +254,7 @@ void TVerification::selection(TCheckRun& run, const std::string& scene) {
     state_.selectionMode = true;
     state_.listedGhosts.clear();
     state_.ghosts.clear();
-    ui_.ghostListChanged();
+    run.ui.ghostListChanged();
 
     const auto picked =
         files_.openFiles(report_.tr(TextId::SelectFilesTitle),
@@ -255,23 +286,24 @@ void TVerification::listGhosts(TCheckRun& run) {
     const long long count = static_cast<long long>(state_.ghosts.size());
     report_.writeRule();
     report_.write(TextId::GhostTableLine, {number(count)});
-    ui_.enableGhostRepair(true);
-    ui_.showBar(true);
-    ui_.setBar(0);
+    run.ui.enableGhostRepair(true);
+    run.ui.showBar(true);
+    run.ui.setBar(0);
     state_.listedGhosts.clear();
+    state_.listedGhosts.reserve(state_.ghosts.size());
     for (long long j = 1; j <= count; ++j) {
         const TGhost& g = state_.ghosts[static_cast<size_t>(j - 1)];
         state_.listedGhosts.push_back(g);
         if (j % 10 == 0)
-            ui_.processEvents();
+            run.ui.processEvents();
         if (run.options.detail > DetailMinimum)
             report_.write(TextId::GhostRowLine, {number(j), g.c3dFile, g.textureName});
-        ui_.setBar(static_cast<int>(j * 100 / count));
+        run.ui.setBar(static_cast<int>(j * 100 / count));
     }
-    ui_.ghostListChanged();
+    run.ui.ghostListChanged();
     report_.writeRule();
-    ui_.setGhostLabel(report_.tr(TextId::GhostsFound, {number(count)}));
-    ui_.showPage(Page::Ghosts);
+    run.ui.setGhostLabel(report_.tr(TextId::GhostsFound, {number(count)}));
+    run.ui.showPage(Page::Ghosts);
 }
 
 } // namespace checking

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,10 @@ public:
     virtual void enableGhostRepair(bool /*enabled*/) {}
     virtual void setGhostLabel(const std::string& /*text*/) {}
 };
+
+// A run hands the window its events at most this often: the checks ask after every record, and
+// most records take microseconds, while about one frame's time keeps the window as responsive.
+constexpr std::int64_t eventIntervalMs = 16;
 
 // Everything a check reads and writes during one run.
 struct TCheckRun {

@@ -4,12 +4,29 @@
 #include "landscape_checking/core/SmallRoutines.h"
 
 #include <QDir>
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace checking {
+
+namespace {
+
+// Closes a streamed input however the reading ends.
+struct StreamedInput {
+    explicit StreamedInput(int f) : fd(f) {}
+    int fd;
+    StreamedInput(const StreamedInput&) = delete;
+    StreamedInput& operator=(const StreamedInput&) = delete;
+    ~StreamedInput() { ::close(fd); }
+};
+
+} // namespace
 
 std::string temporaryRoot() {
     for (const char* name : {"TEMP", "TMP"}) {
@@ -21,6 +38,8 @@ std::string temporaryRoot() {
 }
 
 TWorkFolder::TWorkFolder() {
+    static std::atomic<std::uint64_t> made{0};
+    serial_ = ++made;
     std::string pattern = joinPath(temporaryRoot(), "pellora-XXXXXX");
     std::vector<char> buffer(pattern.begin(), pattern.end());
     buffer.push_back('\0');
@@ -51,6 +70,38 @@ std::optional<std::vector<std::uint8_t>> TWorkFolder::snapshot(const std::string
     if (path_.empty() || source.empty())
         return std::nullopt;
     return ReadWholeFile(source);
+}
+
+bool TWorkFolder::stream(const std::string& source, size_t piece,
+                         const std::function<void(std::span<const std::uint8_t>)>& take) const {
+    if (path_.empty() || source.empty() || piece == 0)
+        return false;
+    // Opened without waiting, so a pipe or device under the name cannot hang the check.
+    const int fd = ::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
+        return false;
+    const StreamedInput input(fd);
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
+        return false;
+    std::vector<std::uint8_t> buffer(piece);
+    while (true) {
+        size_t used = 0;
+        while (used < piece) {
+            const ssize_t got = ::read(fd, buffer.data() + used, piece - used);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0)
+                return false;
+            if (got == 0)
+                break;
+            used += static_cast<size_t>(got);
+        }
+        if (used > 0)
+            take(std::span<const std::uint8_t>(buffer.data(), used));
+        if (used < piece)
+            return true;
+    }
 }
 
 } // namespace checking

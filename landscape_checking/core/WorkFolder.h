@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,9 @@ public:
     TWorkFolder& operator=(const TWorkFolder&) = delete;
 
     bool valid() const { return !path_.empty(); }
+    // Never the same for two folders of one process, even when a name comes back after its
+    // folder went: what was cached for one run is never taken for another's.
+    std::uint64_t serial() const { return serial_; }
     // The folder with a trailing "/"; empty when it could not be made.
     const std::string& path() const { return path_; }
     // Why the folder could not be made.
@@ -33,10 +38,16 @@ public:
     // source is missing, unreadable or not a regular file, or when the folder could not be
     // made (a copy would have had nowhere to go).
     std::optional<std::vector<std::uint8_t>> snapshot(const std::string& source) const;
+    // The same input read in pieces of piece bytes (the last one shorter), each handed to take
+    // in order, for a list too long to hold whole. False when snapshot would give nothing; a
+    // read that fails half-way may have handed pieces before.
+    bool stream(const std::string& source, size_t piece,
+                const std::function<void(std::span<const std::uint8_t>)>& take) const;
 
 private:
     std::string path_;
     std::string error_;
+    std::uint64_t serial_;
 };
 
 // The folder under which working folders are made: TEMP, else TMP, else the system's.

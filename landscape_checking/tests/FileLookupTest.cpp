@@ -71,6 +71,20 @@ TEST(FileLookup, ResolvesAsTheSimulatorSeesNames) {
     EXPECT_TRUE(*either == R + "/Autogen/Tex.dds" || *either == R + "/Autogen/tex.dds") << *either;
 }
 
+// The usage scope's listing: a link counts as what it leads to (a linked folder is entered),
+// dangling links and pipes add nothing; the folder is found in any letter case.
+TEST(FileLookup, ListingTakesLinksForWhatTheyLeadTo) {
+    Folder f;
+    const std::string& R = f.root;
+    EXPECT_EQ(findFiles(R, {".c3d"}, true),
+              (std::vector<std::string>{R + "/Models/House.c3d", R + "/Models/empty.c3d",
+                                        R + "/World/link.c3d", R + "/World/Objects/House.c3d",
+                                        R + "/World/Objects/empty.c3d"}));
+    EXPECT_EQ(
+        findFiles(R + "/world\\OBJECTS", {".x", ".C3D"}, false),
+        (std::vector<std::string>{R + "/World/Objects/House.c3d", R + "/World/Objects/empty.c3d"}));
+}
+
 TEST(FileLookup, KeepsAnswersUntilForgotten) {
     Folder f;
     TFileLookup lookup;

@@ -71,6 +71,7 @@ class FakeClock : public checking::IClock {
 public:
     QDateTime time{QDate(2024, 5, 17), QTime(9, 30, 0)};
     QDateTime now() const override { return time; }
+    std::int64_t ticks() const override { return time.toMSecsSinceEpoch(); }
 };
 
 struct RecordedMessage {

@@ -1,5 +1,6 @@
 #include "landscape_checking/core/LandscapeList.h"
 #include "landscape_checking/core/FileSearch.h"
+#include "landscape_checking/core/FolderRead.h"
 
 #include "Fixtures.h"
 
@@ -110,4 +111,58 @@ TEST(FileSearch, RecursiveByExtensionInAnyCase) {
     EXPECT_EQ(findFiles(t.path("L"), {".x", ".cx", ".dds"}, true).size(), 1u);
     EXPECT_TRUE(findFiles(t.path("none"), {".c3d"}, true).empty());
     EXPECT_EQ(GetDirectorySize(t.path("L")), 5u); // the link is not followed
+}
+
+// While folder reads are kept, a folder is read once; they are dropped with the scope.
+TEST(FileSearch, FolderReadsKeptOnlyWhileOpen) {
+    Tree t;
+    t.file("L/a.c3d");
+    const auto count = [&] { return findFiles(t.path("L"), {".c3d"}, true).size(); };
+    {
+        const TFolderReads reads;
+        EXPECT_EQ(count(), 1u);
+        t.file("L/b.c3d");
+        EXPECT_EQ(count(), 1u);
+        EXPECT_EQ(readFolder(t.path("L")).entries.size(), 1u);
+    }
+    EXPECT_EQ(count(), 2u);
+    EXPECT_FALSE(readFolder(t.path("none")).readable);
+}
+
+// One walk for several extensions gives each the list, in the order, of a search of its own.
+TEST(FileSearch, EachExtensionAsItsOwnSearch) {
+    Tree t;
+    for (const char* name : {"L/b.dds", "L/A.C3D", "L/c.TGA", "L/a.dds", "L/sub/z.c3d",
+                             "L/sub/Y.dds", "L/sub.c3d", "L/x.c3d.bak", "L/.dds", "L/n.tga"})
+        t.file(name);
+    t.folder("L/dir.c3d");
+    t.file("L/" + std::string("\xEF\xBC\xA2.dds"));
+    for (bool recursive : {true, false}) {
+        const auto each = findFilesEach(t.path("L"), {".c3d", ".dds", ".tga", ".x"}, recursive);
+        ASSERT_EQ(each.size(), 4u);
+        EXPECT_EQ(each[0], findFiles(t.path("L"), {".c3d"}, recursive));
+        EXPECT_EQ(each[1], findFiles(t.path("L"), {".dds"}, recursive));
+        EXPECT_EQ(each[2], findFiles(t.path("L"), {".tga"}, recursive));
+        EXPECT_TRUE(each[3].empty());
+    }
+    EXPECT_EQ(findFilesEach(t.path("L"), {".dds"}, true)[0].size(), 4u);
+}
+
+// Links to files count as the files; names beyond ASCII order and match as Qt folds their case
+// (UTF-16 code units, not UTF-8 bytes: U+1D400 comes before U+FF22 there, after it here).
+TEST(FileSearch, LinksToFilesAndNamesBeyondAscii) {
+    Tree t;
+    const std::string fullB = "\xEF\xBC\xA2.c3d", boldA = "\xF0\x9D\x90\x80.c3d";
+    t.file("L/" + fullB);
+    t.file("L/" + boldA);
+    t.file("L/b.c3d");
+    t.file("L/long.dd\xC5\xBF"); // long s folds to "s"
+    t.file("elsewhere/model.bin");
+    std::filesystem::create_symlink(t.path("elsewhere/model.bin"), t.path("L/linked.c3d"));
+    std::filesystem::create_symlink(t.path("nothing"), t.path("L/dangling.c3d"));
+    EXPECT_EQ(findFiles(t.path("L"), {".c3d"}, false),
+              (std::vector<std::string>{t.path("L/b.c3d"), t.path("L/linked.c3d"),
+                                        t.path("L/" + boldA), t.path("L/" + fullB)}));
+    EXPECT_EQ(findFiles(t.path("L"), {".dds"}, false),
+              std::vector<std::string>{t.path("L/long.dd\xC5\xBF")});
 }

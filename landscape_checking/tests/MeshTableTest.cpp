@@ -102,6 +102,29 @@ TEST(PlacementNames, CountsDistinctNamesInOrderAndClampsToFieldAndFile) {
     EXPECT_TRUE(readPlacementNames(Bytes(20, 0)).empty());
 }
 
+// A list longer than the pieces it is read in, its last record cut short: the placed-object
+// scan counts every record once.
+TEST(PlacementNames, LongListCountedWhole) {
+    TempDir dir;
+    std::vector<std::string> placed;
+    for (int i = 0; i < 1100; ++i)
+        placed.push_back(i % 3 ? "a.c3d" : "b.c3d");
+    Bytes list = placements(placed);
+    Bytes tail(20, 0);
+    tail.push_back(9);
+    tail.push_back('c');
+    list.insert(list.end(), tail.begin(), tail.end());
+    writeFile(dir.path() / "Base/Landscapes/S/S.obj", list);
+    Harness h((dir.path() / "Base").string(), Lang::English, 1);
+    ChercheObj(h.ctx, "S");
+    std::vector<std::string> counts;
+    for (const auto& line : h.report.lines())
+        if (line.rfind("object #", 0) == 0)
+            counts.push_back(line);
+    EXPECT_EQ(counts, (std::vector<std::string>{"object #1: b.c3d (x367)",
+                                                "object #2: a.c3d (x733)", "object #3: c (x1)"}));
+}
+
 TEST(AirportNames, OneNamePerRecordClampedToItsField) {
     Bytes list = airports({"Field", std::string(20, 'A')});
     list[72] = 200; // longer than the 35-character field

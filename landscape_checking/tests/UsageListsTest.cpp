@@ -49,6 +49,36 @@ TEST(UsageLists, TextureSearchStopsAtTheHighestFilledEntry) {
     EXPECT_EQ(usage.findTexture({key("/L/Autogen/Textures/x.dds")}), 2);
 }
 
+// Answers kept by places and reference are found again once the texture list, textureHigh or
+// the lists as a whole change.
+TEST(UsageLists, KeptTextureAnswersFollowTheList) {
+    TUsageLists usage;
+    usage.textures.push_back({"/L/World/t.dds"});
+    usage.textureHigh = 0;
+    int made = 0; // answers worked out rather than kept
+    const auto find = [&](const std::string& places, const char* path) {
+        return usage.findTextureOf(places, "t.dds", [&](std::vector<std::string>& keys) {
+            ++made;
+            keys = {pathKey(path)};
+        });
+    };
+    EXPECT_EQ(find("world", "/L/World/t.dds"), 0);
+    EXPECT_EQ(find("world", "/L/World/t.dds"), 0);
+    EXPECT_EQ(find("other", "/L/Other/t.dds"), -1);
+    EXPECT_EQ(made, 2);
+
+    usage.textures.push_back({"/L/Other/t.dds"});
+    EXPECT_EQ(find("other", "/L/Other/t.dds"), -1); // still past textureHigh
+    usage.textureHigh = 1;
+    EXPECT_EQ(find("other", "/L/Other/t.dds"), 1);
+    EXPECT_EQ(made, 4);
+
+    usage.clear();
+    usage.textures.push_back({"/L/Other/t.dds"});
+    usage.textureHigh = 0;
+    EXPECT_EQ(find("world", "/L/World/t.dds"), -1);
+}
+
 TEST(UsageLists, ClearForgetsWhatWasIndexed) {
     TUsageLists usage;
     usage.objects.push_back({"/L/a.c3d"});

@@ -47,6 +47,8 @@ struct RecordingUi : ICheckUi {
     std::vector<std::string> events;
     bool busy = false, barVisible = false, elapsedRunning = false;
     int bar = -1;
+    int pumped = 0; // times the window handled its events
+    void processEvents() override { ++pumped; }
     void setBusy(bool b) override { busy = b; }
     void showBar(bool v) override { barVisible = v; }
     void setBar(int p) override {
@@ -105,6 +107,31 @@ TEST(Verification, BasicSectionsFrameEachTickedLandscape) {
     EXPECT_EQ(h.checks.calls, (std::vector<std::string>{"basic Alpha", "basic Beta"}));
     EXPECT_FALSE(h.ui.busy);
     EXPECT_FALSE(h.ui.elapsedRunning);
+}
+
+// The checks ask for the window's events after every record; the window gets them once the
+// interval has gone by since it last had them, so a long check still repaints and reacts
+// while thousands of quick records cost no event processing each.
+TEST(Verification, EventsReachTheWindowOncePerInterval) {
+    Harness h;
+    std::vector<std::int64_t> at; // fake milliseconds at which the window had its events
+    h.checks.onBasic = [&](TCheckRun& run) {
+        for (int record = 0; record < 1000; ++record)
+            run.ui.processEvents(); // no time passes
+        EXPECT_EQ(h.ui.pumped, 0);
+        for (std::int64_t ms = 1; ms <= 5 * eventIntervalMs + 3; ++ms) {
+            h.clock.time = h.clock.time.addMSecs(1);
+            const int before = h.ui.pumped;
+            run.ui.processEvents();
+            if (h.ui.pumped != before)
+                at.push_back(ms);
+        }
+    };
+    TRunOptions o;
+    o.type = TypeBasic;
+    h.run(o, {"Alpha"});
+    const std::int64_t i = eventIntervalMs;
+    EXPECT_EQ(at, (std::vector<std::int64_t>{i, 2 * i, 3 * i, 4 * i, 5 * i}));
 }
 
 TEST(Verification, DetailLinesByLevel) {

@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+
 #include <QCheckBox>
 #include <QClipboard>
+#include <QCloseEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -17,6 +19,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <functional>
+#include <memory>
 
 using namespace checking;
 using fixtures::Tree;
@@ -39,7 +42,14 @@ protected:
             static int argc = 1;
             static char name[] = "landscape_checking_tests";
             static char* argv[] = {name, nullptr};
-            static QApplication app(argc, argv);
+            // Destroyed when the tests end, before the exit handlers tear down what it uses.
+            struct AppEnvironment : ::testing::Environment {
+                std::unique_ptr<QApplication> app;
+                void TearDown() override { app.reset(); }
+            };
+            auto* env = new AppEnvironment;
+            env->app = std::make_unique<QApplication>(argc, argv);
+            ::testing::AddGlobalTestEnvironment(env);
         }
     }
 
@@ -296,6 +306,47 @@ TEST_F(WindowTest, RunDisablesItsInputsAndDrivesTheTimers) {
     EXPECT_EQ(w->statusPanels[4]->text(), "10:32:05");
     EXPECT_TRUE(w->Memo1->toPlainText().contains("Selected Scenery : Sample"));
     EXPECT_EQ(w->PageRapport->currentWidget(), w->TabSheet2);
+}
+
+// A long check hands the window its events every few milliseconds of its clock: the memo
+// repaints, a timer fires and a close request is seen (and refused while the run holds the
+// report), all before the check ends.
+TEST_F(WindowTest, LongCheckStillHandsTheWindowItsEvents) {
+    auto w = open("[Repertoire]\nCourant=" + tree.path("base") + "\n");
+    w->show();
+    w->LoadClick();
+    w->ListScenes->topLevelItem(1)->setCheckState(0, Qt::Checked);
+    QCoreApplication::processEvents();
+
+    struct Seen : QObject {
+        int paints = 0, closes = 0;
+        bool eventFilter(QObject*, QEvent* e) override {
+            paints += e->type() == QEvent::Paint;
+            closes += e->type() == QEvent::Close;
+            return false;
+        }
+    } seen;
+    w->installEventFilter(&seen);
+    w->Memo1->viewport()->installEventFilter(&seen);
+
+    int records = 0;
+    checks.onBasic = [&](TCheckRun& run) {
+        bool fired = false;
+        QTimer::singleShot(0, w.get(), [&] { fired = true; });
+        QCoreApplication::postEvent(w.get(), new QCloseEvent);
+        w->Memo1->viewport()->update();
+        for (; records < 10000 && !(fired && seen.paints > 0 && seen.closes > 0); ++records) {
+            clock.time = clock.time.addMSecs(1);
+            run.ui.processEvents();
+        }
+        EXPECT_TRUE(fired);
+        EXPECT_GT(seen.paints, 0);
+        EXPECT_EQ(seen.closes, 1);
+        EXPECT_TRUE(w->isVisible());
+    };
+    w->verifier->click();
+    EXPECT_LE(records, 2 * eventIntervalMs); // within a couple of intervals, not at the end
+    EXPECT_TRUE(w->close());                 // the run over, closing works again
 }
 
 TEST_F(WindowTest, SaveAndClipboard) {

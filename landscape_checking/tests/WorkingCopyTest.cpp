@@ -18,13 +18,24 @@ Bytes pattern(size_t n) {
 
 TEST(WorkingCopy, HoldsEveryByteOfARegularFile) {
     TempDir dir;
-    // Sizes around the reader's own buffer steps.
+    const TWorkFolder work;
+    // Sizes around the reader's own buffer steps and the pieces of a streamed read.
     for (size_t n : {0u, 1u, 4095u, 4096u, 4097u, 300000u}) {
         const fs::path file = dir.path() / ("f" + std::to_string(n));
         writeFile(file, pattern(n));
         const auto bytes = ReadWholeFile(file.string());
         ASSERT_TRUE(bytes) << n;
         EXPECT_EQ(*bytes, pattern(n)) << n;
+
+        Bytes streamed;
+        std::vector<size_t> sizes;
+        EXPECT_TRUE(work.stream(file.string(), 4096, [&](std::span<const std::uint8_t> piece) {
+            streamed.insert(streamed.end(), piece.begin(), piece.end());
+            sizes.push_back(piece.size());
+        }));
+        EXPECT_EQ(streamed, pattern(n)) << n;
+        for (size_t i = 0; i + 1 < sizes.size(); ++i)
+            EXPECT_EQ(sizes[i], 4096u) << n; // only the last piece may be short
     }
 }
 
@@ -41,9 +52,11 @@ TEST(WorkingCopy, NothingForWhatIsNotAReadableRegularFile) {
     } cases[] = {{"real.c3d", true},      {"link.c3d", true},  {"missing.c3d", false},
                  {"folder", false},       {"pipe.obj", false}, // never waits for a writer
                  {"dangling.c3d", false}, {"", false}};
+    const TWorkFolder work;
     for (const auto& c : cases) {
         const std::string path = *c.name ? (dir.path() / c.name).string() : "";
         EXPECT_EQ(ReadWholeFile(path).has_value(), c.read) << c.name;
+        EXPECT_EQ(work.stream(path, 64, [](std::span<const std::uint8_t>) {}), c.read) << c.name;
     }
 }
 
@@ -65,6 +78,7 @@ TEST(WorkingCopy, SnapshotLeavesTheWorkingFolderEmptyAndNeedsIt) {
     unsetenv("TEMP");
     EXPECT_FALSE(broken.valid());
     EXPECT_FALSE(broken.snapshot(input)); // as a copy would fail, so does the snapshot
+    EXPECT_FALSE(broken.stream(input, 64, [](std::span<const std::uint8_t>) {}));
 }
 
 } // namespace
