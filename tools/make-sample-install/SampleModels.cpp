@@ -319,7 +319,7 @@ std::vector<std::uint8_t> lantern() {
     return b.bytes();
 }
 
-std::string asText(const std::vector<std::uint8_t>& bytes) {
+std::string modelText(const std::vector<std::uint8_t>& bytes) {
     return {bytes.begin(), bytes.end()};
 }
 
@@ -328,12 +328,12 @@ std::string asText(const std::vector<std::uint8_t>& bytes) {
 namespace sample {
 
 void writeSampleModels(const std::filesystem::path& root) {
-    writeFile(root, "World/Textures/CubeMap.dds", asText(cubeMapDds(64)));
-    writeFile(root, "Models/Kestrel/Kestrel.dds", asText(textureDds(128, livery)));
-    writeFile(root, "Models/Kestrel/Ground.dds", asText(textureDds(64, grass)));
-    writeFile(root, "Models/Kestrel/Kestrel.c3d", asText(kestrel()));
-    writeFile(root, "Models/Beacon/Beacon.c3d", asText(beacon()));
-    writeFile(root, "Models/Lantern/Lantern.c3d", asText(lantern()));
+    writeFile(root, "World/Textures/CubeMap.dds", modelText(cubeMapDds(64)));
+    writeFile(root, "Models/Kestrel/Kestrel.dds", modelText(textureDds(128, livery)));
+    writeFile(root, "Models/Kestrel/Ground.dds", modelText(textureDds(64, grass)));
+    writeFile(root, "Models/Kestrel/Kestrel.c3d", modelText(kestrel()));
+    writeFile(root, "Models/Beacon/Beacon.c3d", modelText(beacon()));
+    writeFile(root, "Models/Lantern/Lantern.c3d", modelText(lantern()));
 }
 
 } // namespace sample
