@@ -42,6 +42,11 @@ function(tarvik_test_settings name)
     target_compile_definitions(${name} PRIVATE
         TARVIK_SOURCE_DIR="${CMAKE_SOURCE_DIR}" TARVIK_BINARY_DIR="${CMAKE_BINARY_DIR}")
     target_compile_options(${name} PRIVATE -O0)
+    if(TARVIK_SANITIZE)
+        # The sanitizers watch the code under test; instrumenting the test code too only
+        # slows its build.
+        target_compile_options(${name} PRIVATE -fno-sanitize=all)
+    endif()
     set_target_properties(${name} PROPERTIES AUTOMOC OFF)
 endfunction()
 

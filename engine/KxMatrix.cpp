@@ -10,10 +10,10 @@ TVector3 sub(const TVector3& a, const TVector3& b) {
 float dot(const TVector3& a, const TVector3& b) {
     return a.x * b.x + a.y * b.y + a.z * b.z;
 }
-TVector3 cross(const TVector3& a, const TVector3& b) {
+TVector3 crossProduct(const TVector3& a, const TVector3& b) {
     return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
-std::optional<TVector3> normalised(const TVector3& v) {
+std::optional<TVector3> normalisedOrNone(const TVector3& v) {
     const float len = std::sqrt(dot(v, v));
     if (!(len > 1e-12f))
         return std::nullopt;
@@ -40,13 +40,13 @@ TMatrix44 MatrixMultiply(const TMatrix44& A, const TMatrix44& B) {
 
 std::optional<TMatrix44> MatrixLookAtLH(const TVector3& Eye, const TVector3& At,
                                         const TVector3& Up) {
-    const auto z = normalised(sub(At, Eye));
+    const auto z = normalisedOrNone(sub(At, Eye));
     if (!z)
         return std::nullopt;
-    const auto x = normalised(cross(Up, *z));
+    const auto x = normalisedOrNone(crossProduct(Up, *z));
     if (!x)
         return std::nullopt;
-    const TVector3 y = cross(*z, *x);
+    const TVector3 y = crossProduct(*z, *x);
     return TMatrix44{x->x, y.x, z->x, 0, x->y,          y.y,          z->y,          0,
                      x->z, y.z, z->z, 0, -dot(*x, Eye), -dot(y, Eye), -dot(*z, Eye), 1};
 }

@@ -32,7 +32,7 @@ protected:
 TVector3 position(const TModelVertex& V) {
     return {V.x, V.y, V.z};
 }
-TVector3 normal(const TModelVertex& V) {
+TVector3 vertexNormal(const TModelVertex& V) {
     return {V.nx, V.ny, V.nz};
 }
 
@@ -65,7 +65,7 @@ TEST_F(ObjImport, AxisConventionsAndCornerOrder) {
         EXPECT_EQ(O.Material.Color, (TColorRGBA{1, 1, 1, 1}));
         EXPECT_EQ(Model.Indices, (TIndexArray{5, 7, 6})) << "first, third, second";
         EXPECT_EQ(position(Model.Vertices[5]), C.First) << C.Blender;
-        EXPECT_EQ(normal(Model.Vertices[5]), C.FirstNormal) << C.Blender;
+        EXPECT_EQ(vertexNormal(Model.Vertices[5]), C.FirstNormal) << C.Blender;
         EXPECT_EQ(Model.Vertices[5].u, 0.25f);
         EXPECT_EQ(Model.Vertices[5].v, 0.25f);
         EXPECT_EQ(Model.Vertices[6].v, 1.0f);
@@ -100,7 +100,7 @@ TEST_F(ObjImport, CornerFormsAndNegativeIndices) {
         const TModelVertex& V = Model.Vertices[Model.Indices[0]];
         EXPECT_EQ(position(V), C.Position) << C.Face;
         EXPECT_EQ(V.u, C.U) << C.Face;
-        EXPECT_EQ(normal(V), C.Normal) << C.Face;
+        EXPECT_EQ(vertexNormal(V), C.Normal) << C.Face;
     }
 }
 

@@ -9,8 +9,8 @@ namespace checking {
 
 namespace {
 
-constexpr size_t recordSize = 72;
-constexpr size_t nameField = 35;
+constexpr size_t aptRecordSize = 72;
+constexpr size_t aptNameField = 35;
 const std::string dashes(27, '-');
 
 std::string aptPath(const TCheckContext& ctx, const std::string& scene) {
@@ -26,8 +26,8 @@ std::string airportModel(const TCheckContext& ctx, const std::string& scene,
 
 std::vector<std::string> readAirportNames(const std::vector<std::uint8_t>& bytes) {
     std::vector<std::string> names;
-    for (size_t pos = 0; pos < bytes.size(); pos += recordSize) {
-        const size_t length = std::min<size_t>(bytes[pos], nameField);
+    for (size_t pos = 0; pos < bytes.size(); pos += aptRecordSize) {
+        const size_t length = std::min<size_t>(bytes[pos], aptNameField);
         const size_t end = std::min(bytes.size(), pos + 1 + length);
         names.emplace_back(reinterpret_cast<const char*>(bytes.data()) + pos + 1, end - pos - 1);
     }

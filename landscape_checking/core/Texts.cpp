@@ -11,16 +11,16 @@ struct Entry {
     std::string_view en;
 };
 
-constexpr Entry entries[] = {
+constexpr Entry textEntries[] = {
 #define TEXT(id, fr, en) {#id, fr, en},
 #include "landscape_checking/core/Texts.def"
 #undef TEXT
 };
 
-static_assert(std::size(entries) == static_cast<size_t>(TextId::Count_));
+static_assert(std::size(textEntries) == static_cast<size_t>(TextId::Count_));
 
 const Entry& entry(TextId id) {
-    return entries[static_cast<size_t>(id)];
+    return textEntries[static_cast<size_t>(id)];
 }
 
 } // namespace

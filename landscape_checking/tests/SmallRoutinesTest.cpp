@@ -15,7 +15,7 @@ void writeFile(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
-std::string readFile(const std::string& path) {
+std::string wholeFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
@@ -94,7 +94,7 @@ TEST(SmallRoutines, CopyFileByStream) {
 
     // Replaces an existing copy with the whole source.
     EXPECT_TRUE(CopyFileByStream(root + "src.apt", root + "copy.apt"));
-    EXPECT_EQ(readFile(root + "copy.apt"), std::string("\x05Field\0\x01", 8));
+    EXPECT_EQ(wholeFile(root + "copy.apt"), std::string("\x05Field\0\x01", 8));
 
     // A failed copy removes the earlier one rather than leaving it to be read.
     EXPECT_FALSE(CopyFileByStream(root + "missing.apt", root + "copy.apt"));
@@ -108,7 +108,7 @@ TEST(SmallRoutines, CopyFileByStream) {
     writeFile(root + "victim", "keep");
     std::filesystem::create_symlink(root + "victim", root + "planted");
     EXPECT_TRUE(CopyFileByStream(root + "src.apt", root + "planted"));
-    EXPECT_EQ(readFile(root + "victim"), "keep");
+    EXPECT_EQ(wholeFile(root + "victim"), "keep");
     EXPECT_FALSE(std::filesystem::is_symlink(root + "planted"));
 
     // An unwritable target.

@@ -27,13 +27,13 @@ std::string Number(double v) {
     return platform::numbers::formatGeneral(v, 15);
 }
 
-int RoundToInt(double v) {
+int RoundClamped(double v) {
     return int(std::clamp<std::int64_t>(platform::numbers::roundHalfEven(v), INT32_MIN, INT32_MAX));
 }
 
 // Index along one side of a tile for a mesh coordinate, clamped onto the tile.
 int MeshIndex(float coordinate, float spacing, int centre, int last) {
-    int i = RoundToInt(double(coordinate) / double(spacing)) + centre;
+    int i = RoundClamped(double(coordinate) / double(spacing)) + centre;
     ClampInteger(i, 0, last);
     return i;
 }
@@ -255,7 +255,7 @@ bool TLandscape::ImportTR3FromOBJ() {
                 // Heights clamped to 16 bits.
                 const TMeshSamples<std::uint16_t> t =
                     SamplesOfMesh<std::uint16_t>(path, spacing, kTileSide, [](float z) {
-                        return std::uint16_t(std::clamp(RoundToInt(z), 0, 65535));
+                        return std::uint16_t(std::clamp(RoundClamped(z), 0, 65535));
                     });
                 if (!t.Complete()) {
                     Messages().error("File " + path + " can't be converted to TR3. Export aborted.",

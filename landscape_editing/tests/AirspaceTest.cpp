@@ -46,7 +46,7 @@ TVector3 Local(double lat, double lon, const TTRNHeader& header = Wide()) {
 }
 
 // The OpenAir text of landscape point (x, y).
-std::string At(float x, float y, const TTRNHeader& header = Wide()) {
+std::string OpenAirAt(float x, float y, const TTRNHeader& header = Wide()) {
     return OpenAirPoint(x, y, header);
 }
 
@@ -186,7 +186,7 @@ TEST(AirspaceText, RecordsFillTheBlock) {
 TEST(AirspaceText, ArcsWalkTheirHeadings) {
     const TVector3 centre = Local(45 + 32 / 60.0, 7 + 20 / 60.0);
     const std::string v = "V X=45:32:00 N 007:20:00 E\n";
-    const auto at = [&](float dx, float dy) { return At(centre.x + dx, centre.y + dy); };
+    const auto at = [&](float dx, float dy) { return OpenAirAt(centre.x + dx, centre.y + dy); };
     const struct {
         const char* what;
         std::string lines;
@@ -307,7 +307,7 @@ TEST(AirspaceText, ClassRule) {
 // The fixture landscape: 257 x 193 points 30 m apart, so 7710 x 5790 m.
 TEST(AirspaceClip, KeepsWhatMeetsTheLandscapeAndDropsTheRestWithItsLines) {
     const TTRNHeader land = TestHeader(257, 193, 30);
-    const auto at = [&](float x, float y) { return At(x, y, land); };
+    const auto at = [&](float x, float y) { return OpenAirAt(x, y, land); };
     const std::vector<std::string> lines = {
         "* Alps airspace",       // 1
         "",                      // 2

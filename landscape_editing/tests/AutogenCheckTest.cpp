@@ -14,11 +14,6 @@
 
 namespace {
 
-std::string Text(const std::string& path) {
-    const Bytes b = ReadFile(path);
-    return std::string(b.begin(), b.end());
-}
-
 class AutogenCheckTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -67,7 +62,7 @@ TEST_F(AutogenCheckTest, ReportsEachKindInPatchOrderAndGoesOnAfterBrokenModel) {
     std::filesystem::remove(dir + "Autogen/o000000.c3d");
     WriteFile(dir + "Autogen/o001000.c3d", fixture::BoxModel(0, 0, 0, 3, 1, 1));
     WriteFile(dir + "Autogen/o001001.c3d", box);
-    std::string oha = Text(dir + "Land.oha");
+    std::string oha = ReadText(dir + "Land.oha");
     oha.replace(oha.find("001001"), 6, "001001 ");
     WriteText(dir + "Land.oha", oha);
 
@@ -82,7 +77,7 @@ TEST_F(AutogenCheckTest, ReportsEachKindInPatchOrderAndGoesOnAfterBrokenModel) {
     EXPECT_EQ(errors, expected);
     const std::string lines =
         expected[0] + "\r\n" + expected[1] + "\r\n" + expected[2] + "\r\n" + expected[3] + "\r\n";
-    EXPECT_EQ(Text(errorsFile), lines);
+    EXPECT_EQ(ReadText(errorsFile), lines);
     ASSERT_EQ(messages.shown().size(), 1u);
     EXPECT_EQ(messages.shown()[0].caption, "Errors");
     EXPECT_EQ(messages.shown()[0].text, "Errors saved to AutogenErrors.txt.\r\n\r\n" + lines);
@@ -115,7 +110,7 @@ TEST_F(AutogenCheckTest, TwoDigitNameIsCheckedFirst) {
 TEST_F(AutogenCheckTest, LinesOutsideTheGridAreReportedAndSkipped) {
     WriteFile(dir + "Autogen/o000002.c3d", fixture::BoxModel(0, 0, 0, 1, 1, 1));
     ExportDigests();
-    std::string oha = Text(dir + "Land.oha");
+    std::string oha = ReadText(dir + "Land.oha");
     // 001-01 read as x 1, y -1 would land on patch (0, 2) and give its model a wrong hash.
     for (const char* line : {"005001 0123", "001007 4567", "-01000 abc", "000-01 abc",
                              "001-01 wrong", "+01000 q", "-00-00"})

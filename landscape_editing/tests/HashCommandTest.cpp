@@ -19,11 +19,6 @@ using platform::testing::TempDir;
 
 namespace {
 
-std::string Text(const std::string& path) {
-    const Bytes b = ReadFile(path);
-    return std::string(b.begin(), b.end());
-}
-
 struct TLists {
     std::string Tha, Fha;
 };
@@ -39,7 +34,7 @@ TLists HashCommand(const std::string& install, const std::string& name) {
     EXPECT_EQ(run.status, 0) << run.errors;
     // Qt may note its platform on stderr; the program's own reports carry their caption.
     EXPECT_EQ(run.errors.find("Error: "), std::string::npos) << run.errors;
-    return {Text(dir + ".tha"), Text(dir + ".fha")};
+    return {ReadText(dir + ".tha"), ReadText(dir + ".fha")};
 }
 
 // The lists of File > "Export terrain hash (THA)" and "Export forest hash (FHA)".
@@ -55,7 +50,7 @@ TLists MenuExports(const std::string& install, const std::string& name, int& pat
     EXPECT_TRUE(land.ExportFHA());
     patches = land.PatchesX * land.PatchesY;
     const std::string dir = install + "Landscapes/" + name + "/" + name;
-    return {Text(dir + ".tha"), Text(dir + ".fha")};
+    return {ReadText(dir + ".tha"), ReadText(dir + ".fha")};
 }
 
 // The command's terrain list is the menu's with "<key> 0" for every patch without a tile.

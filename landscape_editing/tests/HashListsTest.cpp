@@ -21,11 +21,6 @@ namespace {
 using platform::RecordingMessages;
 using platform::RecordingProgress;
 
-std::string Text(const std::string& path) {
-    const Bytes b = ReadFile(path);
-    return std::string(b.begin(), b.end());
-}
-
 Bytes Pattern(int seed, int size = 40) {
     Bytes b;
     for (int i = 0; i < size; ++i)
@@ -65,8 +60,8 @@ TEST_F(HashListsTest, TerrainListTakesFloatTileThenThreeDigitThenTwoDigitName) {
 
     ASSERT_TRUE(ExportTHA(target, progress, messages));
 
-    EXPECT_EQ(Text(List(".tha")), "000000 " + Sum(a, 0) + "\r\n000001 " + Sum(b, 1) +
-                                      "\r\n001000 0\r\n002001 " + Sum(c, 5) + "\r\n");
+    EXPECT_EQ(ReadText(List(".tha")), "000000 " + Sum(a, 0) + "\r\n000001 " + Sum(b, 1) +
+                                          "\r\n001000 0\r\n002001 " + Sum(c, 5) + "\r\n");
     ASSERT_EQ(messages.shown().size(), 1u);
     EXPECT_EQ(messages.shown()[0].text, "THA exported.");
     EXPECT_EQ(messages.shown()[0].caption, "Info");
@@ -87,8 +82,8 @@ TEST_F(HashListsTest, EmptyLandscapeGivesEmptyTerrainListAndZeroForestLines) {
     WriteFile(List(".tha"), Pattern(1)); // replaced
     ASSERT_TRUE(ExportTHA(target, progress, messages));
     ASSERT_TRUE(ExportFHA(target, progress, messages));
-    EXPECT_EQ(Text(List(".tha")), "");
-    EXPECT_EQ(Text(List(".fha")),
+    EXPECT_EQ(ReadText(List(".tha")), "");
+    EXPECT_EQ(ReadText(List(".fha")),
               "000000 0\r\n000001 0\r\n001000 0\r\n001001 0\r\n002000 0\r\n002001 0\r\n");
     EXPECT_EQ(messages.texts(), (std::vector<std::string>{"THA exported.", "FHA exported."}));
 }
@@ -100,9 +95,9 @@ TEST_F(HashListsTest, ForestListHashesSameTileDifferentlyPerPatch) {
     ASSERT_TRUE(ExportFHA(target, progress, messages));
     const std::string at1 = Sum(tile, 1), at4 = Sum(tile, 4);
     EXPECT_NE(at1, at4);
-    EXPECT_EQ(Text(List(".fha")), "000000 0\r\n000001 " + at1 +
-                                      "\r\n001000 0\r\n001001 0\r\n002000 " + at4 +
-                                      "\r\n002001 0\r\n");
+    EXPECT_EQ(ReadText(List(".fha")), "000000 0\r\n000001 " + at1 +
+                                          "\r\n001000 0\r\n001001 0\r\n002000 " + at4 +
+                                          "\r\n002001 0\r\n");
     EXPECT_EQ(progress.events()[0].text, "Exporting FHA");
 }
 
@@ -111,8 +106,8 @@ TEST_F(HashListsTest, AutogenListHoldsMd5OrKeyAlone) {
     WriteFile(dir + "Autogen/o0100.c3d", {});
     target.PatchesX = 2;
     ASSERT_TRUE(ExportOHA(target, progress, messages));
-    EXPECT_EQ(Text(List(".oha")), "000000\r\n000001 900150983cd24fb0d6963f7d28e17f72\r\n"
-                                  "001000 d41d8cd98f00b204e9800998ecf8427e\r\n001001\r\n");
+    EXPECT_EQ(ReadText(List(".oha")), "000000\r\n000001 900150983cd24fb0d6963f7d28e17f72\r\n"
+                                      "001000 d41d8cd98f00b204e9800998ecf8427e\r\n001001\r\n");
     EXPECT_EQ(messages.texts(), std::vector<std::string>{"OHA exported."});
     EXPECT_EQ(progress.events()[0].text, "Exporting OHA");
 }
@@ -127,7 +122,7 @@ TEST_F(HashListsTest, AirspaceHashIsOneLineWithIndexZero) {
     const Bytes air = Pattern(5, 300);
     WriteFile(List(".air"), air);
     ASSERT_TRUE(ExportAHA(target, messages));
-    EXPECT_EQ(Text(List(".aha")), Sum(air, 0) + "\r\n");
+    EXPECT_EQ(ReadText(List(".aha")), Sum(air, 0) + "\r\n");
     EXPECT_EQ(messages.shown().back().text, "AHA exported.");
 }
 
@@ -171,7 +166,7 @@ TEST_F(HashListsTest, UnreadableFileIsAnErrorAndKeepsOldList) {
         ASSERT_EQ(m.shown().size(), 1u);
         EXPECT_EQ(m.shown()[0].caption, "Error");
         EXPECT_NE(m.shown()[0].text.find(c.file), std::string::npos) << m.shown()[0].text;
-        EXPECT_EQ(Text(List(c.list)), "old\r\n");
+        EXPECT_EQ(ReadText(List(c.list)), "old\r\n");
         EXPECT_FALSE(p.active());
         std::filesystem::remove(bad);
     }
@@ -191,9 +186,9 @@ TEST_F(HashListsTest, NamesThatAreNotFilesGiveWayAndLetterCaseIsIgnored) {
     WriteFile(forest + "002001.FOR", tile);
 
     ASSERT_TRUE(ExportFHA(target, progress, messages));
-    EXPECT_EQ(Text(List(".fha")), "000000 " + Sum(tile, 0) + "\r\n000001 0\r\n001000 0\r\n001001 " +
-                                      Sum(tile, 3) + "\r\n002000 0\r\n002001 " + Sum(tile, 5) +
-                                      "\r\n");
+    EXPECT_EQ(ReadText(List(".fha")), "000000 " + Sum(tile, 0) +
+                                          "\r\n000001 0\r\n001000 0\r\n001001 " + Sum(tile, 3) +
+                                          "\r\n002000 0\r\n002001 " + Sum(tile, 5) + "\r\n");
 }
 
 TEST_F(HashListsTest, CommandLineListsHaveEveryPatchAndMatchTheMenuOtherwise) {
@@ -201,12 +196,12 @@ TEST_F(HashListsTest, CommandLineListsHaveEveryPatchAndMatchTheMenuOtherwise) {
     WriteFile(dir + "HeightMaps/h0200.tr3", Pattern(2));
     WriteFile(dir + "ForestMaps/001001.for", Pattern(3));
     WriteTerrainAndForestLists(target);
-    const std::string tha = Text(List(".tha")), fha = Text(List(".fha"));
+    const std::string tha = ReadText(List(".tha")), fha = ReadText(List(".fha"));
     EXPECT_EQ(tha, "000000 0\r\n000001 " + Sum(Pattern(1), 1) +
                        "\r\n001000 0\r\n001001 0\r\n002000 " + Sum(Pattern(2), 4) +
                        "\r\n002001 0\r\n");
     ASSERT_TRUE(ExportFHA(target, progress, messages));
-    EXPECT_EQ(Text(List(".fha")), fha);
+    EXPECT_EQ(ReadText(List(".fha")), fha);
 }
 
 } // namespace

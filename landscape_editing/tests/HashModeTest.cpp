@@ -15,11 +15,6 @@
 
 namespace {
 
-std::string Text(const std::string& path) {
-    const Bytes b = ReadFile(path);
-    return std::string(b.begin(), b.end());
-}
-
 TEST(HashModeTest, MissingInstallOrLandscapeWritesNothingAndFails) {
     QTemporaryDir temp;
     const std::string install = temp.path().toStdString() + "/";
@@ -50,18 +45,18 @@ TEST(HashModeTest, WritesBothListsWithEveryPatchFromThreeDigitTiles) {
     const auto sum = [](const Bytes& b, int p) {
         return std::to_string(TileChecksum(b.data(), b.size(), p));
     };
-    EXPECT_EQ(Text(dir + "Land.tha"), "000000 " + sum(tile, 0) +
-                                          "\r\n000001 0\r\n000002 0\r\n001000 0\r\n001001 0\r\n"
-                                          "001002 " +
-                                          sum(tile, 5) + "\r\n");
-    const std::string fha = Text(dir + "Land.fha");
+    EXPECT_EQ(ReadText(dir + "Land.tha"), "000000 " + sum(tile, 0) +
+                                              "\r\n000001 0\r\n000002 0\r\n001000 0\r\n001001 0\r\n"
+                                              "001002 " +
+                                              sum(tile, 5) + "\r\n");
+    const std::string fha = ReadText(dir + "Land.fha");
     EXPECT_EQ(fha, "000000 0\r\n000001 " + sum(forest, 1) +
                        "\r\n000002 0\r\n001000 0\r\n001001 0\r\n001002 0\r\n");
 
     // The menu export of the same landscape gives the same forest list.
     platform::RecordingProgress progress;
     ASSERT_TRUE(ExportFHA({dir, "Land", 2, 3}, progress, messages));
-    EXPECT_EQ(Text(dir + "Land.fha"), fha);
+    EXPECT_EQ(ReadText(dir + "Land.fha"), fha);
 }
 
 // A tile that exists but cannot be read ends the run with its name; neither list is replaced.
@@ -80,7 +75,7 @@ TEST(HashModeTest, UnreadableTileIsNamedAndNoListIsWritten) {
     ASSERT_EQ(messages.shown().size(), 1u);
     EXPECT_NE(messages.shown()[0].text.find("ForestMaps/001000.for"), std::string::npos)
         << messages.shown()[0].text;
-    EXPECT_EQ(Text(dir + "Land.tha"), "old\r\n");
+    EXPECT_EQ(ReadText(dir + "Land.tha"), "old\r\n");
     EXPECT_FALSE(std::filesystem::exists(dir + "Land.fha"));
     std::filesystem::remove(dir + "ForestMaps/001000.for");
 }

@@ -19,11 +19,11 @@ namespace {
 
 using platform::RecordingProgress;
 
-std::string Sum(const Bytes& b, int index) {
+std::string TileSum(const Bytes& b, int index) {
     return std::to_string(TileChecksum(b.data(), b.size(), index));
 }
 
-Bytes Pattern(int seed, int size = 64) {
+Bytes TilePattern(int seed, int size = 64) {
     Bytes b;
     for (int i = 0; i < size; ++i)
         b.push_back(std::uint8_t(seed * 29 + i * 5));
@@ -91,25 +91,25 @@ struct LandscapeHashListsTest : ::testing::Test {
 TEST_F(LandscapeHashListsTest, TerrainAndForestListsCoverTheDocumentsGrid) {
     const Bytes tile11 = ReadFile(dir + "HeightMaps/h001001.tr3");
     const Bytes tile32 = ReadFile(dir + "HeightMaps/h0302.tr3");
-    const Bytes floatTile = Pattern(1), forest = Pattern(2);
+    const Bytes floatTile = TilePattern(1), forest = TilePattern(2);
     WriteFile(dir + "HeightMaps/22.5m/h000002.tr3f", floatTile);
-    WriteFile(dir + "HeightMaps/h000002.tr3", Pattern(3)); // the float tile wins
+    WriteFile(dir + "HeightMaps/h000002.tr3", TilePattern(3)); // the float tile wins
     WriteFile(dir + "ForestMaps/0001.for", forest);
     WriteFile(dir + "ForestMaps/003002.for", forest); // the same tile at another patch
     WriteFile(dir + "ForestMaps/002000.for", {});     // empty: 0, as if missing
     const auto land = Open();
 
     ASSERT_TRUE(land->ExportTHA());
-    EXPECT_EQ(CrLfLines(List(".tha")),
-              (std::vector<std::string>{"000002 " + Sum(floatTile, 2), "001001 " + Sum(tile11, 4),
-                                        "003002 " + Sum(tile32, 11)}));
+    EXPECT_EQ(CrLfLines(List(".tha")), (std::vector<std::string>{"000002 " + TileSum(floatTile, 2),
+                                                                 "001001 " + TileSum(tile11, 4),
+                                                                 "003002 " + TileSum(tile32, 11)}));
     ASSERT_TRUE(land->ExportFHA());
-    EXPECT_EQ(
-        CrLfLines(List(".fha")),
-        (std::vector<std::string>{"000000 0", "000001 " + Sum(forest, 1), "000002 0", "001000 0",
-                                  "001001 0", "001002 0", "002000 0", "002001 0", "002002 0",
-                                  "003000 0", "003001 0", "003002 " + Sum(forest, 11)}));
-    EXPECT_NE(Sum(forest, 1), Sum(forest, 11));
+    EXPECT_EQ(CrLfLines(List(".fha")),
+              (std::vector<std::string>{"000000 0", "000001 " + TileSum(forest, 1), "000002 0",
+                                        "001000 0", "001001 0", "001002 0", "002000 0", "002001 0",
+                                        "002002 0", "003000 0", "003001 0",
+                                        "003002 " + TileSum(forest, 11)}));
+    EXPECT_NE(TileSum(forest, 1), TileSum(forest, 11));
 
     EXPECT_EQ(messages.texts(), (std::vector<std::string>{"THA exported.", "FHA exported."}));
     EXPECT_EQ(messages.shown()[0].caption, "Info");
@@ -148,10 +148,10 @@ TEST_F(LandscapeHashListsTest, AutogenDigestsAreThoseOfMd5sumAndAirspaceNeedsIts
     EXPECT_EQ(messages.shown().back().text, "*.air file not found.");
     EXPECT_EQ(messages.shown().back().caption, "Error");
     EXPECT_FALSE(std::filesystem::exists(List(".aha")));
-    const Bytes air = Pattern(4, 500);
+    const Bytes air = TilePattern(4, 500);
     WriteFile(List(".air"), air);
     ASSERT_TRUE(land->ExportAHA());
-    EXPECT_EQ(CrLfLines(List(".aha")), std::vector<std::string>{Sum(air, 0)});
+    EXPECT_EQ(CrLfLines(List(".aha")), std::vector<std::string>{TileSum(air, 0)});
     EXPECT_EQ(messages.texts(), (std::vector<std::string>{"OHA exported.", "*.air file not found.",
                                                           "AHA exported."}));
 }

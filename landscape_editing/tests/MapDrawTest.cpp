@@ -151,13 +151,13 @@ TEST(MapDraw, ViewCropIsThePatchMirroredAt512) {
     Fixture f;
     f.draw();
     // Patch (2, 2) textured blue; the click lands inside it.
-    const TViewCrop crop = ViewCrop(f.image, f.view, 150, 150);
+    const TViewCrop crop = ::ViewCrop(f.image, f.view, 150, 150);
     EXPECT_EQ(crop.FileName, "Output002002.bmp");
     EXPECT_EQ(crop.Image.size(), QSize(512, 512));
     EXPECT_EQ(crop.Image.pixelColor(256, 256), QColor(0, 0, 200));
 
     // Mirroring: the grid line on the patch's lowest-x (right) edge lands at the left.
-    const TViewCrop grey = ViewCrop(f.image, f.view, 350, 350);
+    const TViewCrop grey = ::ViewCrop(f.image, f.view, 350, 350);
     EXPECT_EQ(grey.FileName, "Output000000.bmp");
 }
 

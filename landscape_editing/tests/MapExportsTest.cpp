@@ -13,7 +13,7 @@ using platform::image::Bitmap24;
 
 namespace {
 
-constexpr std::uint32_t kWhite = 0xFFFFFF, kBlack = 0;
+constexpr std::uint32_t kMapWhite = 0xFFFFFF, kMapBlack = 0;
 
 TEST_F(ExchangeTest, MapDrawsEachPatchTextureInItsMirroredCellOverAFramedWhitePicture) {
     WriteFull(dir);
@@ -32,10 +32,10 @@ TEST_F(ExchangeTest, MapDrawsEachPatchTextureInItsMirroredCellOverAFramedWhitePi
         {200, 150, 0x102030, "patch (0, 0): bottom right"},
         {130, 0, 0x405060, "patch (1, 2), two-digit texture, drawn over the top frame"},
         {100, 150, 0x708090, "patch (2, 0)"},
-        {10, 100, kWhite, "patch (3, 1) without texture"},
-        {0, 100, kBlack, "the frame where no texture is drawn"},
-        {256, 150, kBlack, "the last column lies beyond the patches: frame"},
-        {200, 192, kBlack, "the last row likewise"},
+        {10, 100, kMapWhite, "patch (3, 1) without texture"},
+        {0, 100, kMapBlack, "the frame where no texture is drawn"},
+        {256, 150, kMapBlack, "the last column lies beyond the patches: frame"},
+        {200, 192, kMapBlack, "the last row likewise"},
     };
     for (const Probe& p : probes)
         EXPECT_EQ(Rgb(map, p.x, p.y), p.rgb) << p.what;

@@ -65,6 +65,11 @@ Bytes ReadFile(const std::string& path) {
     return Bytes(std::istreambuf_iterator<char>(f), {});
 }
 
+std::string ReadText(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
 Bytes DdsFile(int width, int height, std::uint32_t bgra) {
     Bytes out;
     Append(out, std::uint32_t(0x20534444)); // "DDS "

@@ -32,6 +32,7 @@ TTRNHeader TestHeader(int width, int height, float resolution);
 void WriteFile(const std::string& path, const Bytes& bytes);
 void WriteText(const std::string& path, const std::string& text);
 Bytes ReadFile(const std::string& path);
+std::string ReadText(const std::string& path);
 
 // An uncompressed 32-bit DDS of width x height pixels, every pixel B, G, R, A = bgra.
 Bytes DdsFile(int width, int height, std::uint32_t bgra);

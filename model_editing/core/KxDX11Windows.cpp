@@ -16,8 +16,8 @@ std::shared_ptr<gfx::RasterizerState> RasterizerSolid, RasterizerDepthBiased, Ra
 std::shared_ptr<gfx::BlendState> BlendOpaque, BlendAlpha;
 
 namespace {
-constexpr gfx::DeviceContext::Color kBlendFactor = {1, 1, 1, 1};
-constexpr std::uint32_t kAllSamples = 0xFFFFFFFF;
+constexpr gfx::DeviceContext::Color kWindowBlendFactor = {1, 1, 1, 1};
+constexpr std::uint32_t kWindowAllSamples = 0xFFFFFFFF;
 } // namespace
 
 int ChooseAdapter(const std::vector<TAdapterInfo>& Adapters) {
@@ -146,7 +146,7 @@ void SetDefaultRenderStates() {
 
     D3D11Context->OMSetDepthStencilState(DepthStateGreater, 0);
     D3D11Context->RSSetState(RasterizerSolid);
-    D3D11Context->OMSetBlendState(BlendOpaque, kBlendFactor, kAllSamples);
+    D3D11Context->OMSetBlendState(BlendOpaque, kWindowBlendFactor, kWindowAllSamples);
 }
 
 gfx::HResult TDX11Window::CreateSwapChain(int W, int H, int SampleCount) {
@@ -275,7 +275,7 @@ void ShutdownDX11() {
                 window->SwapChain->SetFullscreenState(false);
     if (D3D11Context) {
         D3D11Context->ClearState();
-        D3D11Context->OMSetBlendState(nullptr, kBlendFactor, kAllSamples);
+        D3D11Context->OMSetBlendState(nullptr, kWindowBlendFactor, kWindowAllSamples);
         D3D11Context->RSSetState(nullptr);
         D3D11Context->OMSetDepthStencilState(nullptr, 0);
         D3D11Context->OMSetRenderTargets(nullptr, nullptr);

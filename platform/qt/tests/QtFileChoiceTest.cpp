@@ -25,9 +25,9 @@ struct DialogSeen {
     QStringList filters;
 };
 
-class Answer {
+class FileAnswer {
 public:
-    Answer(QStringList paths, DialogSeen& seen) {
+    FileAnswer(QStringList paths, DialogSeen& seen) {
         QObject::connect(&timer_, &QTimer::timeout, [this, paths, &seen] {
             auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
             if (!dialog || !dialog->isVisible())
@@ -76,7 +76,7 @@ TEST(QtFileChoice, DialogsReturnTheChosenPaths) {
     DialogSeen seen;
 
     const auto in = [&](const char* name) { return root + "/" + name; };
-    std::optional<Answer> answer;
+    std::optional<FileAnswer> answer;
 
     answer.emplace(QStringList{in("a model.c3d")}, seen);
     EXPECT_EQ(choice.openFile("Open model", dir.str(), "Models (*.c3d);;All files (*)"),
@@ -106,7 +106,7 @@ TEST(QtFileChoice, CancelledDialogsReturnNothing) {
     TempDir dir;
     platform::qt::QtFileChoice choice(nullptr, QFileDialog::DontUseNativeDialog);
     DialogSeen seen;
-    const Answer cancel({}, seen);
+    const FileAnswer cancel({}, seen);
     EXPECT_EQ(choice.openFile("Open", dir.str(), ""), std::nullopt);
     EXPECT_TRUE(choice.openFiles("Open", dir.str(), "").empty());
     EXPECT_EQ(choice.saveFile("Save", dir.str(), ""), std::nullopt);
