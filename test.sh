@@ -23,7 +23,8 @@ step_end build
 # The file readers' suites once more under AddressSanitizer and UBSan: a read past a buffer
 # must fail here, not pass by luck.
 step_start
-asan_suites=(platform_tests engine_tests landscape_checking_tests landscape_editing_tests)
+asan_suites=(platform_tests engine_tests landscape_checking_tests landscape_editing_tests
+    model_editing_tests)
 cmake -S "$top" -B "$top/build-asan" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTARVIK_SANITIZE=ON \
     >/dev/null
 targets=$(ninja -C "$top/build-asan" -t targets all)
