@@ -63,11 +63,8 @@ std::string normaliseReference(std::string s) {
     return s;
 }
 
-std::string folded(std::string_view path) {
-    return lowerAscii(slashes(path));
-}
-
-// Whether folded(text) starts with prefix (already folded), without building folded(text).
+// Whether lowerAscii(slashes(text)) starts with prefix (already folded), without building that
+// text.
 bool startsWithFolded(std::string_view text, std::string_view prefix) {
     size_t k = 0;
     char last = 0;

@@ -22,31 +22,14 @@
 
 namespace {
 
-struct StartedProgram {
-    std::string program;
-    std::vector<std::string> arguments;
-};
-
 class MapInputWindow : public KorvelWindowTest {
 protected:
-    // The window over the sample install with the sample landscape open; ystren's starts are
-    // recorded, not run.
+    // The window over the sample install with the sample landscape chosen as a user does, in
+    // the landscape chooser.
     TForm1& openSample() {
         writeSample();
         registerInstall(installDir());
-        TForm1Services services;
-        services.settingsPath = settingsPath();
-        services.executableDir = bin.str() + "/";
-        services.messages = &messages;
-        services.hashMessages = &hashMessages;
-        services.startProgram = [this](const std::string& program,
-                                       const std::vector<std::string>& arguments) {
-            started.push_back({program, arguments});
-            return true;
-        };
-        window = std::make_unique<TForm1>(services);
-        window->show();
-        settle();
+        start();
         ::testing::internal::CaptureStderr();
         QComboBox* chooser = window->LandscapeChooser();
         chooser->setCurrentIndex(chooser->findText("Sample"));
@@ -82,8 +65,6 @@ protected:
         emit chooser->activated(index);
     }
     TPlacedObject& object(std::size_t i) { return (*land().Objects)[i]; }
-
-    std::vector<StartedProgram> started;
 };
 } // namespace
 

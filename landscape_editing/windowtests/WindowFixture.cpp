@@ -48,6 +48,11 @@ TForm1& KorvelWindowTest::makeWindow(const QStringList& arguments) {
     services.messages = &messages;
     services.hashMessages = &hashMessages;
     services.fileChoice = &files;
+    services.startProgram = [this](const std::string& program,
+                                   const std::vector<std::string>& arguments) {
+        started.push_back({program, arguments});
+        return true;
+    };
     window = std::make_unique<TForm1>(services);
     return *window;
 }

@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 // A korvel main window over a private installation: the registry stand-in under its own
 // XDG_CONFIG_HOME, the install folder and the executable's folder (bin/, with Settings.ini) all
@@ -49,6 +50,12 @@ protected:
     platform::testing::TempDir config, install, bin;
     platform::RecordingMessages messages, hashMessages;
     platform::RecordingFileChoice files; // the window's file dialogs
+    // Programs the window asked to start (ystren), recorded instead of run.
+    struct StartedProgram {
+        std::string program;
+        std::vector<std::string> arguments;
+    };
+    std::vector<StartedProgram> started;
     std::unique_ptr<TForm1> window;
 
 private:

@@ -2,6 +2,7 @@
 // the map bitmap, forest tiles, airspace, hash lists, the airports' ground files, the empty
 // texture, and every tile also under the three-digit name that the rest of its set uses.
 
+#include "ModelBuilder.h"
 #include "SampleParts.h"
 
 #include "engine/KxProjections.h"
@@ -30,10 +31,6 @@ Bytes readBytes(const fs::path& file) {
     if (!in)
         throw std::runtime_error("Cannot read " + file.string());
     return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-std::string asText(const Bytes& bytes) {
-    return std::string(bytes.begin(), bytes.end());
 }
 
 std::string patchName(int x, int y, int digits) {
@@ -77,7 +74,7 @@ void completeNameForms(const fs::path& root, const Grid& grid) {
                     std::string(folder) + "/" + prefix + patchName(x, y, 3) + extension;
                 const fs::path found = patchFile(land / folder, prefix, x, y, extension);
                 if (!found.empty() && found != land / three)
-                    sample::writeFile(root, kLand + three, asText(readBytes(found)));
+                    sample::writeFile(root, kLand + three, sample::asText(readBytes(found)));
             }
 }
 
