@@ -41,7 +41,9 @@ function(tarvik_test_settings name)
     target_link_libraries(${name} PRIVATE GTest::gtest GTest::gtest_main Qt6::Gui)
     target_compile_definitions(${name} PRIVATE
         TARVIK_SOURCE_DIR="${CMAKE_SOURCE_DIR}" TARVIK_BINARY_DIR="${CMAKE_BINARY_DIR}")
-    target_compile_options(${name} PRIVATE -O0)
+    # Unity batches include the test sources, so GCC takes each fixture in an anonymous
+    # namespace for one declared in a header and warns about every TEST_F on it.
+    target_compile_options(${name} PRIVATE -O0 -Wno-subobject-linkage)
     if(TARVIK_SANITIZE)
         # The sanitizers watch the code under test; instrumenting the test code too only
         # slows its build.

@@ -54,8 +54,9 @@ TEST(PathKey, JoinWithinResolvesDotsAndStaysBelowTheRoot) {
     for (const auto& c : cases) {
         const auto joined = joinWithin(c.root, c.folder, c.name);
         ASSERT_EQ(joined.has_value(), c.joined != nullptr) << c.folder << " + " << c.name;
-        if (joined)
+        if (joined) {
             EXPECT_EQ(*joined, c.joined) << c.folder << " + " << c.name;
+        }
     }
 }
 

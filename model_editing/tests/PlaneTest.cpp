@@ -55,9 +55,10 @@ TEST_F(PlaneFiles, LoadsByTheFilesOwnNameAndModeOnly) {
         TPlane plane(dir.str() + "/");
         EXPECT_EQ(plane.Load(path(c.file), c.planeMode), c.loads) << c.name;
         EXPECT_EQ(plane.Loaded, c.loads) << c.name;
-        if (c.loads)
+        if (c.loads) {
             EXPECT_EQ(ObjectNames(*plane.Model), (std::vector<std::string>{"Hull", "Wing"}))
                 << c.name;
+        }
         EXPECT_EQ(plane.ShadowMap, nullptr) << "no device, no shadow map";
     }
     dir.write("Planes/Short.c3d", "C3D\x01\0\0");
