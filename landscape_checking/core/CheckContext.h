@@ -151,6 +151,8 @@ struct TCheckContext {
     // The model files read so far, by real path. The scopes of one run read the same models
     // again (placed objects, Autogen, all objects, usage): each is read from disk once.
     std::unordered_map<std::string, TModelFile> models;
+    // The bytes of the model read last; only its table is kept.
+    std::vector<std::uint8_t> modelBytes;
     // The same for placement lists, read by the placed-object and usage scopes; nothing for a
     // list that could not be read.
     std::unordered_map<std::string, std::optional<TNameCounts>> placementLists;

@@ -226,11 +226,13 @@ const TModelFile* readModelTableAt(TCheckContext& ctx, const std::string& modelP
     auto [known, added] = ctx.models.try_emplace(real);
     TModelFile& model = known->second;
     if (added) {
-        if (const auto bytes = ctx.work.snapshot(known->first)) {
+        if (ctx.work.snapshot(known->first, ctx.modelBytes)) {
             model.read = true;
-            model.size = static_cast<std::int64_t>(bytes->size());
-            model.table = ReadMeshTable(*bytes);
+            model.size = static_cast<std::int64_t>(ctx.modelBytes.size());
+            model.table = ReadMeshTable(ctx.modelBytes);
         }
+        if (ctx.modelBytes.capacity() > (std::size_t{1} << 20))
+            ctx.modelBytes = {}; // a rare large model is not kept for the rest of the run
     }
     if (!model.read) {
         report.write(ficSpelling ? TextId::CopyNotFoundFic : TextId::CopyNotFound,
