@@ -23,6 +23,8 @@ struct TCheckOptions {
     bool fixGhosts = false;
     bool expert = false;
     bool debugGhosts = false;
+    // Ghost rows found are added to the ghost table; without it only the report hears of them.
+    bool keepGhosts = true;
 };
 
 // What a check asks of the window while it runs.
@@ -113,6 +115,7 @@ struct TModelFile {
 struct TScenePlaces {
     std::string base, install; // the folders they were made from
     std::string landscape, airports, objects, objectTextures, installObjects, textures, autogen;
+    std::string autogenTextures;        // where the generic textures of ghost repairs lie
     std::string ownFolder;              // "Landscapes/" + scene, folded
     std::string keptPlaces, basePlaces; // keys of the usage scope's texture lookups
     struct Hash {

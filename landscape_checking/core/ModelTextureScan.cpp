@@ -92,13 +92,14 @@ struct Lookup {
     Lookup(TCheckContext& ctx, const TScenePlaces& places,
            const std::pair<const std::string, std::string>& model)
         : ctx(ctx), landscape(places.landscape), modelDir(model.first), airports(places.airports),
-          objects(places.objects), firsts(ctx.files.memo(model.second)) {}
+          objects(places.objects), modelKey(model.second), firsts(ctx.files.memo(model.second)) {}
 
     TCheckContext& ctx;
     const std::string& landscape;
     const std::string& modelDir;
     const std::string& airports;
     const std::string& objects;
+    const std::string& modelKey;
     // What a reference that climbs with ".." may reach from the model's folder.
     std::string_view modelRoot = within(modelDir, ctx.baseDir())       ? ctx.baseDir()
                                  : within(modelDir, ctx.installFolder) ? ctx.installFolder
@@ -107,6 +108,14 @@ struct Lookup {
     // of one folder share most of their references.
     TFileLookup::Memo& firsts;
     mutable std::string scratch; // the path last asked about, its storage reused
+    // The generic code that stands in for each ghost reference (its index in genericCodes, or
+    // none), kept like firsts: a run meets the same few references in thousands of models.
+    TFileLookup::Memo* generics = nullptr;
+    TFileLookup::Memo& genericMemo() {
+        if (!generics)
+            generics = &ctx.files.memo("generic\n" + modelKey);
+        return *generics;
+    }
 
     std::string_view folder(Found where) const {
         switch (where) {
@@ -382,10 +391,24 @@ void Presence(TCheckContext& ctx, const std::string& scene, const std::string& m
 
     const int detail = ctx.options.detail;
     // Where a ghost's generic replacement would be, and the names tried, their storage reused.
-    const bool ghosts = ctx.options.hexa && ctx.options.fixGhosts && detail >= 2;
-    const std::string& autogenFolder = places.autogen;
-    const std::string genericFolder = ghosts ? joinPath(autogenFolder, "Textures") : "";
+    const std::string& genericFolder = places.autogenTextures;
     std::string genericName, genericFile, repaired;
+    // The first generic code whose texture lies in the generic folder and whose repaired
+    // reference the model's lookups find; genericCodes.size() for none.
+    const auto findGeneric = [&](const std::string& stored, size_t nameStart,
+                                 std::string_view suffix) {
+        if (suffix.empty())
+            return genericCodes.size();
+        size_t k = 0;
+        for (; k < genericCodes.size(); ++k) {
+            genericName.assign("baked_").append(genericCodes[k]).append("_").append(suffix);
+            joinPathInto(genericFile, genericFolder, genericName);
+            repaired.assign(stored).replace(nameStart + 6, 6, genericCodes[k]);
+            if (ctx.files.isFile(genericFile) && lookup.resolves(repaired))
+                break;
+        }
+        return k;
+    };
     for (size_t i = 0; i < rows.size() && !rows[i].mesh->name.empty(); ++i) {
         Row& row = rows[i];
         const TMeshRow& mesh = *row.mesh;
@@ -399,35 +422,36 @@ void Presence(TCheckContext& ctx, const std::string& scene, const std::string& m
                          {row.baked ? "h" : " ", number, mesh.name,
                           row.missing ? report.tr(TextId::StatusMissing) : "", row.texturePath()});
         if (row.baked && row.missing && ctx.options.fixGhosts && detail >= 2) {
-            TGhostRow ghost;
-            ghost.landscape = scene;
-            ghost.c3dFile = real;
-            ghost.meshIndex = static_cast<int>(i + 1);
             // The code starts six characters into the file name as it stands in the stored
             // reference, whatever folders precede it.
             const std::string& stored = mesh.texture;
             const size_t nameStart = stored.size() - fileNameOf(stored).size();
-            ghost.offset = mesh.texLenPos + 1 + static_cast<std::int64_t>(nameStart) + 6;
-            ghost.textureName = fileName;
-            ghost.suffix = fileName.size() > 13 ? fileName.substr(13) : "";
-            ghost.storedReference = stored;
-            ghost.texLenPos = mesh.texLenPos;
-            ghost.fileSize = fileSize;
-            ghost.autogenFolder = autogenFolder;
-            for (const char* code : genericCodes) {
-                if (ghost.suffix.empty())
-                    break;
-                genericName.assign("baked_").append(code).append("_").append(ghost.suffix);
+            const std::string_view suffix = fileName.size() > 13 ? fileName.substr(13) : "";
+            auto [known, added] = lookup.genericMemo().try_emplace(stored, 0);
+            if (added)
+                known->second = static_cast<int>(findGeneric(stored, nameStart, suffix));
+            const auto code = static_cast<size_t>(known->second);
+            if (code < genericCodes.size() && ctx.options.expert && ctx.options.debugGhosts) {
+                genericName.assign("baked_").append(genericCodes[code]).append("_").append(suffix);
                 joinPathInto(genericFile, genericFolder, genericName);
-                repaired.assign(stored).replace(nameStart + 6, 6, code);
-                if (ctx.files.isFile(genericFile) && lookup.resolves(repaired)) {
-                    ghost.generic = code;
-                    if (ctx.options.expert && ctx.options.debugGhosts)
-                        report.write(TextId::DebugGeneric, {genericFile});
-                    break;
-                }
+                report.write(TextId::DebugGeneric, {genericFile});
             }
-            ctx.ghosts.add(std::move(ghost));
+            if (ctx.options.keepGhosts) {
+                TGhostRow ghost;
+                ghost.landscape = scene;
+                ghost.c3dFile = real;
+                ghost.meshIndex = static_cast<int>(i + 1);
+                ghost.offset = mesh.texLenPos + 1 + static_cast<std::int64_t>(nameStart) + 6;
+                ghost.textureName = fileName;
+                ghost.suffix = suffix;
+                ghost.storedReference = stored;
+                ghost.texLenPos = mesh.texLenPos;
+                ghost.fileSize = fileSize;
+                ghost.autogenFolder = places.autogen;
+                if (code < genericCodes.size())
+                    ghost.generic = genericCodes[code];
+                ctx.ghosts.add(std::move(ghost));
+            }
         }
         if (tree) {
             auto node =
