@@ -208,6 +208,11 @@ bool TFileLookup::isFile(std::string_view path) {
     return entry(path).file;
 }
 
+const std::string* TFileLookup::file(std::string_view path) {
+    const Entry& e = entry(path);
+    return e.file ? &*e.real : nullptr;
+}
+
 bool TFileLookup::isDir(std::string_view path) {
     return entry(path).dir;
 }

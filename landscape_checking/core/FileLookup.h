@@ -18,6 +18,8 @@ public:
     std::optional<std::string> resolve(std::string_view path);
     bool exists(std::string_view path) { return resolve(path).has_value(); }
     bool isFile(std::string_view path);
+    // The path as the disk spells it when it names a file, else null; valid until forget().
+    const std::string* file(std::string_view path);
     bool isDir(std::string_view path);
     // Size in bytes; -1 when missing or not a file.
     std::int64_t size(std::string_view path);

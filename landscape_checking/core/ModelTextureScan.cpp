@@ -288,11 +288,12 @@ void reportMissingModel(TCheckContext& ctx) {
 void Presence(TCheckContext& ctx, const std::string& scene, const std::string& modelPath) {
     TReport& report = ctx.report;
     const bool tree = ctx.options.tree;
-    if (!ctx.files.isFile(modelPath)) {
+    const std::string* const found = ctx.files.file(modelPath);
+    if (!found) {
         reportMissingModel(ctx);
         return;
     }
-    const std::string real = ctx.files.resolve(modelPath).value_or(modelPath);
+    const std::string& real = *found;
     const size_t cut = real.find_last_of('/');
     TScenePlaces& places = ctx.places(scene);
     Lookup lookup{ctx, places,

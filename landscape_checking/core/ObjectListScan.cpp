@@ -193,14 +193,13 @@ void ChercheAutogenFic(TCheckContext& ctx, const std::string& scene) {
     const auto files = findFiles(joinPath(ctx.landscape(scene), "Autogen"), {".c3d"}, true);
     ctx.host.showBar(0);
     int shown = 0;
-    std::unordered_map<std::string, int> seen;
+    // A folder walk names each file once, so each is counted once.
     for (size_t k = 0; k < files.size(); ++k) {
         const int p = static_cast<int>(k * 100 / files.size());
         if (p != shown)
             ctx.host.showBar(shown = p);
         const std::string& path = files[k];
-        if (seen[path]++ == 0)
-            PresenceFic(ctx, scene, path);
+        PresenceFic(ctx, scene, path);
         if (ctx.options.detail >= 2)
             report.write(TextId::OccurrenceLine, {path});
         ctx.host.processMessages();
