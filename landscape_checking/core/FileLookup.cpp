@@ -317,6 +317,16 @@ void walk(const std::string& folder, const std::vector<std::string>& exts, bool 
 std::vector<std::string> findFiles(std::string_view folder, const std::vector<std::string>& exts,
                                    bool recursive) {
     std::vector<std::string> out;
+    // The exact name first: a lookup would list every folder above it, each search again.
+    std::string exact = slashes(folder);
+    while (exact.size() > 1 && exact.back() == '/')
+        exact.pop_back();
+    struct stat info {};
+    if (!exact.empty() && stat(exact.c_str(), &info) == 0) {
+        if (S_ISDIR(info.st_mode))
+            walk(exact, exts, recursive, out);
+        return out;
+    }
     TFileLookup lookup;
     if (auto real = lookup.resolve(folder); real && lookup.isDir(*real))
         walk(*real, exts, recursive, out);

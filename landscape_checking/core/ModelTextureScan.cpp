@@ -274,8 +274,9 @@ const TModelFile* readModelTable(TCheckContext& ctx, const std::string& modelPat
                                  bool ficSpelling) {
     if (!hasExtension(modelPath, ".c3d"))
         return readModelTableAt(ctx, modelPath, modelPath, ficSpelling);
-    return readModelTableAt(ctx, modelPath, ctx.files.resolve(modelPath).value_or(modelPath),
-                            ficSpelling);
+    // Only a file can be read; anything else fails as its name given would.
+    const std::string* const real = ctx.files.file(modelPath);
+    return readModelTableAt(ctx, modelPath, real ? *real : modelPath, ficSpelling);
 }
 
 void reportMissingModel(TCheckContext& ctx) {
