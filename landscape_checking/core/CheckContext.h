@@ -124,6 +124,7 @@ struct TScenePlaces {
     };
     // The key of the texture lookups of the models of one folder, by that folder.
     std::unordered_map<std::string, std::string, Hash, std::equal_to<>> modelKeys;
+    const std::pair<const std::string, std::string>* lastModelKey = nullptr; // the one asked last
 };
 
 // Distinct model names of a placement list in order of first appearance, with their counts.

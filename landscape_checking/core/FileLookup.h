@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -15,6 +16,11 @@ namespace checking {
 // so one check reads each folder once and asks the disk about a found file at most once.
 class TFileLookup {
 public:
+    TFileLookup() = default;
+    TFileLookup(const TFileLookup&) = delete;
+    TFileLookup& operator=(const TFileLookup&) = delete;
+    TFileLookup(TFileLookup&&) = default;
+    TFileLookup& operator=(TFileLookup&&) = default;
     std::optional<std::string> resolve(std::string_view path);
     bool exists(std::string_view path) { return resolve(path).has_value(); }
     bool isFile(std::string_view path);
@@ -32,10 +38,21 @@ public:
         folders_.clear();
         known_.clear();
         memos_.clear();
+        recent_ = {};
     }
     // Answers a caller worked out from lookups, one table per key, kept and dropped with them.
     using Memo = std::unordered_map<std::string, int>;
-    Memo& memo(const std::string& key) { return memos_[key]; }
+    Memo& memo(const std::string& key) {
+        // Keys are long, and a model's scan asks the same one or two again and again: the two
+        // asked last are compared, not hashed.
+        for (Recent& r : recent_)
+            if (r.memo && r.key == key)
+                return *r.memo;
+        std::swap(recent_[0], recent_[1]);
+        recent_[0].memo = &memos_[key];
+        recent_[0].key = key;
+        return *recent_[0].memo;
+    }
 
 private:
     struct Entry {
@@ -70,6 +87,11 @@ private:
     // What each path asked for resolved to; a check asks about the same few files many times.
     std::unordered_map<std::string, Entry, Hash, std::equal_to<>> known_;
     std::unordered_map<std::string, Memo> memos_;
+    struct Recent {
+        std::string key;
+        Memo* memo = nullptr;
+    };
+    std::array<Recent, 2> recent_;
 };
 
 // Files below folder whose extension is one of exts (lower case, with the dot), letter case

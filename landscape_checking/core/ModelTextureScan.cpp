@@ -199,6 +199,8 @@ struct Row {
 // The key of the texture lookups of models in modelDir, the folder itself kept beside it.
 const std::pair<const std::string, std::string>& modelKey(TScenePlaces& places,
                                                           std::string_view modelDir) {
+    if (places.lastModelKey && places.lastModelKey->first == modelDir)
+        return *places.lastModelKey; // models come folder by folder
     auto& keys = places.modelKeys;
     auto known = keys.find(modelDir);
     if (known == keys.end())
@@ -206,6 +208,7 @@ const std::pair<const std::string, std::string>& modelKey(TScenePlaces& places,
                              "texture places\n" + places.base + "\n" + places.install + "\n" +
                                  std::string(modelDir) + "\n" + places.landscape)
                     .first;
+    places.lastModelKey = &*known;
     return *known;
 }
 
