@@ -116,6 +116,7 @@ struct TScenePlaces {
     std::string base, install; // the folders they were made from
     std::string landscape, airports, objects, objectTextures, installObjects, textures, autogen;
     std::string autogenTextures;        // where the generic textures of ghost repairs lie
+    std::string installTextures;        // where an untextured object's own texture lies
     std::string ownFolder;              // "Landscapes/" + scene, folded
     std::string keptPlaces, basePlaces; // keys of the usage scope's texture lookups
     struct Hash {

@@ -8,8 +8,8 @@
 
 namespace checking {
 
-std::string slashes(std::string_view path) {
-    std::string out(path.size(), '\0');
+void slashesInto(std::string& out, std::string_view path) {
+    out.resize(path.size());
     size_t n = 0;
     for (char c : path) {
         const char s = c == '\\' ? '/' : c;
@@ -18,6 +18,11 @@ std::string slashes(std::string_view path) {
         out[n++] = s;
     }
     out.resize(n);
+}
+
+std::string slashes(std::string_view path) {
+    std::string out;
+    slashesInto(out, path);
     return out;
 }
 

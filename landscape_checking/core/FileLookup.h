@@ -109,6 +109,8 @@ bool leavesTree(std::string_view name);
 
 // "\" read as "/", doubled separators collapsed.
 std::string slashes(std::string_view path);
+// The same into out, whose storage is reused; out must not hold path.
+void slashesInto(std::string& out, std::string_view path);
 std::string lowerAscii(std::string_view s);
 bool hasExtension(std::string_view path, std::string_view ext);
 

@@ -148,13 +148,20 @@ std::vector<std::vector<std::string>> findFilesEach(const std::string& folder,
     std::vector<std::vector<std::string>> lists(exts.size());
     // Each folder's names are in one order whatever the extensions asked for, so each list
     // keeps the order of the walk. The last "." of a found path is in its file name.
-    for (const auto& path : findFiles(folder, exts, recursive)) {
+    for (auto& path : findFiles(folder, exts, recursive)) {
+        // Each path goes to the last list it matches, and a copy to every other.
+        std::vector<std::string>* last = nullptr;
         size_t i = 0;
         for (std::string_view ext : exts) {
-            if (extensionMatches(path, {ext}))
-                lists[i].push_back(path);
+            if (extensionMatches(path, {ext})) {
+                if (last)
+                    last->push_back(path);
+                last = &lists[i];
+            }
             ++i;
         }
+        if (last)
+            last->push_back(std::move(path));
     }
     return lists;
 }

@@ -108,6 +108,7 @@ struct Lookup {
     // of one folder share most of their references.
     TFileLookup::Memo& firsts;
     mutable std::string scratch; // the path last asked about, its storage reused
+    mutable std::string slashed; // the same for a reference with "/" separators
     // The generic code that stands in for each ghost reference (its index in genericCodes, or
     // none), kept like firsts: a run meets the same few references in thousands of models.
     TFileLookup::Memo* generics = nullptr;
@@ -145,12 +146,12 @@ struct Lookup {
                : where == Found::ModelDir ? modelRoot
                                           : std::string_view(ctx.baseDir());
     }
-    // r is a reference with its separators made "/" (slashes).
-    std::string at(Found where, std::string_view r) const {
-        std::string path;
+    // Where the reference ref stands in the place where: into out, whose storage is reused.
+    void placeInto(std::string& out, Found where, std::string_view ref) const {
+        slashesInto(slashed, ref);
+        out.clear();
         if (where != Found::None)
-            joinWithinInto(path, root(where), folder(where), r);
-        return path;
+            joinWithinInto(out, root(where), folder(where), slashed);
     }
     bool exists(Found where, std::string_view r) const {
         if (where == Found::Install && ctx.installFolder.empty())
@@ -189,6 +190,11 @@ struct Row {
     void setPath(std::string path) {
         placed = std::move(path);
         replaced = true;
+    }
+    // The path to fill in place of the stored reference.
+    std::string& newPath() {
+        replaced = true;
+        return placed;
     }
     bool missing = false;
     bool extraneous = false;
@@ -320,6 +326,7 @@ void Presence(TCheckContext& ctx, const std::string& scene, const std::string& m
     int present = 0, missing = 0, extraneous = 0, untextured = 0, fileKind = 0;
     bool holdsUntextured = false;
     const std::string& ownFolder = places.ownFolder;
+    std::string ownName, own; // an untextured object's own texture, their storage reused
     for (Row& row : rows) {
         ctx.host.processMessages();
         bool settled = false;
@@ -328,14 +335,12 @@ void Presence(TCheckContext& ctx, const std::string& scene, const std::string& m
         bool internal = false;
         const std::string& name = row.mesh->name;
         if (row.mesh->texture.empty()) {
-            const auto own =
-                ctx.installFolder.empty()
-                    ? std::nullopt
-                    : joinWithin(ctx.installFolder, joinPath(ctx.installFolder, "World/Textures"),
-                                 name + ".dds");
-            if (own && ctx.files.isFile(*own)) {
+            ownName.assign(name).append(".dds");
+            if (!ctx.installFolder.empty() &&
+                joinWithinInto(own, ctx.installFolder, places.installTextures, ownName) &&
+                ctx.files.isFile(own)) {
                 isPresent = true;
-                row.setPath(*own);
+                row.setPath(own);
                 settled = true;
             } else if (isOneOf(name, internalObjects)) {
                 internal = true;
@@ -356,11 +361,11 @@ void Presence(TCheckContext& ctx, const std::string& scene, const std::string& m
                 settled = true;
             } else if (first == Found::ModelDir) {
                 isPresent = presentTwin = true;
-                row.setPath(lookup.at(first, slashes(ref)));
+                lookup.placeInto(row.newPath(), first, ref);
                 settled = true;
             } else if (first == Found::Airports || first == Found::Objects) {
                 isPresent = true;
-                row.setPath(lookup.at(first, slashes(ref)));
+                lookup.placeInto(row.newPath(), first, ref);
                 settled = true;
             } else {
                 row.kind = 2;
