@@ -60,13 +60,13 @@ struct TUsageLists {
     // places that places names. Models share most of their references, so the answer is kept
     // by places and reference while the texture list and textureHigh stay as they are.
     template <class KeysOf>
-    int findTextureOf(const std::string& places, const std::string& ref, KeysOf&& keysOf) {
+    int findTextureOf(const std::string& places, std::string_view ref, KeysOf&& keysOf) {
         auto& memo = textureMemo(places);
         if (const auto known = memo.find(ref); known != memo.end())
             return known->second;
         keysOf(keys_);
         const int e = findTexture(keys_);
-        memo.emplace(ref, e);
+        memo.emplace(std::string(ref), e);
         return e;
     }
     // Both lists empty, and what was indexed of them.
@@ -79,7 +79,7 @@ private:
         // Brings the index up to list, whose entries from indexed on are new.
         void update(const std::vector<TFichier>& list);
     };
-    using Memo = std::unordered_map<std::string, int>;
+    using Memo = std::unordered_map<std::string, int, TTextHash, std::equal_to<>>;
     // The answers kept for places, all dropped when the texture list or textureHigh moved.
     Memo& textureMemo(const std::string& places);
 

@@ -11,6 +11,12 @@
 
 namespace checking {
 
+// Hashes text however it is held, so maps keyed by strings are searched without making one.
+struct TTextHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+
 // Resolves names the way the simulator's file system sees them: either separator, letter case
 // ignored where the exact name is missing. Answers and folder listings are kept until forget(),
 // so one check reads each folder once and asks the disk about a found file at most once.
@@ -41,7 +47,7 @@ public:
         recent_ = {};
     }
     // Answers a caller worked out from lookups, one table per key, kept and dropped with them.
-    using Memo = std::unordered_map<std::string, int>;
+    using Memo = std::unordered_map<std::string, int, TTextHash, std::equal_to<>>;
     Memo& memo(const std::string& key) {
         // Keys are long, and a model's scan asks the same one or two again and again: the two
         // asked last are compared, not hashed.

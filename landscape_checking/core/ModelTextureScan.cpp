@@ -160,7 +160,7 @@ struct Lookup {
     }
     // The first place, in the scan's order, that holds the reference ref as a file; kept by ref
     // as stored, so a known one costs no separator pass.
-    Found first(const std::string& ref) const {
+    Found first(std::string_view ref) const {
         const auto known = firsts.find(ref);
         if (known != firsts.end())
             return static_cast<Found>(known->second);
@@ -172,12 +172,10 @@ struct Lookup {
                 found = f;
                 break;
             }
-        firsts.emplace(ref, static_cast<int>(found));
+        firsts.emplace(std::string(ref), static_cast<int>(found));
         return found;
     }
-    bool resolves(const std::string& ref) const {
-        return !ref.empty() && first(ref) != Found::None;
-    }
+    bool resolves(std::string_view ref) const { return !ref.empty() && first(ref) != Found::None; }
 };
 
 struct Row {
@@ -186,7 +184,9 @@ struct Row {
     // Where the texture was found, or what stands for it, once that is not the stored reference.
     std::string placed;
     bool replaced = false;
-    const std::string& texturePath() const { return replaced ? placed : mesh->texture; }
+    std::string_view texturePath() const {
+        return replaced ? std::string_view(placed) : mesh->texture;
+    }
     void setPath(std::string path) {
         placed = std::move(path);
         replaced = true;
@@ -333,7 +333,7 @@ void Presence(TCheckContext& ctx, const std::string& scene, const std::string& m
         bool isPresent = false;
         bool presentTwin = false;
         bool internal = false;
-        const std::string& name = row.mesh->name;
+        const std::string_view name = row.mesh->name;
         if (row.mesh->texture.empty()) {
             ownName.assign(name).append(".dds");
             if (!ctx.installFolder.empty() &&
@@ -352,7 +352,7 @@ void Presence(TCheckContext& ctx, const std::string& scene, const std::string& m
                 holdsUntextured = true;
             }
         } else {
-            const std::string& ref = row.mesh->texture;
+            const std::string_view ref = row.mesh->texture;
             const Found first = lookup.first(ref);
             if (first == Found::Base || first == Found::Install) {
                 isPresent = presentTwin = true;
@@ -383,7 +383,7 @@ void Presence(TCheckContext& ctx, const std::string& scene, const std::string& m
         }
         if (!settled && row.kind != 0) {
             if (!singleBackslashes(row.texturePath()))
-                row.setPath(normaliseReference(row.texturePath()));
+                row.setPath(normaliseReference(std::string(row.texturePath())));
             if (!startsWithFolded(row.texturePath(), ownFolder) &&
                 !startsWithFolded(row.texturePath(), "world/textures/")) {
                 row.kind += 4;
@@ -405,7 +405,7 @@ void Presence(TCheckContext& ctx, const std::string& scene, const std::string& m
     std::string genericName, genericFile, repaired;
     // The first generic code whose texture lies in the generic folder and whose repaired
     // reference the model's lookups find; genericCodes.size() for none.
-    const auto findGeneric = [&](const std::string& stored, size_t nameStart,
+    const auto findGeneric = [&](std::string_view stored, size_t nameStart,
                                  std::string_view suffix) {
         if (suffix.empty())
             return genericCodes.size();
@@ -434,12 +434,16 @@ void Presence(TCheckContext& ctx, const std::string& scene, const std::string& m
         if (row.baked && row.missing && ctx.options.fixGhosts && detail >= 2) {
             // The code starts six characters into the file name as it stands in the stored
             // reference, whatever folders precede it.
-            const std::string& stored = mesh.texture;
+            const std::string_view stored = mesh.texture;
             const size_t nameStart = stored.size() - fileNameOf(stored).size();
             const std::string_view suffix = fileName.size() > 13 ? fileName.substr(13) : "";
-            auto [known, added] = lookup.genericMemo().try_emplace(stored, 0);
-            if (added)
-                known->second = static_cast<int>(findGeneric(stored, nameStart, suffix));
+            auto& generics = lookup.genericMemo();
+            auto known = generics.find(stored);
+            if (known == generics.end())
+                known = generics
+                            .emplace(std::string(stored),
+                                     static_cast<int>(findGeneric(stored, nameStart, suffix)))
+                            .first;
             const auto code = static_cast<size_t>(known->second);
             if (code < genericCodes.size() && ctx.options.expert && ctx.options.debugGhosts) {
                 genericName.assign("baked_").append(genericCodes[code]).append("_").append(suffix);
@@ -503,7 +507,7 @@ void PresenceFic(TCheckContext& ctx, const std::string& scene, const std::string
     // First lookup, object by object: the folders where a model's textures are kept.
     for (const TMeshRow& mesh : table.rows) {
         ctx.host.processMessages();
-        const std::string& ref = mesh.texture;
+        const std::string_view ref = mesh.texture;
         if (ref.empty())
             continue;
         const int e = ctx.usage.findTextureOf(keptPlaces, ref, [&](std::vector<std::string>& keys) {
@@ -524,7 +528,7 @@ void PresenceFic(TCheckContext& ctx, const std::string& scene, const std::string
     // Second lookup, over the whole table again: the reference read from the base folder.
     // Only this one moves the Used counter.
     for (const TMeshRow& mesh : table.rows) {
-        const std::string& ref = mesh.texture;
+        const std::string_view ref = mesh.texture;
         if (ref.empty())
             continue;
         const int e = ctx.usage.findTextureOf(basePlaces, ref, [&](std::vector<std::string>& keys) {
