@@ -108,6 +108,12 @@ struct TModelFile {
     bool read = false;
     std::int64_t size = 0;
     TMeshTable table;
+    // Where the texture scan first found each object's texture (-1 not yet asked), by the
+    // lookups that foundBy names in the lookups' generation foundIn: a run scans most models
+    // twice with the same lookups.
+    std::vector<std::int8_t> found;
+    const void* foundBy = nullptr;
+    std::uint64_t foundIn = 0;
 };
 
 // The folders the model-file scans derive from one landscape, made once per landscape: a run

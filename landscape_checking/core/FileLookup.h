@@ -41,6 +41,7 @@ public:
     // A folder that exists but whose names cannot be listed.
     bool unreadableDir(std::string_view path);
     void forget() {
+        ++generation_;
         folders_.clear();
         known_.clear();
         memos_.clear();
@@ -48,6 +49,8 @@ public:
     }
     // Answers a caller worked out from lookups, one table per key, kept and dropped with them.
     using Memo = std::unordered_map<std::string, int, TTextHash, std::equal_to<>>;
+    // Moves on at every forget(): what a caller kept from the answers before is stale.
+    std::uint64_t generation() const { return generation_; }
     Memo& memo(const std::string& key) {
         // Keys are long, and a model's scan asks the same one or two again and again: the two
         // asked last are compared, not hashed.
@@ -98,6 +101,7 @@ private:
         Memo* memo = nullptr;
     };
     std::array<Recent, 2> recent_;
+    std::uint64_t generation_ = 0;
 };
 
 // Files below folder whose extension is one of exts (lower case, with the dot), letter case

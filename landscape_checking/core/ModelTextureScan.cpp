@@ -234,8 +234,8 @@ std::string referenceFileName(const std::string& ref) {
 namespace {
 
 // readModelTable of a model whose real path the caller has looked up.
-const TModelFile* readModelTableAt(TCheckContext& ctx, const std::string& modelPath,
-                                   const std::string& real, bool ficSpelling) {
+TModelFile* readModelTableAt(TCheckContext& ctx, const std::string& modelPath,
+                             const std::string& real, bool ficSpelling) {
     TReport& report = ctx.report;
     if (!hasExtension(modelPath, ".c3d")) {
         report.write(TextId::ModelNotC3d, {modelPath});
@@ -311,7 +311,7 @@ void Presence(TCheckContext& ctx, const std::string& scene, const std::string& m
                                        ? std::string_view()
                                        : std::string_view(real).substr(0, cut))};
 
-    const TModelFile* model = readModelTableAt(ctx, modelPath, real, false);
+    TModelFile* const model = readModelTableAt(ctx, modelPath, real, false);
     const bool readable = model != nullptr;
     if (!readable && tree)
         report.setImage(report.current().file, 2);
@@ -323,11 +323,24 @@ void Presence(TCheckContext& ctx, const std::string& scene, const std::string& m
             rows.emplace_back(&mesh);
     }
 
+    std::int8_t* knownFirst = nullptr; // the model's first places kept from an earlier scan
+    if (readable) {
+        const std::uint64_t generation = ctx.files.generation();
+        if (model->foundBy != &lookup.firsts || model->foundIn != generation ||
+            model->found.size() != rows.size()) {
+            model->found.assign(rows.size(), -1);
+            model->foundBy = &lookup.firsts;
+            model->foundIn = generation;
+        }
+        knownFirst = model->found.data();
+    }
+
     int present = 0, missing = 0, extraneous = 0, untextured = 0, fileKind = 0;
     bool holdsUntextured = false;
     const std::string& ownFolder = places.ownFolder;
     std::string ownName, own; // an untextured object's own texture, their storage reused
-    for (Row& row : rows) {
+    for (size_t r = 0; r < rows.size(); ++r) {
+        Row& row = rows[r];
         ctx.host.processMessages();
         bool settled = false;
         bool isPresent = false;
@@ -353,7 +366,9 @@ void Presence(TCheckContext& ctx, const std::string& scene, const std::string& m
             }
         } else {
             const std::string_view ref = row.mesh->texture;
-            const Found first = lookup.first(ref);
+            if (knownFirst[r] < 0)
+                knownFirst[r] = static_cast<std::int8_t>(lookup.first(ref));
+            const auto first = static_cast<Found>(knownFirst[r]);
             if (first == Found::Base || first == Found::Install) {
                 isPresent = presentTwin = true;
             } else if (isOneOf(name, internalObjects) || isOneOf(ref, internalTextures)) {
