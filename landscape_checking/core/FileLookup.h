@@ -23,10 +23,9 @@ struct TTextHash {
 class TFileLookup {
 public:
     TFileLookup() = default;
+    // The memos asked last are pointed at, not owned.
     TFileLookup(const TFileLookup&) = delete;
     TFileLookup& operator=(const TFileLookup&) = delete;
-    TFileLookup(TFileLookup&&) = default;
-    TFileLookup& operator=(TFileLookup&&) = default;
     std::optional<std::string> resolve(std::string_view path);
     bool exists(std::string_view path) { return resolve(path).has_value(); }
     bool isFile(std::string_view path);
