@@ -13,6 +13,7 @@
 #include "platform/Messages.h"
 #include "platform/Progress.h"
 #include "platform/image/Bitmap.h"
+#include "platform/image/Dds.h"
 #include "platform/image/RgbaImage.h"
 
 #include <QImage>
@@ -53,10 +54,17 @@ struct TLandscapeServices {
 };
 
 struct TPatchTexture {
-    platform::image::RgbaImage Image; // empty when the patch has no texture
+    // The first level as its file stores it, empty when the patch has no texture. Compressed
+    // blocks stay compressed: the map decodes the pixels it draws, Image() the whole picture.
+    platform::image::DdsPackedLevel Packed;
     bool FullResolution = false;
     bool LoadFailed = false;    // a full-size file that did not load is not tried again
-    std::uint64_t Revision = 0; // TLandscape::NewRevision() whenever Image changes
+    std::uint64_t Revision = 0; // TLandscape::NewRevision() whenever Packed changes
+
+    bool Empty() const { return Packed.empty(); }
+    int Width() const { return Packed.width(); }
+    // Every pixel, decoded on each call.
+    platform::image::RgbaImage Image() const { return Packed.decode(); }
 };
 
 struct TPatchForest {

@@ -83,8 +83,8 @@ bool TLandscape::ExportMap() {
             for (int px = 0; px < PatchesX; ++px) {
                 Progress().step(px, PatchesX - 1);
                 for (int py = 0; haveTextures && py < PatchesY; ++py) {
-                    const platform::image::RgbaImage& image =
-                        PatchTextures[PatchIndex(px, py)].Image;
+                    const platform::image::RgbaImage image =
+                        PatchTextures[PatchIndex(px, py)].Image();
                     if (image.empty())
                         continue;
                     const platform::image::RgbaImage cell =

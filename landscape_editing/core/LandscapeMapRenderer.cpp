@@ -4,13 +4,6 @@
 
 namespace {
 // Read-only views of the document's pictures: no pixel is copied.
-QImage toQImage(const platform::image::RgbaImage& image) {
-    if (image.empty())
-        return {};
-    return QImage(image.rgba.data(), image.width, image.height, image.width * 4,
-                  QImage::Format_RGBA8888);
-}
-
 QImage toQImage(const platform::image::Bitmap24& bitmap) {
     if (bitmap.empty())
         return {};
@@ -32,7 +25,6 @@ void TLandscapeMapRenderer::Draw(TLandscape& d) {
     if (d.ViewBitmap.isNull())
         return;
     // Views of the many patch pictures are kept, as making them is a good part of a frame.
-    textureViews_.resize(d.PatchTextures.size());
     forestViews_.resize(2 * d.Forests.size());
     const QImage albedo = Layers.AlbedoMap ? toQImage(d.AlbedoMap) : QImage();
     QImage lowS, lowB;
@@ -54,11 +46,9 @@ void TLandscapeMapRenderer::Draw(TLandscape& d) {
         if (!d.PatchInGrid(px, py) || d.PatchIndex(px, py) >= d.PatchTextures.size())
             return {};
         const TPatchTexture& texture = d.PatchTextures[d.PatchIndex(px, py)];
-        if (texture.Image.empty())
+        if (texture.Empty())
             return {};
-        return {
-            &viewOf(textureViews_[d.PatchIndex(px, py)], texture.Image, texture.Image.rgba.data()),
-            texture.Revision};
+        return {nullptr, texture.Revision, &texture.Packed};
     };
     scene.ForestLayer = [&](int px, int py, bool big) -> TMapPicture {
         if (!d.PatchInGrid(px, py) || d.PatchIndex(px, py) >= d.Forests.size())

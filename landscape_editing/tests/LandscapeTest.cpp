@@ -166,12 +166,13 @@ TEST_F(LandscapeTest, ReducedTexturesAreMadeAndCached) {
     EXPECT_TRUE(Exists(dir + "/Working/Textures/Small/t000000.dds"));
     EXPECT_TRUE(Exists(dir + "/Working/Textures/Small/t001002.dds"));  // from t0102.dds
     EXPECT_FALSE(Exists(dir + "/Working/Textures/Small/t002000.dds")); // 128 wide already
-    EXPECT_EQ(land->PatchTextures[land->PatchIndex(0, 0)].Image.width, 128);
-    EXPECT_EQ(land->PatchTextures[land->PatchIndex(1, 2)].Image.width, 128);
-    EXPECT_EQ(land->PatchTextures[land->PatchIndex(2, 0)].Image.width, 128);
-    EXPECT_TRUE(land->PatchTextures[land->PatchIndex(3, 0)].Image.empty());
+    EXPECT_EQ(land->PatchTextures[land->PatchIndex(0, 0)].Width(), 128);
+    EXPECT_EQ(land->PatchTextures[land->PatchIndex(1, 2)].Width(), 128);
+    EXPECT_EQ(land->PatchTextures[land->PatchIndex(2, 0)].Width(), 128);
+    EXPECT_TRUE(land->PatchTextures[land->PatchIndex(3, 0)].Empty());
     // Pixel colour R, G, B, A of B, G, R, A = 0xFF102030.
-    const std::uint8_t* p = land->PatchTextures[0].Image.pixel(5, 5);
+    const platform::image::RgbaImage image = land->PatchTextures[0].Image();
+    const std::uint8_t* p = image.pixel(5, 5);
     EXPECT_EQ(p[0], 0x10);
     EXPECT_EQ(p[2], 0x30);
 }
@@ -197,7 +198,8 @@ TEST_F(LandscapeTest, ReducedCopyComesFromTheFirstLevelOfAMipmappedTexture) {
     const std::string copy = dir + "/Working/Textures/Small/t001000.dds";
     for (const char* opening : {"first", "next"}) {
         const auto land = Open();
-        const platform::image::RgbaImage& image = land->PatchTextures[land->PatchIndex(1, 0)].Image;
+        const platform::image::RgbaImage image =
+            land->PatchTextures[land->PatchIndex(1, 0)].Image();
         ASSERT_EQ(image.width, 128) << opening;
         EXPECT_EQ(image.pixel(64, 64)[0], 0x84) << opening;
         const auto reduced = platform::image::readDds(ReadFile(copy));
@@ -211,6 +213,24 @@ TEST_F(LandscapeTest, ReducedCopyComesFromTheFirstLevelOfAMipmappedTexture) {
     }
 }
 
+// A reduced copy cut short (the system stopped while it was written) gives way to its
+// full-size texture, which makes it again.
+TEST_F(LandscapeTest, ReducedCopyThatDoesNotReadIsMadeAgain) {
+    fixture::WriteFull(dir);
+    const std::string copy = dir + "/Working/Textures/Small/t000000.dds";
+    const Bytes good = [&] {
+        const auto land = Open();
+        return ReadFile(copy);
+    }();
+    for (const std::size_t length : {std::size_t(0), std::size_t(200)}) {
+        WriteFile(copy, Bytes(good.begin(), good.begin() + std::ptrdiff_t(length)));
+        const auto land = Open();
+        EXPECT_EQ(land->PatchTextures[0].Width(), 128) << length;
+        EXPECT_EQ(ReadFile(copy), good) << length;
+        EXPECT_TRUE(messages.shown().empty()) << AllWarnings();
+    }
+}
+
 TEST_F(LandscapeTest, TexturesFollowTheDrawTexturesSwitchAndTheSizeSetting) {
     fixture::WriteFull(dir);
     settings.DrawTextures = false;
@@ -219,13 +239,13 @@ TEST_F(LandscapeTest, TexturesFollowTheDrawTexturesSwitchAndTheSizeSetting) {
     EXPECT_FALSE(Exists(dir + "/Working/Textures/Small/t000000.dds"));
     land->Settings.DrawTextures = true;
     land->LoadTextures(true);
-    EXPECT_EQ(land->PatchTextures[0].Image.width, 128);
+    EXPECT_EQ(land->PatchTextures[0].Width(), 128);
     // A size of 0 or below falls back to 128.
     QDir(QString::fromStdString(dir + "/Working")).removeRecursively();
     settings.DrawTextures = true;
     settings.MaxTextureSize = 0;
     land = Open();
-    EXPECT_EQ(land->PatchTextures[0].Image.width, 128);
+    EXPECT_EQ(land->PatchTextures[0].Width(), 128);
 }
 
 TEST_F(LandscapeTest, FullSizeTexturesComeAndGoWithTheView) {
@@ -236,12 +256,12 @@ TEST_F(LandscapeTest, FullSizeTexturesComeAndGoWithTheView) {
     land->ViewCentre[1] = 0.5;
     land->UpdateVisibleTextures();
     EXPECT_TRUE(land->PatchTextures[0].FullResolution);
-    EXPECT_EQ(land->PatchTextures[0].Image.width, 256);
+    EXPECT_EQ(land->PatchTextures[0].Width(), 256);
     EXPECT_FALSE(land->PatchTextures[land->PatchIndex(1, 2)].FullResolution);
     land->Zoom = 0.25f;
     land->UpdateVisibleTextures();
     EXPECT_FALSE(land->PatchTextures[0].FullResolution);
-    EXPECT_EQ(land->PatchTextures[0].Image.width, 128);
+    EXPECT_EQ(land->PatchTextures[0].Width(), 128);
 }
 
 TEST_F(LandscapeTest, LowResolutionForestMapsSitAtMirroredPlaces) {
@@ -406,7 +426,7 @@ TEST_F(LandscapeTest, LandscapeWithOnlyItsTerrainOpens) {
     EXPECT_TRUE(land->Turnpoints.empty());
     EXPECT_TRUE(land->CalibrationPoints.empty());
     EXPECT_TRUE(land->AlbedoMap.empty());
-    EXPECT_TRUE(land->PatchTextures[0].Image.empty());
+    EXPECT_TRUE(land->PatchTextures[0].Empty());
     EXPECT_TRUE(messages.shown().empty()) << AllWarnings();
 }
 
