@@ -11,6 +11,26 @@ QImage toQImage(const platform::image::Bitmap24& bitmap) {
                   QImage::Format_BGR888);
 }
 
+// A grey map as one byte a pixel with a grey colour table, which the map draws as it draws
+// the same map in colour.
+QImage toQImage(const TAlbedoMap& map) {
+    if (map.empty())
+        return {};
+    if (!map.IsGrey())
+        return toQImage(map.ColourBitmap());
+    // The view only reads the bytes.
+    QImage image(const_cast<std::uint8_t*>(map.GreyBytes().data()), map.width, map.height,
+                 map.width, QImage::Format_Indexed8);
+    static const QList<QRgb> greys = [] {
+        QList<QRgb> table;
+        for (int v = 0; v < 256; ++v)
+            table.push_back(qRgb(v, v, v));
+        return table;
+    }();
+    image.setColorTable(greys);
+    return image;
+}
+
 // A view of the picture kept from earlier frames while it shows the same pixels in memory.
 template <typename Picture>
 const QImage& viewOf(QImage& kept, const Picture& picture, const void* bits) {

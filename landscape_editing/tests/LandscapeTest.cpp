@@ -319,7 +319,7 @@ TEST_F(LandscapeTest, AlbedoFromTm3InBothPointSizes) {
         const auto land = Open();
         ASSERT_EQ(land->AlbedoMap.width, kWidth);
         for (auto [i, j] : {std::pair{0, 0}, {256, 0}, {0, 192}, {17, 33}}) {
-            const std::uint8_t* p = land->AlbedoMap.pixel(kWidth - 1 - i, kHeight - 1 - j);
+            const auto p = land->AlbedoMap.Pixel(kWidth - 1 - i, kHeight - 1 - j);
             EXPECT_EQ(p[0], value(i, j)) << stride << " " << i << " " << j;
             EXPECT_EQ(p[2], value(i, j));
         }
@@ -335,7 +335,7 @@ TEST_F(LandscapeTest, ShortTm3FillsWhatItHolds) {
         ASSERT_EQ(land->AlbedoMap.width, kWidth);
         for (std::size_t n : {std::size_t(0), points - 1, points, points + 1}) {
             const int i = int(n % kWidth), j = int(n / kWidth);
-            EXPECT_EQ(land->AlbedoMap.pixel(kWidth - 1 - i, kHeight - 1 - j)[1],
+            EXPECT_EQ(land->AlbedoMap.Pixel(kWidth - 1 - i, kHeight - 1 - j)[1],
                       n < points ? 0x55 : 0)
                 << points << " " << n;
         }
@@ -351,7 +351,7 @@ TEST_F(LandscapeTest, AlbedoBitmapSmallerThanTheGridIsKeptAsRead) {
     const auto land = Open();
     ASSERT_EQ(land->AlbedoMap.width, 100);
     ASSERT_EQ(land->AlbedoMap.height, 50);
-    EXPECT_EQ(land->AlbedoMap.pixel(99, 49)[1], 0x80);
+    EXPECT_EQ(land->AlbedoMap.Pixel(99, 49)[1], 0x80);
     EXPECT_NE(AllWarnings().find("Albedo.bmp"), std::string::npos) << AllWarnings();
     messages.clear();
     EXPECT_FALSE(land->ExportThermalMap());
@@ -414,8 +414,8 @@ TEST_F(LandscapeTest, ImportTdm) {
     // The good file's byte (column c, row r) is pixel (2 - c, 1 - r).
     land->ImportTDM(); // the last file failed: the map is still the good one
     ASSERT_EQ(land->AlbedoMap.width, 3);
-    EXPECT_EQ(land->AlbedoMap.pixel(2, 1)[0], 0);
-    EXPECT_EQ(land->AlbedoMap.pixel(0, 0)[1], 50);
+    EXPECT_EQ(land->AlbedoMap.Pixel(2, 1)[0], 0);
+    EXPECT_EQ(land->AlbedoMap.Pixel(0, 0)[1], 50);
 }
 
 TEST_F(LandscapeTest, LandscapeWithOnlyItsTerrainOpens) {
