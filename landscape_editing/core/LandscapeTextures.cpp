@@ -40,31 +40,31 @@ platform::image::DdsPackedLevel ReadTexture(const std::string& path, std::string
     return texture;
 }
 
-// texture reduced to size x size with the bilinear filter and stored in its own format, as the
-// DDS file that keeps it; the file is empty when it cannot be made.
-platform::image::DdsPackedLevel Reduce(const platform::image::DdsPackedLevel& texture, int size,
-                                       std::vector<std::uint8_t>& file) {
+// A reduced texture stored in the format of the texture it stands for, and the DDS file that
+// holds it; the file is empty when it cannot be made.
+platform::image::DdsPackedLevel Pack(platform::image::RgbaImage image,
+                                     platform::image::DdsFormat format,
+                                     std::vector<std::uint8_t>& file) {
+    file.clear();
     platform::image::DdsImage dds;
-    dds.format = texture.format;
+    dds.format = format;
     dds.faces = {{}};
-    dds.faces[0].push_back(platform::image::resizeBilinear(texture.decode(), size, size));
-    // The copy only stands in for the texture on the map until it is seen at full size: end
-    // colours from each block's range are close enough and many times quicker to find than
-    // the best ones.
+    dds.faces[0].push_back(std::move(image));
+    // A reduced texture only stands in for the texture on the map until it is seen at full
+    // size: end colours from each block's range are close enough and many times quicker to
+    // find than the best ones.
     auto bytes = platform::image::writeDds(dds, {1, true});
     if (bytes) {
-        // The map shows what the copy holds, as it does at every later opening.
         auto stored = platform::image::readDdsStored(*bytes.value);
         if (stored && !stored.value->faces.empty() && !stored.value->faces[0].empty()) {
+            platform::image::DdsPackedLevel packed;
+            packed.format = stored.value->format;
+            packed.masks = stored.value->masks;
+            packed.level = std::move(stored.value->faces[0][0]);
             file = std::move(*bytes.value);
-            platform::image::DdsPackedLevel reduced;
-            reduced.format = stored.value->format;
-            reduced.masks = stored.value->masks;
-            reduced.level = std::move(stored.value->faces[0][0]);
-            return reduced;
+            return packed;
         }
     }
-    file.clear();
     return platform::image::DdsPackedLevel::fromRgba(std::move(dds.faces[0][0]));
 }
 
@@ -107,8 +107,12 @@ void TLandscape::LoadTextures(bool Force) {
                     continue;
                 }
                 if (texture.width() > maxSize) {
+                    // The copy holds the file's own format; the map shows what it holds, as it
+                    // does at every later opening.
                     std::vector<std::uint8_t> file;
-                    texture = Reduce(texture, maxSize, file);
+                    texture =
+                        Pack(platform::image::resizeBilinear(texture.decode(), maxSize, maxSize),
+                             texture.format, file);
                     if (smallFolder.empty()) {
                         const std::string folder = PathForWrite("Working/Textures/Small");
                         QDir().mkpath(QString::fromStdString(folder));
@@ -178,8 +182,11 @@ void TLandscape::UpdateVisibleTextures() {
             const TPatchRect r = PatchRect(px, py);
             const bool gone = r.Right < 0 || r.Left > w || r.Bottom < 0 || r.Top > h;
             if (gone || Zoom < 0.5f) {
-                patch.Packed = platform::image::DdsPackedLevel::fromRgba(
-                    platform::image::resizeNearest(patch.Image(), maxSize, maxSize));
+                // Stored as the reduced copies are, so that a long session at close zoom does
+                // not leave every patch it passed decoded.
+                std::vector<std::uint8_t> file;
+                patch.Packed = Pack(platform::image::resizeNearest(patch.Image(), maxSize, maxSize),
+                                    patch.Packed.format, file);
                 patch.FullResolution = false;
                 patch.Revision = NewRevision();
             }

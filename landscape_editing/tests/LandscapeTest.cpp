@@ -264,6 +264,40 @@ TEST_F(LandscapeTest, FullSizeTexturesComeAndGoWithTheView) {
     EXPECT_EQ(land->PatchTextures[0].Width(), 128);
 }
 
+// A block-compressed texture stays in blocks at full size and again when it leaves the view,
+// so that the patches a session passed at close zoom do not stay decoded.
+TEST_F(LandscapeTest, FullSizeTextureGoesBackToBlocksWhenItLeavesTheView) {
+    fixture::WriteTerrain(dir);
+    platform::image::DdsImage dds;
+    dds.format = platform::image::DdsFormat::Bc1;
+    platform::image::RgbaImage full(256, 256);
+    for (std::size_t i = 0; i < full.rgba.size(); i += 4) {
+        const std::uint8_t colour[4] = {0x84, 0x82, 0x10, 0xFF}; // exact in 5:6:5 bits
+        std::copy(colour, colour + 4, &full.rgba[i]);
+    }
+    dds.faces = {{full}};
+    const auto file = platform::image::writeDds(dds);
+    ASSERT_TRUE(file);
+    WriteFile(dir + "/Textures/t000000.dds", *file.value);
+    const auto land = Open();
+    const TPatchTexture& patch = land->PatchTextures[0];
+    land->Zoom = 1;
+    land->ViewCentre[0] = land->ViewCentre[1] = 0.5;
+    land->UpdateVisibleTextures();
+    ASSERT_TRUE(patch.FullResolution);
+    EXPECT_EQ(patch.Packed.format, platform::image::DdsFormat::Bc1);
+    EXPECT_EQ(patch.Packed.bytes(), 256u * 256 / 2);
+    land->Zoom = 0.25f;
+    land->UpdateVisibleTextures();
+    ASSERT_FALSE(patch.FullResolution);
+    EXPECT_EQ(patch.Packed.format, platform::image::DdsFormat::Bc1);
+    EXPECT_EQ(patch.Packed.bytes(), 128u * 128 / 2);
+    const platform::image::RgbaImage reduced = patch.Image();
+    ASSERT_EQ(reduced.width, 128);
+    EXPECT_EQ(std::vector<std::uint8_t>(reduced.pixel(70, 9), reduced.pixel(70, 9) + 4),
+              (std::vector<std::uint8_t>{0x84, 0x82, 0x10, 0xFF}));
+}
+
 TEST_F(LandscapeTest, LowResolutionForestMapsSitAtMirroredPlaces) {
     fixture::WriteFull(dir);
     settings.DrawLowResForestMap = true;
