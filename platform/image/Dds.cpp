@@ -424,6 +424,12 @@ bool DdsPackedLevel::opaque() const {
     case DdsFormat::Rgba32: {
         if (!masks.a)
             return true;
+        if (masks == kRgbaMasks) {
+            for (std::size_t i = 3; i < level.bytes.size(); i += 4)
+                if (level.bytes[i] != 255)
+                    return false;
+            return true;
+        }
         const Field a(masks.a);
         const std::uint8_t* p = level.bytes.data();
         for (std::size_t i = 0, n = std::size_t(w) * std::size_t(h); i < n; ++i, p += 4)
