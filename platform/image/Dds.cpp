@@ -420,23 +420,27 @@ bool DdsPackedLevel::opaque() const {
         return false;
     switch (format) {
     case DdsFormat::Rgb24:
-        return true;
     case DdsFormat::Rgba32: {
         if (!masks.a)
             return true;
-        if (masks == kRgbaMasks) {
+        if (format == DdsFormat::Rgba32 && masks == kRgbaMasks) {
             for (std::size_t i = 3; i < level.bytes.size(); i += 4)
                 if (level.bytes[i] != 255)
                     return false;
             return true;
         }
+        // Even a 24-bit pixel may carry an alpha mask.
         const Field a(masks.a);
+        const int bytesPerPixel = bitsPerPixel(format) / 8;
         const std::uint8_t* p = level.bytes.data();
-        for (std::size_t i = 0, n = std::size_t(w) * std::size_t(h); i < n; ++i, p += 4)
-            if (a.get(std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
-                          std::uint32_t(p[3]) << 24,
-                      255) != 255)
+        for (std::size_t i = 0, n = std::size_t(w) * std::size_t(h); i < n;
+             ++i, p += bytesPerPixel) {
+            std::uint32_t pixel = 0;
+            for (int k = 0; k < bytesPerPixel; ++k)
+                pixel |= std::uint32_t(p[k]) << (8 * k);
+            if (a.get(pixel, 255) != 255)
                 return false;
+        }
         return true;
     }
     case DdsFormat::Bc1: {

@@ -257,6 +257,18 @@ TEST(Dds, PackedLevelsGiveTheirDecodedPixels) {
             }
         }
     }
+    // A 24-bit pixel with an alpha mask: alpha 0x5 of 0xF is not opaque.
+    Header h;
+    h.width = h.height = 1;
+    h.bits = 24;
+    h.pfFlags = 0x41;
+    h.masks = {0xFF0000, 0xFF00, 0xF0, 0x0F};
+    const auto stored = readDdsStored(h.bytes() + std::vector<std::uint8_t>{0x05, 0x02, 0x01});
+    ASSERT_TRUE(stored);
+    const DdsPackedLevel alpha24{stored.value->format, stored.value->masks,
+                                 stored.value->faces[0][0]};
+    EXPECT_EQ(alpha24.decode().pixel(0, 0)[3], 85);
+    EXPECT_FALSE(alpha24.opaque());
     // A picture kept uncompressed gives itself back.
     const DdsPackedLevel kept = DdsPackedLevel::fromRgba(ramp(5, 3));
     EXPECT_EQ(kept.decode(), ramp(5, 3));
