@@ -190,7 +190,7 @@ struct Install {
         TLandscape landscape(LandscapeDocumentPath(folder, "Big"), s, services);
         benchmark::DoNotOptimize(shown.constBits());
         if (!unreadable.empty() || landscape.PatchTextures.empty() ||
-            landscape.PatchTextures.back().Image.empty())
+            landscape.PatchTextures.back().Empty())
             std::fprintf(stderr, "the landscape did not open whole\n");
     }
 };

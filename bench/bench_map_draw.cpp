@@ -113,7 +113,8 @@ struct MapDocument {
         for (int px = 0; px < d.PatchesX; ++px)
             for (int py = 0; py < d.PatchesY; ++py) {
                 TPatchTexture& t = d.PatchTextures[d.PatchIndex(px, py)];
-                t.Image = Texture(kLowResTexture, px, py);
+                t.Packed =
+                    platform::image::DdsPackedLevel::fromRgba(Texture(kLowResTexture, px, py));
                 t.Revision = TLandscape::NewRevision();
             }
         FillForest(*d.LowResForestS, 0);
@@ -177,7 +178,8 @@ struct MapDocument {
                 const bool full = d.Zoom >= 0.5f && r.Right > 0 && r.Left < kWidth &&
                                   r.Bottom > 0 && r.Top < kHeight;
                 if (full != t.FullResolution) {
-                    t.Image = Texture(full ? kFullTexture : kLowResTexture, px, py);
+                    t.Packed = platform::image::DdsPackedLevel::fromRgba(
+                        Texture(full ? kFullTexture : kLowResTexture, px, py));
                     t.FullResolution = full;
                     t.Revision = TLandscape::NewRevision();
                 }

@@ -13,9 +13,11 @@
 #include "platform/Messages.h"
 #include "platform/Progress.h"
 #include "platform/image/Bitmap.h"
+#include "platform/image/Dds.h"
 #include "platform/image/RgbaImage.h"
 
 #include <QImage>
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -53,10 +55,44 @@ struct TLandscapeServices {
 };
 
 struct TPatchTexture {
-    platform::image::RgbaImage Image; // empty when the patch has no texture
+    // The first level as its file stores it, empty when the patch has no texture. Compressed
+    // blocks stay compressed: the map decodes the pixels it draws, Image() the whole picture.
+    platform::image::DdsPackedLevel Packed;
     bool FullResolution = false;
     bool LoadFailed = false;    // a full-size file that did not load is not tried again
-    std::uint64_t Revision = 0; // TLandscape::NewRevision() whenever Image changes
+    std::uint64_t Revision = 0; // TLandscape::NewRevision() whenever Packed changes
+
+    bool Empty() const { return Packed.empty(); }
+    int Width() const { return Packed.width(); }
+    // Every pixel, decoded on each call.
+    platform::image::RgbaImage Image() const { return Packed.decode(); }
+};
+
+// The grid-sized albedo map, pixel (0, 0) at the grid point of highest x and y. Grey as the
+// landscape's files give it, kept as one byte a point, until the thermal-map export writes its
+// two terms into green and red; a bitmap gives it in colour from the start.
+class TAlbedoMap {
+public:
+    TAlbedoMap() = default;
+    explicit TAlbedoMap(platform::image::Bitmap24 colour);
+    // A black grey map of width x height points.
+    static TAlbedoMap Grey(int width, int height);
+
+    int width = 0, height = 0;
+    bool empty() const { return width <= 0 || height <= 0; }
+    bool IsGrey() const { return !grey_.empty(); }
+    // Blue, green and red of pixel (x, y).
+    std::array<std::uint8_t, 3> Pixel(int x, int y) const;
+    // Row y of a grey map.
+    std::uint8_t* GreyRow(int y) { return grey_.data() + std::size_t(y) * std::size_t(width); }
+    const std::vector<std::uint8_t>& GreyBytes() const { return grey_; }
+    // The map in colour, made so first when it is grey.
+    platform::image::Bitmap24& Colour();
+    const platform::image::Bitmap24& ColourBitmap() const { return colour_; }
+
+private:
+    std::vector<std::uint8_t> grey_;
+    platform::image::Bitmap24 colour_;
 };
 
 struct TPatchForest {
@@ -212,7 +248,7 @@ public:
     std::vector<THeightTile> Tiles;           // [PatchIndex]
     std::unique_ptr<platform::image::Bitmap24> LowResForestS;
     std::unique_ptr<platform::image::Bitmap24> LowResForestB;
-    platform::image::Bitmap24 AlbedoMap; // grid-sized grey picture; empty when none
+    TAlbedoMap AlbedoMap; // empty when none
     QImage ViewBitmap;
     std::unique_ptr<TGroundObjs> Objects;
     TPlacedObject* SelectedObject = nullptr;

@@ -83,8 +83,8 @@ bool TLandscape::ExportMap() {
             for (int px = 0; px < PatchesX; ++px) {
                 Progress().step(px, PatchesX - 1);
                 for (int py = 0; haveTextures && py < PatchesY; ++py) {
-                    const platform::image::RgbaImage& image =
-                        PatchTextures[PatchIndex(px, py)].Image;
+                    const platform::image::RgbaImage image =
+                        PatchTextures[PatchIndex(px, py)].Image();
                     if (image.empty())
                         continue;
                     const platform::image::RgbaImage cell =
@@ -159,10 +159,12 @@ bool TLandscape::ExportThermalMap() {
             exchange::TProgressScope scope(Progress(), "Exporting thermal map");
             const exchange::TBusyCursor busy;
             std::size_t at = 0;
+            Bitmap24& albedo = AlbedoMap.Colour();
+            AlbedoRevision = NewRevision();
             for (int y = 0; y < h; ++y) {
                 Progress().step(y, h - 1);
                 for (int x = 0; x < w; ++x, at += 3) {
-                    std::uint8_t* pixel = AlbedoMap.pixel(w - 1 - x, h - 1 - y);
+                    std::uint8_t* pixel = albedo.pixel(w - 1 - x, h - 1 - y);
                     const std::uint8_t roughness = RoughnessByte(SlopeTerm(x, y, 2, 8));
                     const std::uint8_t relative = RelativeHeightByte(HeightTerm(x, y, 2, 8));
                     tm3[at] = char(pixel[0]);
@@ -175,7 +177,8 @@ bool TLandscape::ExportThermalMap() {
         }
         exchange::WriteReplacing(PathForWrite(LandscapeName + ".tm3"), tm3);
         Draw();
-        exchange::SaveBitmapReplacing(PathForWrite("Working/ThermalMap/ThermalMap.bmp"), AlbedoMap);
+        exchange::SaveBitmapReplacing(PathForWrite("Working/ThermalMap/ThermalMap.bmp"),
+                                      AlbedoMap.ColourBitmap());
         exchange::Inform(Messages(),
                          "Thermal map saved to " + LandscapeDir + LandscapeName + ".tm3");
         return true;

@@ -4,18 +4,31 @@
 
 namespace {
 // Read-only views of the document's pictures: no pixel is copied.
-QImage toQImage(const platform::image::RgbaImage& image) {
-    if (image.empty())
-        return {};
-    return QImage(image.rgba.data(), image.width, image.height, image.width * 4,
-                  QImage::Format_RGBA8888);
-}
-
 QImage toQImage(const platform::image::Bitmap24& bitmap) {
     if (bitmap.empty())
         return {};
     return QImage(bitmap.bgr.data(), bitmap.width, bitmap.height, bitmap.width * 3,
                   QImage::Format_BGR888);
+}
+
+// A grey map as one byte a pixel with a grey colour table, which the map draws as it draws
+// the same map in colour.
+QImage toQImage(const TAlbedoMap& map) {
+    if (map.empty())
+        return {};
+    if (!map.IsGrey())
+        return toQImage(map.ColourBitmap());
+    // The view only reads the bytes.
+    QImage image(const_cast<std::uint8_t*>(map.GreyBytes().data()), map.width, map.height,
+                 map.width, QImage::Format_Indexed8);
+    static const QList<QRgb> greys = [] {
+        QList<QRgb> table;
+        for (int v = 0; v < 256; ++v)
+            table.push_back(qRgb(v, v, v));
+        return table;
+    }();
+    image.setColorTable(greys);
+    return image;
 }
 
 // A view of the picture kept from earlier frames while it shows the same pixels in memory.
@@ -32,7 +45,6 @@ void TLandscapeMapRenderer::Draw(TLandscape& d) {
     if (d.ViewBitmap.isNull())
         return;
     // Views of the many patch pictures are kept, as making them is a good part of a frame.
-    textureViews_.resize(d.PatchTextures.size());
     forestViews_.resize(2 * d.Forests.size());
     const QImage albedo = Layers.AlbedoMap ? toQImage(d.AlbedoMap) : QImage();
     QImage lowS, lowB;
@@ -54,11 +66,9 @@ void TLandscapeMapRenderer::Draw(TLandscape& d) {
         if (!d.PatchInGrid(px, py) || d.PatchIndex(px, py) >= d.PatchTextures.size())
             return {};
         const TPatchTexture& texture = d.PatchTextures[d.PatchIndex(px, py)];
-        if (texture.Image.empty())
+        if (texture.Empty())
             return {};
-        return {
-            &viewOf(textureViews_[d.PatchIndex(px, py)], texture.Image, texture.Image.rgba.data()),
-            texture.Revision};
+        return {nullptr, texture.Revision, &texture.Packed};
     };
     scene.ForestLayer = [&](int px, int py, bool big) -> TMapPicture {
         if (!d.PatchInGrid(px, py) || d.PatchIndex(px, py) >= d.Forests.size())

@@ -21,6 +21,5 @@ public:
 
 private:
     TMapDrawCache cache_;
-    std::vector<QImage> textureViews_; // by patch index
-    std::vector<QImage> forestViews_;  // two a patch: layer s, then layer b
+    std::vector<QImage> forestViews_; // two a patch: layer s, then layer b
 };

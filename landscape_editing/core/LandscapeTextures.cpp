@@ -13,9 +13,9 @@
 
 namespace {
 
-// The first level of the DDS file at path (the only one the map shows), in a DdsImage that
-// keeps the file's format; empty when it cannot be read. The other levels are not decoded.
-platform::image::DdsImage ReadTexture(const std::string& path, std::string& error) {
+// The first level of the DDS file at path (the only one the map shows) as the file stores it;
+// empty when it cannot be read. Nothing is decoded.
+platform::image::DdsPackedLevel ReadTexture(const std::string& path, std::string& error) {
     TBytes bytes;
     try {
         bytes = ReadFileBytes(path);
@@ -32,13 +32,40 @@ platform::image::DdsImage ReadTexture(const std::string& path, std::string& erro
                 (stored.error.empty() ? std::string(".") : ": " + stored.error);
         return {};
     }
-    const platform::image::DdsStored& file = *stored.value;
+    platform::image::DdsStored& file = *stored.value;
+    platform::image::DdsPackedLevel texture;
+    texture.format = file.format;
+    texture.masks = file.masks;
+    texture.level = std::move(file.faces[0][0]);
+    return texture;
+}
+
+// A reduced texture stored in the format of the texture it stands for, and the DDS file that
+// holds it; the file is empty when it cannot be made.
+platform::image::DdsPackedLevel Pack(platform::image::RgbaImage image,
+                                     platform::image::DdsFormat format,
+                                     std::vector<std::uint8_t>& file) {
+    file.clear();
     platform::image::DdsImage dds;
-    dds.format = file.format;
-    dds.masks = file.masks;
-    dds.dxgiFormat = file.dxgiFormat;
-    dds.faces = {{platform::image::decodeDdsLevel(file.faces[0][0], file.format, file.masks)}};
-    return dds;
+    dds.format = format;
+    dds.faces = {{}};
+    dds.faces[0].push_back(std::move(image));
+    // A reduced texture only stands in for the texture on the map until it is seen at full
+    // size: end colours from each block's range are close enough and many times quicker to
+    // find than the best ones.
+    auto bytes = platform::image::writeDds(dds, {1, true});
+    if (bytes) {
+        auto stored = platform::image::readDdsStored(*bytes.value);
+        if (stored && !stored.value->faces.empty() && !stored.value->faces[0].empty()) {
+            platform::image::DdsPackedLevel packed;
+            packed.format = stored.value->format;
+            packed.masks = stored.value->masks;
+            packed.level = std::move(stored.value->faces[0][0]);
+            file = std::move(*bytes.value);
+            return packed;
+        }
+    }
+    return platform::image::DdsPackedLevel::fromRgba(std::move(dds.faces[0][0]));
 }
 
 } // namespace
@@ -50,8 +77,9 @@ void TLandscape::LoadTextures(bool Force) {
     platform::IProgress& progress = Progress();
     progress.start("Loading textures");
     const int maxSize = EffectiveMaxTextureSize();
-    const TFolderIndex small(LandscapeDir + "Working/Textures/Small");
+    TFolderIndex small(LandscapeDir + "Working/Textures/Small");
     const TFolderIndex full(LandscapeDir + "Textures");
+    std::string smallFolder = small.Folder(); // with a trailing separator once known
     for (int px = 0; px < PatchesX; ++px) {
         progress.step(px, PatchesX - 1);
         for (int py = 0; py < PatchesY; ++py) {
@@ -59,35 +87,52 @@ void TLandscape::LoadTextures(bool Force) {
             patch.Revision = NewRevision();
             const std::string name3 = PatchFileName("t", px, py, 3, ".dds");
             const std::string name2 = PatchFileName("t", px, py, 2, ".dds");
-            std::string path = small.FindFirst({name3, name2});
-            if (path.empty())
-                path = full.FindFirst({name3, name2});
-            if (path.empty())
-                continue;
             try {
+                // A reduced copy that does not read (cut short when the system stopped while
+                // it was written) gives way to the full-size texture, which makes it again.
                 std::string error;
-                platform::image::DdsImage dds = ReadTexture(path, error);
+                platform::image::DdsPackedLevel texture;
+                for (const TFolderIndex* folder :
+                     {static_cast<const TFolderIndex*>(&small), &full}) {
+                    const std::string path = folder->FindFirst({name3, name2});
+                    if (path.empty())
+                        continue;
+                    error.clear();
+                    texture = ReadTexture(path, error);
+                    if (error.empty())
+                        break;
+                }
                 if (!error.empty()) {
                     Warn(error + " The patch is shown without texture.");
                     continue;
                 }
-                platform::image::RgbaImage image = std::move(dds.faces[0][0]);
-                if (image.width > maxSize) {
-                    image = platform::image::resizeBilinear(image, maxSize, maxSize);
-                    dds.faces.assign(1, {image});
-                    const std::string copy = PathForWrite("Working/Textures/Small/" + name3);
-                    QDir().mkpath(QString::fromStdString(platform::paths::extractFileDir(copy)));
-                    // The copy only stands in for the texture on the map until it is seen at
-                    // full size: end colours from each block's range are close enough and many
-                    // times quicker to find than the best ones.
-                    const auto bytes = platform::image::writeDds(dds, {1, true});
-                    if (!bytes || !platform::writeFileAtomically(
-                                      copy, std::string_view(
-                                                reinterpret_cast<const char*>(bytes.value->data()),
-                                                bytes.value->size())))
+                if (texture.width() > maxSize) {
+                    // The copy holds the file's own format; the map shows what it holds, as it
+                    // does at every later opening.
+                    std::vector<std::uint8_t> file;
+                    texture =
+                        Pack(platform::image::resizeBilinear(texture.decode(), maxSize, maxSize),
+                             texture.format, file);
+                    if (smallFolder.empty()) {
+                        const std::string folder = PathForWrite("Working/Textures/Small");
+                        QDir().mkpath(QString::fromStdString(folder));
+                        smallFolder = platform::paths::includeTrailingPathDelimiter(folder);
+                    }
+                    std::string copy = small.Find(name3);
+                    if (copy.empty())
+                        copy = smallFolder + name3;
+                    // A copy is made again from its texture whenever it does not read, so it
+                    // need not reach the disk before the next one is written.
+                    if (file.empty() ||
+                        !platform::writeFileAtomically(
+                            copy,
+                            std::string_view(reinterpret_cast<const char*>(file.data()),
+                                             file.size()),
+                            platform::Durability::Cache))
                         Warn("The reduced texture \"" + copy + "\" could not be written.");
+                    small.Add(name3);
                 }
-                patch.Image = std::move(image);
+                patch.Packed = std::move(texture);
             } catch (const std::bad_alloc&) {
                 progress.end();
                 throw std::runtime_error(
@@ -119,13 +164,13 @@ void TLandscape::UpdateVisibleTextures() {
             if (path.empty())
                 continue;
             std::string error;
-            platform::image::DdsImage dds = ReadTexture(path, error);
+            platform::image::DdsPackedLevel texture = ReadTexture(path, error);
             if (!error.empty()) {
                 patch.LoadFailed = true;
                 Warn(error);
                 continue;
             }
-            patch.Image = std::move(dds.faces[0][0]);
+            patch.Packed = std::move(texture);
             patch.FullResolution = true;
             patch.Revision = NewRevision();
         }
@@ -137,7 +182,11 @@ void TLandscape::UpdateVisibleTextures() {
             const TPatchRect r = PatchRect(px, py);
             const bool gone = r.Right < 0 || r.Left > w || r.Bottom < 0 || r.Top > h;
             if (gone || Zoom < 0.5f) {
-                patch.Image = platform::image::resizeNearest(patch.Image, maxSize, maxSize);
+                // Stored as the reduced copies are, so that a long session at close zoom does
+                // not leave every patch it passed decoded.
+                std::vector<std::uint8_t> file;
+                patch.Packed = Pack(platform::image::resizeNearest(patch.Image(), maxSize, maxSize),
+                                    patch.Packed.format, file);
                 patch.FullResolution = false;
                 patch.Revision = NewRevision();
             }

@@ -279,9 +279,11 @@ private:
     QPainter painter_;
 };
 
-// Draws picture over the view through the view pixels' source indices (-1: not drawn), each
-// source row read once. Keyed pictures leave their 0 pixels out.
-void gather(const TPixels& view, const QImage& picture, const std::vector<int>& columns,
+// Draws a picture over the view through the view pixels' source indices (-1: not drawn), each
+// source row read once through read(row, columns, count, out). Keyed pictures leave their 0
+// pixels out.
+template <typename ReadRows>
+void gather(const TPixels& view, ReadRows&& read, const std::vector<int>& columns,
             const std::vector<int>& rows, bool keyed) {
     const auto first = std::find_if(columns.begin(), columns.end(), [](int c) { return c >= 0; });
     if (first == columns.end())
@@ -298,7 +300,7 @@ void gather(const TPixels& view, const QImage& picture, const std::vector<int>& 
         if (row < 0)
             continue;
         if (row != sampledRow) {
-            ReadRow(picture, row, columns.data() + x0, x1 - x0, sampled.data());
+            read(row, columns.data() + x0, x1 - x0, sampled.data());
             sampledRow = row;
             runs.clear();
             for (int i = 0, n = int(sampled.size()); keyed && i < n;) {
@@ -338,7 +340,28 @@ void drawStretched(QPainter& p, const TPixels& view, TMapDrawCache& cache, const
     const std::vector<int>& rows =
         cache.Samples(view.Height(), target.y(), target.height(), picture.height(), source.y(),
                       source.height(), false);
-    gather(view, picture, columns, rows, keyed);
+    gather(
+        view,
+        [&picture](int row, const int* at, int count, QRgb* out) {
+            ReadRow(picture, row, at, count, out);
+        },
+        columns, rows, keyed);
+}
+
+// An opaque packed texture stretched onto target, decoding only the pixels the view takes.
+void drawPacked(const TPixels& view, TMapDrawCache& cache, const QRect& target,
+                const platform::image::DdsPackedLevel& texture) {
+    const std::vector<int>& columns = cache.Samples(view.Width(), target.x(), target.width(),
+                                                    texture.width(), 0, texture.width(), true);
+    const std::vector<int>& rows = cache.Samples(view.Height(), target.y(), target.height(),
+                                                 texture.height(), 0, texture.height(), false);
+    platform::image::DdsLevelSampler sampler(texture);
+    gather(
+        view,
+        [&sampler](int row, const int* at, int count, QRgb* out) {
+            sampler.readRow(row, at, count, out);
+        },
+        columns, rows, false);
 }
 
 // Two black-keyed layers over the target, the upper last; merged into one picture when they
@@ -569,7 +592,7 @@ void drawGround(TCanvas& canvas, const TMapView& view, const TMapScene& scene,
                 switches.DrawTextures && overlaps(r, w, h) && scene.PatchTexture
                     ? scene.PatchTexture(px, py)
                     : TMapPicture{};
-            if (hasPicture(texture)) {
+            if (HasPixels(texture)) {
                 const QRect target = qrect(r);
                 const std::uint64_t slot =
                     Slot(TSlot::Texture, std::uint64_t(py) * scene.PatchesX + px);
@@ -577,11 +600,15 @@ void drawGround(TCanvas& canvas, const TMapView& view, const TMapScene& scene,
                     r.Left >= 0 && target.width() <= kLargestKept && target.height() <= kLargestKept
                         ? cache.ScaledTexture(slot, texture, target.width(), target.height())
                         : nullptr;
-                if (scaled)
+                const bool opaque = cache.Opaque(slot, texture);
+                if (scaled) {
                     pixels.Copy(*scaled, r.Left, r.Top, false);
-                else
-                    drawStretched(p, pixels, cache, target, *texture.Image, texture.Image->rect(),
-                                  false, cache.Opaque(slot, texture));
+                } else if (texture.Packed && opaque) {
+                    drawPacked(pixels, cache, target, *texture.Packed);
+                } else {
+                    const QImage& picture = cache.Decoded(slot, texture);
+                    drawStretched(p, pixels, cache, target, picture, picture.rect(), false, opaque);
+                }
             } else if (nearView(r.Left, r.Top, r.Right, r.Bottom, w, h)) {
                 pixels.Fill(qrect(r), kGrey.rgb());
             }

@@ -8,7 +8,19 @@
 #include <cstring>
 #include <unordered_map>
 
+bool HasPixels(const TMapPicture& picture) {
+    return (picture.Image && !picture.Image->isNull()) ||
+           (picture.Packed && !picture.Packed->empty());
+}
+
 TPictureKey::TPictureKey(const TMapPicture& picture) {
+    if (picture.Packed && !picture.Packed->empty()) {
+        Bits = picture.Packed->level.bytes.data();
+        Width = picture.Packed->width();
+        Height = picture.Packed->height();
+        Revision = picture.Revision;
+        return;
+    }
     if (!picture.Image || picture.Image->isNull())
         return;
     Bits = picture.Image->constBits();
@@ -191,6 +203,13 @@ std::vector<int> Probe(int viewSize, int targetStart, int targetSize, int imageS
     return indices;
 }
 
+// The rows of a picture of a format ReadRow reads.
+std::function<void(int, const int*, int, QRgb*)> RowsOf(const QImage& picture) {
+    return [&picture](int row, const int* columns, int count, QRgb* out) {
+        ReadRow(picture, row, columns, count, out);
+    };
+}
+
 std::size_t SizeOf(const QImage& image) {
     return image.isNull() ? 0 : std::size_t(image.sizeInBytes());
 }
@@ -229,10 +248,29 @@ TMapDrawCache::TTextureEntry& TMapDrawCache::TextureEntry(std::uint64_t slot,
     const TPictureKey key(texture);
     if (!(entry.Source == key)) {
         Release(entry.Scaled, true);
+        bytes_ -= SizeOf(entry.Decoded);
+        entry.Decoded = QImage();
         entry.Source = key;
-        entry.Opaque = HasPicture(texture) && IsOpaque(*texture.Image);
+        entry.Opaque = texture.Packed ? HasPixels(texture) && texture.Packed->opaque()
+                                      : HasPicture(texture) && IsOpaque(*texture.Image);
     }
     return entry;
+}
+
+const QImage& TMapDrawCache::Decoded(std::uint64_t slot, const TMapPicture& texture) {
+    if (!texture.Packed)
+        return *texture.Image;
+    TTextureEntry& entry = TextureEntry(slot, texture);
+    if (entry.Decoded.isNull()) {
+        // The pixel format the painter draws an RGBA picture from, as the file's own would be.
+        const platform::image::RgbaImage rgba = texture.Packed->decode();
+        entry.Decoded = QImage(rgba.rgba.data(), rgba.width, rgba.height, rgba.width * 4,
+                               QImage::Format_RGBA8888)
+                            .copy();
+        bytes_ += SizeOf(entry.Decoded);
+    }
+    entry.DecodedIn = frame_;
+    return entry.Decoded;
 }
 
 bool TMapDrawCache::Opaque(std::uint64_t slot, const TMapPicture& texture) {
@@ -241,7 +279,7 @@ bool TMapDrawCache::Opaque(std::uint64_t slot, const TMapPicture& texture) {
 
 const QImage* TMapDrawCache::ScaledTexture(std::uint64_t slot, const TMapPicture& texture,
                                            int width, int height) {
-    if (!HasPicture(texture))
+    if (!HasPixels(texture))
         return nullptr;
     TTextureEntry& entry = TextureEntry(slot, texture);
     if (!entry.Opaque)
@@ -250,11 +288,21 @@ const QImage* TMapDrawCache::ScaledTexture(std::uint64_t slot, const TMapPicture
         return found;
     // Scaled as the view draws it: Qt picks the same pixels wherever the left edge of a target
     // in the view lies.
-    const QImage& source = *texture.Image;
     QImage image(width, height, QImage::Format_RGB32);
     image.fill(0u);
+    if (texture.Packed) {
+        platform::image::DdsLevelSampler sampler(*texture.Packed);
+        GatherInto(
+            image, texture.Packed->width(), texture.Packed->height(),
+            [&](int row, const int* columns, int count, QRgb* out) {
+                sampler.readRow(row, columns, count, out);
+            },
+            false);
+        return &Add(entry.Scaled, width, height, std::move(image));
+    }
+    const QImage& source = *texture.Image;
     if (SampledLikeProbe(source.format())) {
-        GatherInto(image, source, false);
+        GatherInto(image, source.width(), source.height(), RowsOf(source), false);
     } else {
         QPainter p(&image);
         p.drawImage(QRect(0, 0, width, height), source);
@@ -262,19 +310,18 @@ const QImage* TMapDrawCache::ScaledTexture(std::uint64_t slot, const TMapPicture
     return &Add(entry.Scaled, width, height, std::move(image));
 }
 
-void TMapDrawCache::GatherInto(QImage& target, const QImage& source, bool keyed) {
+void TMapDrawCache::GatherInto(QImage& target, int sourceWidth, int sourceHeight,
+                               const TRowReader& read, bool keyed) {
     const int width = target.width(), height = target.height();
-    const std::vector<int>& columns =
-        Samples(width, 0, width, source.width(), 0, source.width(), true);
-    const std::vector<int>& rows =
-        Samples(height, 0, height, source.height(), 0, source.height(), false);
+    const std::vector<int>& columns = Samples(width, 0, width, sourceWidth, 0, sourceWidth, true);
+    const std::vector<int>& rows = Samples(height, 0, height, sourceHeight, 0, sourceHeight, false);
     // Every column and row of a target at the origin takes a pixel.
     std::vector<QRgb> row(static_cast<std::size_t>(width));
-    int read = -1;
+    int sourceRow = -1;
     for (int y = 0; y < height; ++y) {
-        if (rows[std::size_t(y)] != read) {
-            read = rows[std::size_t(y)];
-            ReadRow(source, read, columns.data(), width, row.data());
+        if (rows[std::size_t(y)] != sourceRow) {
+            sourceRow = rows[std::size_t(y)];
+            read(sourceRow, columns.data(), width, row.data());
         }
         QRgb* to = reinterpret_cast<QRgb*>(target.scanLine(y));
         if (keyed) {
@@ -322,7 +369,7 @@ const TKeyedPicture* TMapDrawCache::ScaledKeyed(std::uint64_t slot, const TMapPi
         return found;
     TKeyedPicture scaled(width, height, QImage::Format_ARGB32);
     scaled.fill(0u);
-    GatherInto(scaled, entry.Picture, true);
+    GatherInto(scaled, entry.Picture.width(), entry.Picture.height(), RowsOf(entry.Picture), true);
     return &Add(entry.Scaled, width, height, std::move(scaled));
 }
 
@@ -468,6 +515,13 @@ void TMapDrawCache::EndFrame() {
         removeReleased(entry.Scaled);
     for (auto& [slot, entry] : keyed_)
         removeReleased(entry.Scaled);
+
+    // Decoded textures are made again from their packed pixels when needed.
+    for (auto& [slot, entry] : textures_)
+        if (bytes_ > budget_ && !entry.Decoded.isNull() && entry.DecodedIn != frame_) {
+            bytes_ -= SizeOf(entry.Decoded);
+            entry.Decoded = QImage();
+        }
 
     std::vector<std::pair<std::uint64_t, std::uint64_t>> idle; // last use, slot
     for (const auto& [slot, entry] : keyed_)

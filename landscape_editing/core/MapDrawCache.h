@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/image/Dds.h"
+
 #include <QImage>
 #include <QStaticText>
 #include <QString>
@@ -7,6 +9,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <tuple>
 #include <unordered_map>
@@ -16,7 +19,13 @@
 struct TMapPicture {
     const QImage* Image = nullptr; // null or empty when there is none
     std::uint64_t Revision = 0;
+    // Instead of Image (patch textures only): the picture as its file stores it, decoded where
+    // it is drawn.
+    const platform::image::DdsPackedLevel* Packed = nullptr;
 };
+
+// Whether the picture has pixels, in either form.
+bool HasPixels(const TMapPicture& picture);
 
 // Which picture a cache entry was made from: the same pixels, size, format and revision.
 struct TPictureKey {
@@ -62,6 +71,9 @@ public:
                                 int height);
     // Whether every pixel of the texture of slot is opaque.
     bool Opaque(std::uint64_t slot, const TMapPicture& texture);
+    // The texture of slot as a picture the painter can draw: its Image, or its packed pixels
+    // decoded and kept.
+    const QImage& Decoded(std::uint64_t slot, const TMapPicture& texture);
     // The layers of slot merged (the later over the earlier), or null when none has pixels or
     // their sizes differ.
     const TKeyedPicture* Keyed(std::uint64_t slot, const TMapPicture& lower,
@@ -118,6 +130,8 @@ private:
         TPictureKey Source;
         bool Opaque = false;
         std::vector<TScaled> Scaled;
+        QImage Decoded; // of a packed texture, when it was needed
+        std::uint64_t DecodedIn = 0;
     };
     struct TKeyedEntry {
         TPictureKey Lower, Upper;
@@ -136,8 +150,10 @@ private:
     const QImage& Add(std::vector<TScaled>& scaled, int width, int height, QImage image);
     TKeyedEntry& KeyedEntry(std::uint64_t slot, const TMapPicture& lower, const TMapPicture& upper);
     void Release(std::vector<TScaled>& scaled, bool all);
-    // source scaled onto the whole of target (a 32-bit picture), keyed or opaque.
-    void GatherInto(QImage& target, const QImage& source, bool keyed);
+    // A source of width x height pixels scaled onto the whole of target (a 32-bit picture),
+    // keyed or opaque; read(row, columns, count, out) gives the pixels of one source row.
+    using TRowReader = std::function<void(int, const int*, int, QRgb*)>;
+    void GatherInto(QImage& target, int width, int height, const TRowReader& read, bool keyed);
 
     std::size_t budget_;
     std::size_t bytes_ = 0;

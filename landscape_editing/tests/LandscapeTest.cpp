@@ -166,12 +166,13 @@ TEST_F(LandscapeTest, ReducedTexturesAreMadeAndCached) {
     EXPECT_TRUE(Exists(dir + "/Working/Textures/Small/t000000.dds"));
     EXPECT_TRUE(Exists(dir + "/Working/Textures/Small/t001002.dds"));  // from t0102.dds
     EXPECT_FALSE(Exists(dir + "/Working/Textures/Small/t002000.dds")); // 128 wide already
-    EXPECT_EQ(land->PatchTextures[land->PatchIndex(0, 0)].Image.width, 128);
-    EXPECT_EQ(land->PatchTextures[land->PatchIndex(1, 2)].Image.width, 128);
-    EXPECT_EQ(land->PatchTextures[land->PatchIndex(2, 0)].Image.width, 128);
-    EXPECT_TRUE(land->PatchTextures[land->PatchIndex(3, 0)].Image.empty());
+    EXPECT_EQ(land->PatchTextures[land->PatchIndex(0, 0)].Width(), 128);
+    EXPECT_EQ(land->PatchTextures[land->PatchIndex(1, 2)].Width(), 128);
+    EXPECT_EQ(land->PatchTextures[land->PatchIndex(2, 0)].Width(), 128);
+    EXPECT_TRUE(land->PatchTextures[land->PatchIndex(3, 0)].Empty());
     // Pixel colour R, G, B, A of B, G, R, A = 0xFF102030.
-    const std::uint8_t* p = land->PatchTextures[0].Image.pixel(5, 5);
+    const platform::image::RgbaImage image = land->PatchTextures[0].Image();
+    const std::uint8_t* p = image.pixel(5, 5);
     EXPECT_EQ(p[0], 0x10);
     EXPECT_EQ(p[2], 0x30);
 }
@@ -197,7 +198,8 @@ TEST_F(LandscapeTest, ReducedCopyComesFromTheFirstLevelOfAMipmappedTexture) {
     const std::string copy = dir + "/Working/Textures/Small/t001000.dds";
     for (const char* opening : {"first", "next"}) {
         const auto land = Open();
-        const platform::image::RgbaImage& image = land->PatchTextures[land->PatchIndex(1, 0)].Image;
+        const platform::image::RgbaImage image =
+            land->PatchTextures[land->PatchIndex(1, 0)].Image();
         ASSERT_EQ(image.width, 128) << opening;
         EXPECT_EQ(image.pixel(64, 64)[0], 0x84) << opening;
         const auto reduced = platform::image::readDds(ReadFile(copy));
@@ -211,6 +213,24 @@ TEST_F(LandscapeTest, ReducedCopyComesFromTheFirstLevelOfAMipmappedTexture) {
     }
 }
 
+// A reduced copy cut short (the system stopped while it was written) gives way to its
+// full-size texture, which makes it again.
+TEST_F(LandscapeTest, ReducedCopyThatDoesNotReadIsMadeAgain) {
+    fixture::WriteFull(dir);
+    const std::string copy = dir + "/Working/Textures/Small/t000000.dds";
+    const Bytes good = [&] {
+        const auto land = Open();
+        return ReadFile(copy);
+    }();
+    for (const std::size_t length : {std::size_t(0), std::size_t(200)}) {
+        WriteFile(copy, Bytes(good.begin(), good.begin() + std::ptrdiff_t(length)));
+        const auto land = Open();
+        EXPECT_EQ(land->PatchTextures[0].Width(), 128) << length;
+        EXPECT_EQ(ReadFile(copy), good) << length;
+        EXPECT_TRUE(messages.shown().empty()) << AllWarnings();
+    }
+}
+
 TEST_F(LandscapeTest, TexturesFollowTheDrawTexturesSwitchAndTheSizeSetting) {
     fixture::WriteFull(dir);
     settings.DrawTextures = false;
@@ -219,13 +239,13 @@ TEST_F(LandscapeTest, TexturesFollowTheDrawTexturesSwitchAndTheSizeSetting) {
     EXPECT_FALSE(Exists(dir + "/Working/Textures/Small/t000000.dds"));
     land->Settings.DrawTextures = true;
     land->LoadTextures(true);
-    EXPECT_EQ(land->PatchTextures[0].Image.width, 128);
+    EXPECT_EQ(land->PatchTextures[0].Width(), 128);
     // A size of 0 or below falls back to 128.
     QDir(QString::fromStdString(dir + "/Working")).removeRecursively();
     settings.DrawTextures = true;
     settings.MaxTextureSize = 0;
     land = Open();
-    EXPECT_EQ(land->PatchTextures[0].Image.width, 128);
+    EXPECT_EQ(land->PatchTextures[0].Width(), 128);
 }
 
 TEST_F(LandscapeTest, FullSizeTexturesComeAndGoWithTheView) {
@@ -236,12 +256,46 @@ TEST_F(LandscapeTest, FullSizeTexturesComeAndGoWithTheView) {
     land->ViewCentre[1] = 0.5;
     land->UpdateVisibleTextures();
     EXPECT_TRUE(land->PatchTextures[0].FullResolution);
-    EXPECT_EQ(land->PatchTextures[0].Image.width, 256);
+    EXPECT_EQ(land->PatchTextures[0].Width(), 256);
     EXPECT_FALSE(land->PatchTextures[land->PatchIndex(1, 2)].FullResolution);
     land->Zoom = 0.25f;
     land->UpdateVisibleTextures();
     EXPECT_FALSE(land->PatchTextures[0].FullResolution);
-    EXPECT_EQ(land->PatchTextures[0].Image.width, 128);
+    EXPECT_EQ(land->PatchTextures[0].Width(), 128);
+}
+
+// A block-compressed texture stays in blocks at full size and again when it leaves the view,
+// so that the patches a session passed at close zoom do not stay decoded.
+TEST_F(LandscapeTest, FullSizeTextureGoesBackToBlocksWhenItLeavesTheView) {
+    fixture::WriteTerrain(dir);
+    platform::image::DdsImage dds;
+    dds.format = platform::image::DdsFormat::Bc1;
+    platform::image::RgbaImage full(256, 256);
+    for (std::size_t i = 0; i < full.rgba.size(); i += 4) {
+        const std::uint8_t colour[4] = {0x84, 0x82, 0x10, 0xFF}; // exact in 5:6:5 bits
+        std::copy(colour, colour + 4, &full.rgba[i]);
+    }
+    dds.faces = {{full}};
+    const auto file = platform::image::writeDds(dds);
+    ASSERT_TRUE(file);
+    WriteFile(dir + "/Textures/t000000.dds", *file.value);
+    const auto land = Open();
+    const TPatchTexture& patch = land->PatchTextures[0];
+    land->Zoom = 1;
+    land->ViewCentre[0] = land->ViewCentre[1] = 0.5;
+    land->UpdateVisibleTextures();
+    ASSERT_TRUE(patch.FullResolution);
+    EXPECT_EQ(patch.Packed.format, platform::image::DdsFormat::Bc1);
+    EXPECT_EQ(patch.Packed.bytes(), 256u * 256 / 2);
+    land->Zoom = 0.25f;
+    land->UpdateVisibleTextures();
+    ASSERT_FALSE(patch.FullResolution);
+    EXPECT_EQ(patch.Packed.format, platform::image::DdsFormat::Bc1);
+    EXPECT_EQ(patch.Packed.bytes(), 128u * 128 / 2);
+    const platform::image::RgbaImage reduced = patch.Image();
+    ASSERT_EQ(reduced.width, 128);
+    EXPECT_EQ(std::vector<std::uint8_t>(reduced.pixel(70, 9), reduced.pixel(70, 9) + 4),
+              (std::vector<std::uint8_t>{0x84, 0x82, 0x10, 0xFF}));
 }
 
 TEST_F(LandscapeTest, LowResolutionForestMapsSitAtMirroredPlaces) {
@@ -299,7 +353,7 @@ TEST_F(LandscapeTest, AlbedoFromTm3InBothPointSizes) {
         const auto land = Open();
         ASSERT_EQ(land->AlbedoMap.width, kWidth);
         for (auto [i, j] : {std::pair{0, 0}, {256, 0}, {0, 192}, {17, 33}}) {
-            const std::uint8_t* p = land->AlbedoMap.pixel(kWidth - 1 - i, kHeight - 1 - j);
+            const auto p = land->AlbedoMap.Pixel(kWidth - 1 - i, kHeight - 1 - j);
             EXPECT_EQ(p[0], value(i, j)) << stride << " " << i << " " << j;
             EXPECT_EQ(p[2], value(i, j));
         }
@@ -315,7 +369,7 @@ TEST_F(LandscapeTest, ShortTm3FillsWhatItHolds) {
         ASSERT_EQ(land->AlbedoMap.width, kWidth);
         for (std::size_t n : {std::size_t(0), points - 1, points, points + 1}) {
             const int i = int(n % kWidth), j = int(n / kWidth);
-            EXPECT_EQ(land->AlbedoMap.pixel(kWidth - 1 - i, kHeight - 1 - j)[1],
+            EXPECT_EQ(land->AlbedoMap.Pixel(kWidth - 1 - i, kHeight - 1 - j)[1],
                       n < points ? 0x55 : 0)
                 << points << " " << n;
         }
@@ -331,7 +385,7 @@ TEST_F(LandscapeTest, AlbedoBitmapSmallerThanTheGridIsKeptAsRead) {
     const auto land = Open();
     ASSERT_EQ(land->AlbedoMap.width, 100);
     ASSERT_EQ(land->AlbedoMap.height, 50);
-    EXPECT_EQ(land->AlbedoMap.pixel(99, 49)[1], 0x80);
+    EXPECT_EQ(land->AlbedoMap.Pixel(99, 49)[1], 0x80);
     EXPECT_NE(AllWarnings().find("Albedo.bmp"), std::string::npos) << AllWarnings();
     messages.clear();
     EXPECT_FALSE(land->ExportThermalMap());
@@ -394,8 +448,8 @@ TEST_F(LandscapeTest, ImportTdm) {
     // The good file's byte (column c, row r) is pixel (2 - c, 1 - r).
     land->ImportTDM(); // the last file failed: the map is still the good one
     ASSERT_EQ(land->AlbedoMap.width, 3);
-    EXPECT_EQ(land->AlbedoMap.pixel(2, 1)[0], 0);
-    EXPECT_EQ(land->AlbedoMap.pixel(0, 0)[1], 50);
+    EXPECT_EQ(land->AlbedoMap.Pixel(2, 1)[0], 0);
+    EXPECT_EQ(land->AlbedoMap.Pixel(0, 0)[1], 50);
 }
 
 TEST_F(LandscapeTest, LandscapeWithOnlyItsTerrainOpens) {
@@ -406,7 +460,7 @@ TEST_F(LandscapeTest, LandscapeWithOnlyItsTerrainOpens) {
     EXPECT_TRUE(land->Turnpoints.empty());
     EXPECT_TRUE(land->CalibrationPoints.empty());
     EXPECT_TRUE(land->AlbedoMap.empty());
-    EXPECT_TRUE(land->PatchTextures[0].Image.empty());
+    EXPECT_TRUE(land->PatchTextures[0].Empty());
     EXPECT_TRUE(messages.shown().empty()) << AllWarnings();
 }
 

@@ -155,7 +155,7 @@ TEST_F(LandscapeView, ZoomAndPanLoadWhatComesIntoView) {
         EXPECT_EQ(Patch(land->CentrePatchX, land->CentrePatchY), s.centre);
         for (const Patch& p : textured) {
             const TPatchTexture& t = land->PatchTextures[land->PatchIndex(p.first, p.second)];
-            EXPECT_EQ(t.Image.width, s.fullTextures.count(p) && p.first < 2 ? 256 : 128)
+            EXPECT_EQ(t.Width(), s.fullTextures.count(p) && p.first < 2 ? 256 : 128)
                 << p.first << ", " << p.second;
         }
     }

@@ -1,10 +1,13 @@
 #include "landscape_editing/core/MapDraw.h"
 #include "GuiApplication.h"
+#include "platform/image/Dds.h"
 
 #include <cmath>
 #include <memory>
 
 #include <gtest/gtest.h>
+
+using namespace platform::image;
 
 namespace {
 // A 4 x 4-patch landscape, 30 m apart, seen at zoom 1/4 on a 500 x 400 view: each patch is
@@ -345,6 +348,68 @@ TEST(MapDraw, KeptPicturesFollowTheirRevision) {
     EXPECT_EQ(f.at(250, 250), QColor(0, 0, 90));
     f.draw(); // without a cache
     EXPECT_EQ(kept, f.image);
+}
+
+TEST(MapDraw, PackedTexturesDrawAsTheirDecodedPictures) {
+    // A texture kept as its file's blocks shows the pixels its decoded picture shows, whether
+    // drawn from a kept copy, straight into the view (beyond its left edge, or larger than a
+    // copy is kept), or by the painter when some pixels are not opaque.
+    RgbaImage opaque(24, 20);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 24; ++x) {
+            std::uint8_t* p = opaque.pixel(x, y);
+            p[0] = std::uint8_t(x * 10);
+            p[1] = std::uint8_t(y * 12);
+            p[2] = std::uint8_t((x * 7) ^ (y * 5));
+            p[3] = 255;
+        }
+    RgbaImage holed = opaque;
+    holed.pixel(3, 3)[3] = 0;
+    const struct {
+        const char* what;
+        float zoom;
+        double centreX;
+        const RgbaImage* texture;
+    } cases[] = {
+        {"kept copy", 0.25f, 2, &opaque},
+        {"beyond the left edge", 0.25f, 0.8, &opaque},
+        {"larger than a kept copy", 3, 2.5, &opaque},
+        {"not opaque", 0.25f, 2, &holed},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto file = writeDds({DdsFormat::Bc1, {}, 0, false, {{*c.texture}}});
+        ASSERT_TRUE(file);
+        const auto stored = readDdsStored(*file.value);
+        ASSERT_TRUE(stored);
+        DdsPackedLevel packed{stored.value->format, stored.value->masks, stored.value->faces[0][0]};
+        const RgbaImage decoded = packed.decode();
+        const QImage picture(decoded.rgba.data(), decoded.width, decoded.height, decoded.width * 4,
+                             QImage::Format_RGBA8888);
+        QImage drawn[2][2]; // [packed][with a cache]
+        for (bool isPacked : {false, true})
+            for (bool cached : {false, true}) {
+                Fixture f;
+                f.switches.DrawTextures = true;
+                f.switches.DrawTurnPoints = f.switches.DrawZoomStatus = false; // pictures alone
+                f.layers = {};
+                f.view.Zoom = c.zoom;
+                f.view.ViewCentre = {c.centreX, 2.5};
+                f.scene.PatchTexture = [&](int px, int py) -> TMapPicture {
+                    if (px != 2 || py != 2)
+                        return {};
+                    return isPacked ? TMapPicture{nullptr, 1, &packed} : TMapPicture{&picture, 1};
+                };
+                TMapDrawCache cache;
+                for (int frame = 0; frame < 2; ++frame) // the second from what the first kept
+                    DrawMap(f.image, f.view, f.scene, f.switches, f.layers, f.airportDisplay,
+                            cached ? &cache : nullptr);
+                drawn[isPacked][cached] = f.image;
+            }
+        EXPECT_EQ(drawn[1][0], drawn[0][0]);
+        EXPECT_EQ(drawn[1][1], drawn[0][1]);
+        EXPECT_EQ(drawn[1][1], drawn[0][0]);
+    }
 }
 
 // The font library keeps its configuration cache for the life of the process.

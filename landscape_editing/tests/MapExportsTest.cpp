@@ -104,7 +104,7 @@ TEST_F(ThermalTest, ThreeBytesAPointAndThePictureOfThem) {
         EXPECT_EQ(p[0], point(x, y)[0]);
         EXPECT_EQ(p[1], point(x, y)[1]);
         EXPECT_EQ(p[2], point(x, y)[2]);
-        EXPECT_EQ(std::memcmp(land->AlbedoMap.pixel(W - 1 - x, H - 1 - y), p, 3), 0);
+        EXPECT_EQ(std::memcmp(land->AlbedoMap.Pixel(W - 1 - x, H - 1 - y).data(), p, 3), 0);
     }
     EXPECT_EQ(Captions(), std::vector<std::string>{"Exporting thermal map"});
     EXPECT_EQ(progress.percents().size(), std::size_t(H));

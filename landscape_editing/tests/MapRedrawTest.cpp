@@ -73,4 +73,31 @@ TEST(MapRedraw, WhatARendererKeepsFollowsEditsAndLoads) {
     }
 }
 
+// The albedo map is held grey, one byte a point, until the thermal export colours it; either
+// way the map shows the same pixels.
+TEST(MapRedraw, GreyAlbedoMapDrawsAsTheSameMapInColour) {
+    fixture::EnsureGuiApplication();
+    fixture::ToolFixture f;
+    Bytes tm3;
+    for (int j = 0; j < fixture::kHeight; ++j)
+        for (int i = 0; i < fixture::kWidth; ++i)
+            tm3.push_back(std::uint8_t(i * 5 + j * 3));
+    WriteFile(f.dir + "/Land.tm3", tm3);
+    for (float zoom : {0.25f, 2.0f}) {
+        SCOPED_TRACE(zoom);
+        const auto land = f.Open(zoom, 1.3, 1.7);
+        ASSERT_TRUE(land->AlbedoMap.IsGrey());
+        TLandscapeMapRenderer renderer;
+        renderer.Layers.AlbedoMap = true;
+        land->Services.Renderer = &renderer;
+        land->Draw();
+        const QImage grey = land->ViewBitmap.copy();
+        land->AlbedoMap.Colour();
+        land->AlbedoRevision = TLandscape::NewRevision();
+        ASSERT_FALSE(land->AlbedoMap.IsGrey());
+        land->Draw();
+        EXPECT_EQ(land->ViewBitmap, grey);
+    }
+}
+
 } // namespace

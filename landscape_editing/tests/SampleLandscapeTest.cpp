@@ -53,7 +53,7 @@ TEST(SampleLandscape, OpensWithEveryLayer) {
     EXPECT_EQ(land.CalibrationPoints[1].X, 7680);
     EXPECT_EQ(land.AlbedoMap.width, land.GridWidth());
     for (const TPatchTexture& t : land.PatchTextures)
-        EXPECT_EQ(t.Image.width, 128);
+        EXPECT_EQ(t.Width(), 128);
     ASSERT_TRUE(land.LowResForestS);
     land.Zoom = 1;
     land.ViewCentre[0] = land.ViewCentre[1] = 1.5;

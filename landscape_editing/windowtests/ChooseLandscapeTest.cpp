@@ -249,6 +249,30 @@ TEST_F(KorvelWindowTest, ResizeSizesTheViewBitmapAndThePaintDrawsIt) {
     EXPECT_EQ(form.MapView()->Image().size(), second);
 }
 
+TEST_F(KorvelWindowTest, TheMapDrawnByAnOpeningIsShownWithoutDrawingItAgain) {
+    writeSample();
+    registerInstall(installDir());
+    TForm1& form = start();
+    settle();
+    int paintDraws = 0;
+    const std::function<void()> draw = form.MapView()->onPaint;
+    form.MapView()->onPaint = [&] {
+        paintDraws += form.Landscape() != nullptr; // the opening itself lets paints through
+        draw();
+    };
+    form.ComboBox3Change("Sample");
+    ASSERT_TRUE(form.LandscapeOpen());
+    const QImage opened = form.Landscape()->ViewBitmap.copy();
+    settle();
+    EXPECT_EQ(paintDraws, 0);
+    EXPECT_EQ(form.MapView()->Image(), opened);
+    // Any later paint draws afresh.
+    form.MapView()->repaint();
+    EXPECT_EQ(paintDraws, 1);
+    form.MapView()->repaint();
+    EXPECT_EQ(paintDraws, 2);
+}
+
 TEST_F(KorvelWindowTest, ChooserMenusAndMapAreOffWhileTheProgressWindowRuns) {
     writeSample();
     registerInstall(installDir());

@@ -402,6 +402,149 @@ RgbaImage decodeDdsLevel(const DdsStoredLevel& level, DdsFormat format, const Dd
     return out;
 }
 
+RgbaImage DdsPackedLevel::decode() const {
+    if (format == DdsFormat::Rgba32 && masks == kRgbaMasks &&
+        level.bytes.size() == std::size_t(level.width) * std::size_t(level.height) * 4) {
+        RgbaImage out;
+        out.width = level.width;
+        out.height = level.height;
+        out.rgba = level.bytes;
+        return out;
+    }
+    return decodeDdsLevel(level, format, masks);
+}
+
+bool DdsPackedLevel::opaque() const {
+    const int w = level.width, h = level.height;
+    if (empty() || level.bytes.size() < levelBytes(format, w, h))
+        return false;
+    switch (format) {
+    case DdsFormat::Rgb24:
+    case DdsFormat::Rgba32: {
+        if (!masks.a)
+            return true;
+        if (format == DdsFormat::Rgba32 && masks == kRgbaMasks) {
+            for (std::size_t i = 3; i < level.bytes.size(); i += 4)
+                if (level.bytes[i] != 255)
+                    return false;
+            return true;
+        }
+        // Even a 24-bit pixel may carry an alpha mask.
+        const Field a(masks.a);
+        const int bytesPerPixel = bitsPerPixel(format) / 8;
+        const std::uint8_t* p = level.bytes.data();
+        for (std::size_t i = 0, n = std::size_t(w) * std::size_t(h); i < n;
+             ++i, p += bytesPerPixel) {
+            std::uint32_t pixel = 0;
+            for (int k = 0; k < bytesPerPixel; ++k)
+                pixel |= std::uint32_t(p[k]) << (8 * k);
+            if (a.get(pixel, 255) != 255)
+                return false;
+        }
+        return true;
+    }
+    case DdsFormat::Bc1: {
+        // Only a block whose first colour is not above its second has a transparent index (3).
+        const std::uint8_t* b = level.bytes.data();
+        for (int by = 0; by < h; by += 4)
+            for (int bx = 0; bx < w; bx += 4, b += 8) {
+                if ((b[0] | b[1] << 8) > (b[2] | b[3] << 8))
+                    continue;
+                for (int y = 0; y < std::min(4, h - by); ++y)
+                    for (int x = 0; x < std::min(4, w - bx); ++x)
+                        if ((b[4 + y] >> (2 * x) & 3) == 3)
+                            return false;
+            }
+        return true;
+    }
+    case DdsFormat::Bc2:
+    case DdsFormat::Bc3:
+        break;
+    }
+    std::uint8_t texels[16 * 4];
+    const std::uint8_t* b = level.bytes.data();
+    for (int by = 0; by < h; by += 4)
+        for (int bx = 0; bx < w; bx += 4, b += blockBytes(format)) {
+            squish::Decompress(texels, b, squishFlags(format));
+            for (int y = 0; y < std::min(4, h - by); ++y)
+                for (int x = 0; x < std::min(4, w - bx); ++x)
+                    if (texels[(y * 4 + x) * 4 + 3] != 255)
+                        return false;
+        }
+    return true;
+}
+
+DdsPackedLevel DdsPackedLevel::fromRgba(RgbaImage image) {
+    DdsPackedLevel packed;
+    packed.format = DdsFormat::Rgba32;
+    packed.masks = kRgbaMasks;
+    packed.level.width = image.width;
+    packed.level.height = image.height;
+    packed.level.rowPitch = std::size_t(std::max(image.width, 0)) * 4;
+    packed.level.bytes = std::move(image.rgba);
+    return packed;
+}
+
+DdsLevelSampler::DdsLevelSampler(const DdsPackedLevel& packed) : packed_(packed) {
+    if (isBc(packed.format)) {
+        const std::size_t blocks = std::size_t(std::max(0, (packed.width() + 3) / 4));
+        texels_.resize(blocks * 64);
+        decoded_.resize(blocks);
+    }
+}
+
+void DdsLevelSampler::readRow(int row, const int* columns, int count, std::uint32_t* out) {
+    const DdsStoredLevel& level = packed_.level;
+    const auto argb = [](const std::uint8_t* rgba) {
+        return std::uint32_t(rgba[3]) << 24 | std::uint32_t(rgba[0]) << 16 |
+               std::uint32_t(rgba[1]) << 8 | rgba[2];
+    };
+    if (packed_.empty() ||
+        level.bytes.size() < levelBytes(packed_.format, level.width, level.height)) {
+        std::fill_n(out, count, 0u);
+        return;
+    }
+    if (isBc(packed_.format)) {
+        if (row / 4 != blockRow_) {
+            blockRow_ = row / 4;
+            std::fill(decoded_.begin(), decoded_.end(), false);
+        }
+        const std::size_t perBlock = std::size_t(blockBytes(packed_.format));
+        const std::uint8_t* blocks =
+            level.bytes.data() +
+            std::size_t(blockRow_) * levelBytes(packed_.format, level.width, 1);
+        const int within = (row % 4) * 4;
+        for (int i = 0; i < count; ++i) {
+            const int bx = columns[i] / 4;
+            std::uint8_t* texels = &texels_[std::size_t(bx) * 64];
+            if (!decoded_[std::size_t(bx)]) {
+                squish::Decompress(texels, blocks + std::size_t(bx) * perBlock,
+                                   squishFlags(packed_.format));
+                decoded_[std::size_t(bx)] = true;
+            }
+            out[i] = argb(texels + (within + columns[i] % 4) * 4);
+        }
+        return;
+    }
+    const std::uint8_t* line =
+        level.bytes.data() + std::size_t(row) * levelBytes(packed_.format, level.width, 1);
+    if (packed_.format == DdsFormat::Rgba32 && packed_.masks == kRgbaMasks) {
+        for (int i = 0; i < count; ++i)
+            out[i] = argb(line + std::size_t(columns[i]) * 4);
+        return;
+    }
+    const int bytesPerPixel = bitsPerPixel(packed_.format) / 8;
+    const Field r(packed_.masks.r), g(packed_.masks.g), b(packed_.masks.b), a(packed_.masks.a);
+    for (int i = 0; i < count; ++i) {
+        const std::uint8_t* p = line + std::size_t(columns[i]) * bytesPerPixel;
+        std::uint32_t pixel = 0;
+        for (int k = 0; k < bytesPerPixel; ++k)
+            pixel |= std::uint32_t(p[k]) << (8 * k);
+        out[i] = std::uint32_t(a.get(pixel, 255)) << 24 | std::uint32_t(r.get(pixel, 0)) << 16 |
+                 std::uint32_t(g.get(pixel, 0)) << 8 | b.get(pixel, 0);
+    }
+}
+
 ImageResult<DdsImage> readDds(std::span<const std::uint8_t> bytes) {
     auto stored = readDdsStored(bytes);
     if (!stored)

@@ -74,6 +74,39 @@ void decodeBlockLevel(const std::uint8_t* blocks, int width, int height, DdsForm
 // One stored level of a file of this format and masks, decoded to RGBA.
 RgbaImage decodeDdsLevel(const DdsStoredLevel& level, DdsFormat format, const DdsMasks& masks);
 
+// One level kept as the file stores it, with what it takes to decode it: BC blocks stay a
+// quarter or an eighth of their decoded size until a pixel is wanted.
+struct DdsPackedLevel {
+    DdsFormat format = DdsFormat::Rgba32;
+    DdsMasks masks;
+    DdsStoredLevel level;
+
+    int width() const { return level.width; }
+    int height() const { return level.height; }
+    bool empty() const { return level.width <= 0 || level.height <= 0; }
+    std::size_t bytes() const { return level.bytes.size(); }
+    RgbaImage decode() const;
+    // Every pixel's alpha is 255 once decoded.
+    bool opaque() const;
+    // An RGBA picture kept as it is, without compression.
+    static DdsPackedLevel fromRgba(RgbaImage image);
+};
+
+// Picks single pixels of a packed level, decoding only the blocks they fall in; the blocks of
+// the last row of blocks read are kept, so reading rows in order decodes each block once.
+class DdsLevelSampler {
+public:
+    explicit DdsLevelSampler(const DdsPackedLevel& packed);
+    // Pixels (columns[i], row) as 0xAARRGGBB; columns and row inside the level.
+    void readRow(int row, const int* columns, int count, std::uint32_t* out);
+
+private:
+    const DdsPackedLevel& packed_;
+    int blockRow_ = -1;
+    std::vector<std::uint8_t> texels_; // 16 RGBA pixels a block of blockRow_
+    std::vector<bool> decoded_;
+};
+
 // Reads the 124-byte header, the DX10 extension when present, every level of every face.
 // Formats: BC1, BC2, BC3 (by FourCC or DXGI), uncompressed 24 and 32 bits with any masks.
 ImageResult<DdsImage> readDds(std::span<const std::uint8_t> bytes);

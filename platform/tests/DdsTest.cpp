@@ -205,6 +205,77 @@ TEST(Dds, UncompressedPixelsFollowTheirMasks) {
     }
 }
 
+// A packed level answers as its decoded picture does: every pixel picked one by one, in any
+// order of rows and columns, and whether it is opaque.
+TEST(Dds, PackedLevelsGiveTheirDecodedPixels) {
+    // BC1 turns pixels with alpha below 128 into transparent black.
+    RgbaImage holes = ramp(10, 7, false);
+    holes.pixel(9, 6)[3] = 0; // in a block cut short on both sides
+    RgbaImage opaqueEdge = ramp(10, 7, false);
+    const struct {
+        const char* what;
+        DdsFormat format;
+        RgbaImage image;
+        bool opaque;
+    } cases[] = {
+        {"BC1", DdsFormat::Bc1, opaqueEdge, true},
+        {"BC1 with a hole", DdsFormat::Bc1, holes, false},
+        {"BC3 with alpha", DdsFormat::Bc3, ramp(6, 5), false},
+        {"BC3 opaque", DdsFormat::Bc3, ramp(5, 9, false), true},
+        {"24-bit", DdsFormat::Rgb24, ramp(3, 4), true},
+        {"32-bit with alpha", DdsFormat::Rgba32, ramp(4, 3), false},
+        {"32-bit opaque", DdsFormat::Rgba32, ramp(4, 3, false), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto file = writeDds(flat(c.format, {c.image}));
+        ASSERT_TRUE(file);
+        auto stored = readDdsStored(*file.value);
+        ASSERT_TRUE(stored);
+        DdsPackedLevel packed;
+        packed.format = stored.value->format;
+        packed.masks = stored.value->masks;
+        packed.level = stored.value->faces[0][0];
+        const RgbaImage decoded = packed.decode();
+        EXPECT_EQ(decoded, readDds(*file.value).value->faces[0][0]);
+        EXPECT_EQ(packed.opaque(), c.opaque);
+
+        DdsLevelSampler sampler(packed);
+        std::vector<int> columns;
+        for (int x = decoded.width - 1; x >= 0; x -= 2) // backwards, and again forwards
+            columns.push_back(x);
+        for (int x = 0; x < decoded.width; ++x)
+            columns.push_back(x);
+        std::vector<std::uint32_t> row(columns.size());
+        for (int y : {0, decoded.height - 1, 1, 2, 2, 0}) {
+            sampler.readRow(y, columns.data(), int(columns.size()), row.data());
+            for (std::size_t i = 0; i < columns.size(); ++i) {
+                const std::uint8_t* p = decoded.pixel(columns[i], y);
+                EXPECT_EQ(row[i], std::uint32_t(p[3]) << 24 | std::uint32_t(p[0]) << 16 |
+                                      std::uint32_t(p[1]) << 8 | p[2])
+                    << columns[i] << ", " << y;
+            }
+        }
+    }
+    // A 24-bit pixel with an alpha mask: alpha 0x5 of 0xF is not opaque.
+    Header h;
+    h.width = h.height = 1;
+    h.bits = 24;
+    h.pfFlags = 0x41;
+    h.masks = {0xFF0000, 0xFF00, 0xF0, 0x0F};
+    const auto stored = readDdsStored(h.bytes() + std::vector<std::uint8_t>{0x05, 0x02, 0x01});
+    ASSERT_TRUE(stored);
+    const DdsPackedLevel alpha24{stored.value->format, stored.value->masks,
+                                 stored.value->faces[0][0]};
+    EXPECT_EQ(alpha24.decode().pixel(0, 0)[3], 85);
+    EXPECT_FALSE(alpha24.opaque());
+    // A picture kept uncompressed gives itself back.
+    const DdsPackedLevel kept = DdsPackedLevel::fromRgba(ramp(5, 3));
+    EXPECT_EQ(kept.decode(), ramp(5, 3));
+    EXPECT_FALSE(kept.opaque());
+    EXPECT_TRUE(DdsPackedLevel().empty());
+}
+
 TEST(Dds, Dx10ExtensionIsDetected) {
     const RgbaImage top = ramp(8, 4);
     // Block data made by our own writer, behind a DX10 header instead of a FourCC.

@@ -51,8 +51,11 @@ TMapPaintBox::TMapPaintBox(QWidget* parent) : QWidget(parent) {
 
 void TMapPaintBox::SetImage(const QImage& image) {
     image_ = image;
-    if (!painting_)
-        update();
+    if (painting_)
+        return;
+    // Drawn just now: the paint this schedules need not draw it again.
+    fresh_ = true;
+    update();
 }
 
 void TMapPaintBox::RepaintOverlay(const QRegion& region) {
@@ -63,11 +66,12 @@ void TMapPaintBox::RepaintOverlay(const QRegion& region) {
 void TMapPaintBox::paintEvent(QPaintEvent* event) {
     const bool overlayOnly = !overlayOnly_.isEmpty() && (event->region() - overlayOnly_).isEmpty();
     overlayOnly_ = QRegion();
-    if (onPaint && !overlayOnly) {
+    if (onPaint && !overlayOnly && !fresh_) {
         painting_ = true;
         onPaint();
         painting_ = false;
     }
+    fresh_ = false;
     QPainter painter(this);
     painter.fillRect(rect(), palette().window());
     if (!image_.isNull())
@@ -77,6 +81,7 @@ void TMapPaintBox::paintEvent(QPaintEvent* event) {
 }
 
 void TMapPaintBox::resizeEvent(QResizeEvent* event) {
+    fresh_ = false; // the image has the old size
     QWidget::resizeEvent(event);
     emit resized(size());
 }

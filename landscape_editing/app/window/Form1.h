@@ -32,7 +32,7 @@ class QMenu;
 class QStackedWidget;
 
 // The map view: shows the off-screen map image the document draws and reports resizes. Each
-// paint first asks onPaint to draw a fresh image.
+// paint first asks onPaint to draw a fresh image, unless one was set since the last paint.
 class TMapPaintBox : public QWidget {
     Q_OBJECT
 public:
@@ -57,6 +57,7 @@ protected:
 private:
     QImage image_;
     bool painting_ = false;
+    bool fresh_ = false; // an image was set since the last paint
     QRegion overlayOnly_;
 };
 
