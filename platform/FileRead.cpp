@@ -39,13 +39,17 @@ ReadOutcome readRegularFile(const std::string& path, std::vector<std::uint8_t>& 
         return ReadOutcome::ReadFailed;
     if (!S_ISREG(info.st_mode))
         return ReadOutcome::NotAFile;
-    // One byte of room past the size, so the read that meets the end needs no second buffer.
-    bytes.resize(static_cast<std::size_t>(info.st_size) + 1);
+    // One byte of room past the size: a read that stops short with exactly the stated size in
+    // has met the end, so a file costs open, fstat, one read and close, as many as cat's.
+    // Files that state no size or another one (/proc, sysfs) are read until a read gives 0.
+    const auto stated = static_cast<std::size_t>(info.st_size);
+    bytes.resize(stated + 1);
     std::size_t used = 0;
     while (true) {
         if (used == bytes.size())
             bytes.resize(std::max<std::size_t>(bytes.size() * 2, 4096));
-        const ssize_t got = ::read(file.get(), bytes.data() + used, bytes.size() - used);
+        const std::size_t room = bytes.size() - used;
+        const ssize_t got = ::read(file.get(), bytes.data() + used, room);
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0)
@@ -53,6 +57,8 @@ ReadOutcome readRegularFile(const std::string& path, std::vector<std::uint8_t>& 
         if (got == 0)
             break;
         used += static_cast<std::size_t>(got);
+        if (static_cast<std::size_t>(got) < room && used == stated && stated > 0)
+            break;
     }
     bytes.resize(used);
     return ReadOutcome::Read;

@@ -36,6 +36,8 @@ TScenePlaces& TCheckContext::places(const std::string& scene) {
     p.installObjects = joinPath(installFolder, "World/Objects");
     p.textures = joinPath(p.landscape, "World/Textures");
     p.autogen = joinPath(p.landscape, "Autogen");
+    p.autogenTextures = joinPath(p.autogen, "Textures");
+    p.installTextures = joinPath(installFolder, "World/Textures");
     p.ownFolder = lowerAscii(slashes("Landscapes/" + scene));
     p.keptPlaces = "kept\n" + baseDir_ + "\n" + installFolder + "\n" + p.landscape;
     p.basePlaces = "base\n" + baseDir_;

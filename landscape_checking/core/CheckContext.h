@@ -23,6 +23,8 @@ struct TCheckOptions {
     bool fixGhosts = false;
     bool expert = false;
     bool debugGhosts = false;
+    // Ghost rows found are added to the ghost table; without it only the report hears of them.
+    bool keepGhosts = true;
 };
 
 // What a check asks of the window while it runs.
@@ -58,13 +60,13 @@ struct TUsageLists {
     // places that places names. Models share most of their references, so the answer is kept
     // by places and reference while the texture list and textureHigh stay as they are.
     template <class KeysOf>
-    int findTextureOf(const std::string& places, const std::string& ref, KeysOf&& keysOf) {
+    int findTextureOf(const std::string& places, std::string_view ref, KeysOf&& keysOf) {
         auto& memo = textureMemo(places);
         if (const auto known = memo.find(ref); known != memo.end())
             return known->second;
         keysOf(keys_);
         const int e = findTexture(keys_);
-        memo.emplace(ref, e);
+        memo.emplace(std::string(ref), e);
         return e;
     }
     // Both lists empty, and what was indexed of them.
@@ -77,7 +79,7 @@ private:
         // Brings the index up to list, whose entries from indexed on are new.
         void update(const std::vector<TFichier>& list);
     };
-    using Memo = std::unordered_map<std::string, int>;
+    using Memo = std::unordered_map<std::string, int, TTextHash, std::equal_to<>>;
     // The answers kept for places, all dropped when the texture list or textureHigh moved.
     Memo& textureMemo(const std::string& places);
 
@@ -106,6 +108,12 @@ struct TModelFile {
     bool read = false;
     std::int64_t size = 0;
     TMeshTable table;
+    // Where the texture scan first found each object's texture (-1 not yet asked), by the
+    // lookups that foundBy names in the lookups' generation foundIn: a run scans most models
+    // twice with the same lookups.
+    std::vector<std::int8_t> found;
+    const void* foundBy = nullptr;
+    std::uint64_t foundIn = 0;
 };
 
 // The folders the model-file scans derive from one landscape, made once per landscape: a run
@@ -113,6 +121,8 @@ struct TModelFile {
 struct TScenePlaces {
     std::string base, install; // the folders they were made from
     std::string landscape, airports, objects, objectTextures, installObjects, textures, autogen;
+    std::string autogenTextures;        // where the generic textures of ghost repairs lie
+    std::string installTextures;        // where an untextured object's own texture lies
     std::string ownFolder;              // "Landscapes/" + scene, folded
     std::string keptPlaces, basePlaces; // keys of the usage scope's texture lookups
     struct Hash {
@@ -121,6 +131,7 @@ struct TScenePlaces {
     };
     // The key of the texture lookups of the models of one folder, by that folder.
     std::unordered_map<std::string, std::string, Hash, std::equal_to<>> modelKeys;
+    const std::pair<const std::string, std::string>* lastModelKey = nullptr; // the one asked last
 };
 
 // Distinct model names of a placement list in order of first appearance, with their counts.
@@ -151,6 +162,8 @@ struct TCheckContext {
     // The model files read so far, by real path. The scopes of one run read the same models
     // again (placed objects, Autogen, all objects, usage): each is read from disk once.
     std::unordered_map<std::string, TModelFile> models;
+    // The bytes of the model read last; only its table is kept.
+    std::vector<std::uint8_t> modelBytes;
     // The same for placement lists, read by the placed-object and usage scopes; nothing for a
     // list that could not be read.
     std::unordered_map<std::string, std::optional<TNameCounts>> placementLists;

@@ -54,7 +54,8 @@ TCheckContext& TChecks::context(TCheckRun& run) {
         ctx_->installFolder = trimSeparators(o.installFolder);
         givenInstall_ = o.installFolder;
     }
-    ctx_->options = {o.detail, o.tree, o.hexa, o.errors, o.fixGhosts, o.expert, o.debugGhosts};
+    ctx_->options = {o.detail,    o.tree,   o.hexa,        o.errors,
+                     o.fixGhosts, o.expert, o.debugGhosts, run.keepGhosts};
     return *ctx_;
 }
 

@@ -1,14 +1,16 @@
 #include "landscape_checking/core/Clock.h"
 
-#include <chrono>
 #include <cstdio>
+#include <ctime>
 
 namespace checking {
 
 std::int64_t IClock::ticks() const {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
+    // The coarse clock: a run asks tens of thousands of times, and steps of a few milliseconds
+    // are fine for pacing by eventIntervalMs.
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+    return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
 std::string formatElapsed(const QDateTime& start, const QDateTime& now) {

@@ -8,8 +8,8 @@
 
 namespace checking {
 
-std::string slashes(std::string_view path) {
-    std::string out(path.size(), '\0');
+void slashesInto(std::string& out, std::string_view path) {
+    out.resize(path.size());
     size_t n = 0;
     for (char c : path) {
         const char s = c == '\\' ? '/' : c;
@@ -18,6 +18,11 @@ std::string slashes(std::string_view path) {
         out[n++] = s;
     }
     out.resize(n);
+}
+
+std::string slashes(std::string_view path) {
+    std::string out;
+    slashesInto(out, path);
     return out;
 }
 
@@ -208,6 +213,11 @@ bool TFileLookup::isFile(std::string_view path) {
     return entry(path).file;
 }
 
+const std::string* TFileLookup::file(std::string_view path) {
+    const Entry& e = entry(path);
+    return e.file ? &*e.real : nullptr;
+}
+
 bool TFileLookup::isDir(std::string_view path) {
     return entry(path).dir;
 }
@@ -312,6 +322,16 @@ void walk(const std::string& folder, const std::vector<std::string>& exts, bool 
 std::vector<std::string> findFiles(std::string_view folder, const std::vector<std::string>& exts,
                                    bool recursive) {
     std::vector<std::string> out;
+    // The exact name first: a lookup would list every folder above it, each search again.
+    std::string exact = slashes(folder);
+    while (exact.size() > 1 && exact.back() == '/')
+        exact.pop_back();
+    struct stat info {};
+    if (!exact.empty() && stat(exact.c_str(), &info) == 0) {
+        if (S_ISDIR(info.st_mode))
+            walk(exact, exts, recursive, out);
+        return out;
+    }
     TFileLookup lookup;
     if (auto real = lookup.resolve(folder); real && lookup.isDir(*real))
         walk(*real, exts, recursive, out);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -10,14 +11,26 @@
 
 namespace checking {
 
+// Hashes text however it is held, so maps keyed by strings are searched without making one.
+struct TTextHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+
 // Resolves names the way the simulator's file system sees them: either separator, letter case
 // ignored where the exact name is missing. Answers and folder listings are kept until forget(),
 // so one check reads each folder once and asks the disk about a found file at most once.
 class TFileLookup {
 public:
+    TFileLookup() = default;
+    // The memos asked last are pointed at, not owned.
+    TFileLookup(const TFileLookup&) = delete;
+    TFileLookup& operator=(const TFileLookup&) = delete;
     std::optional<std::string> resolve(std::string_view path);
     bool exists(std::string_view path) { return resolve(path).has_value(); }
     bool isFile(std::string_view path);
+    // The path as the disk spells it when it names a file, else null; valid until forget().
+    const std::string* file(std::string_view path);
     bool isDir(std::string_view path);
     // Size in bytes; -1 when missing or not a file.
     std::int64_t size(std::string_view path);
@@ -27,13 +40,27 @@ public:
     // A folder that exists but whose names cannot be listed.
     bool unreadableDir(std::string_view path);
     void forget() {
+        ++generation_;
         folders_.clear();
         known_.clear();
         memos_.clear();
+        recent_ = {};
     }
     // Answers a caller worked out from lookups, one table per key, kept and dropped with them.
-    using Memo = std::unordered_map<std::string, int>;
-    Memo& memo(const std::string& key) { return memos_[key]; }
+    using Memo = std::unordered_map<std::string, int, TTextHash, std::equal_to<>>;
+    // Moves on at every forget(): what a caller kept from the answers before is stale.
+    std::uint64_t generation() const { return generation_; }
+    Memo& memo(const std::string& key) {
+        // Keys are long, and a model's scan asks the same one or two again and again: the two
+        // asked last are compared, not hashed.
+        for (Recent& r : recent_)
+            if (r.memo && r.key == key)
+                return *r.memo;
+        std::swap(recent_[0], recent_[1]);
+        recent_[0].memo = &memos_[key];
+        recent_[0].key = key;
+        return *recent_[0].memo;
+    }
 
 private:
     struct Entry {
@@ -68,6 +95,12 @@ private:
     // What each path asked for resolved to; a check asks about the same few files many times.
     std::unordered_map<std::string, Entry, Hash, std::equal_to<>> known_;
     std::unordered_map<std::string, Memo> memos_;
+    struct Recent {
+        std::string key;
+        Memo* memo = nullptr;
+    };
+    std::array<Recent, 2> recent_;
+    std::uint64_t generation_ = 0;
 };
 
 // Files below folder whose extension is one of exts (lower case, with the dot), letter case
@@ -85,6 +118,8 @@ bool leavesTree(std::string_view name);
 
 // "\" read as "/", doubled separators collapsed.
 std::string slashes(std::string_view path);
+// The same into out, whose storage is reused; out must not hold path.
+void slashesInto(std::string& out, std::string_view path);
 std::string lowerAscii(std::string_view s);
 bool hasExtension(std::string_view path, std::string_view ext);
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <dirent.h>
 #include <filesystem>
+#include <numeric>
 #include <sys/stat.h>
 
 namespace fs = std::filesystem;
@@ -84,9 +85,19 @@ std::string joinName(const std::string& folder, std::string_view name) {
 // per name, which is asked only for links and what the folder leaves unknown.
 void collect(const std::string& folder, std::initializer_list<std::string_view> exts,
              bool recursive, std::vector<std::string>& out) {
-    // Names point into the folder's read and are sorted before they are joined: fewer moves.
+    const TFolderRead& read = readFolder(folder);
+    if (read.searchOrder.size() != read.entries.size()) {
+        read.searchOrder.resize(read.entries.size());
+        std::iota(read.searchOrder.begin(), read.searchOrder.end(), 0u);
+        std::sort(read.searchOrder.begin(), read.searchOrder.end(),
+                  [&](std::uint32_t a, std::uint32_t b) {
+                      return lessNoCase(read.entries[a].name, read.entries[b].name);
+                  });
+    }
+    // Names point into the folder's read, taken in their sorted order.
     std::vector<const std::string*> files, folders;
-    for (const auto& d : readFolder(folder).entries) {
+    for (const std::uint32_t i : read.searchOrder) {
+        const auto& d = read.entries[i];
         const std::string& name = d.name;
         unsigned char type = d.type;
         if (type == DT_UNKNOWN) {
@@ -109,11 +120,6 @@ void collect(const std::string& folder, std::initializer_list<std::string_view> 
                 files.push_back(&name);
         }
     }
-    const auto byName = [](const std::string* a, const std::string* b) {
-        return lessNoCase(*a, *b);
-    };
-    std::sort(files.begin(), files.end(), byName);
-    std::sort(folders.begin(), folders.end(), byName);
     for (const std::string* f : files)
         out.push_back(joinName(folder, *f));
     if (!recursive)
@@ -142,13 +148,20 @@ std::vector<std::vector<std::string>> findFilesEach(const std::string& folder,
     std::vector<std::vector<std::string>> lists(exts.size());
     // Each folder's names are in one order whatever the extensions asked for, so each list
     // keeps the order of the walk. The last "." of a found path is in its file name.
-    for (const auto& path : findFiles(folder, exts, recursive)) {
+    for (auto& path : findFiles(folder, exts, recursive)) {
+        // Each path goes to the last list it matches, and a copy to every other.
+        std::vector<std::string>* last = nullptr;
         size_t i = 0;
         for (std::string_view ext : exts) {
-            if (extensionMatches(path, {ext}))
-                lists[i].push_back(path);
+            if (extensionMatches(path, {ext})) {
+                if (last)
+                    last->push_back(path);
+                last = &lists[i];
+            }
             ++i;
         }
+        if (last)
+            last->push_back(std::move(path));
     }
     return lists;
 }

@@ -11,6 +11,7 @@ thread_local TFolderReads* openReads = nullptr;
 void readInto(const std::string& folder, TFolderRead& out) {
     out.readable = false;
     out.entries.clear();
+    out.searchOrder.clear();
     DIR* dir = opendir(folder.c_str());
     if (!dir)
         return;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -15,6 +16,9 @@ struct TFolderRead {
     };
     bool readable = false;
     std::vector<Entry> entries;
+    // The entries' indexes in the order the file searches list names, sorted by the first
+    // search of this read: the scopes of a check search the same large folders again and again.
+    mutable std::vector<std::uint32_t> searchOrder;
 };
 
 // The folder read from the disk, or as it was read before while a TFolderReads is open on this

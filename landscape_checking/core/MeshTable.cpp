@@ -24,13 +24,13 @@ public:
         pos_ += 4;
         return true;
     }
-    bool shortString(std::string& s) {
+    bool shortString(std::string_view& s) {
         if (left() < 1)
             return false;
         const size_t n = bytes_[pos_];
         if (n + 1 > left())
             return false;
-        s.assign(reinterpret_cast<const char*>(bytes_.data() + pos_ + 1), n);
+        s = {reinterpret_cast<const char*>(bytes_.data() + pos_ + 1), n};
         pos_ += n + 1;
         return true;
     }
@@ -66,6 +66,7 @@ TMeshTable ReadMeshTable(std::span<const std::uint8_t> bytes) {
         return table;
     }
     table.rows.reserve(static_cast<size_t>(count));
+    const size_t first = in.pos();
     for (int i = 0; i < count; ++i) {
         TMeshRow row;
         bool good = in.shortString(row.name) && in.skip(16);
@@ -79,7 +80,17 @@ TMeshTable ReadMeshTable(std::span<const std::uint8_t> bytes) {
             table.badObject = i + 1;
             return table;
         }
-        table.rows.push_back(std::move(row));
+        table.rows.push_back(row);
+    }
+    // The rows view the caller's bytes until here: they move to a copy of the entries.
+    const auto* base = reinterpret_cast<const char*>(bytes.data());
+    table.entries_.assign(base + first, base + in.pos());
+    const auto rebase = [&](std::string_view s) {
+        return std::string_view(table.entries_.data() + (s.data() - base - first), s.size());
+    };
+    for (TMeshRow& row : table.rows) {
+        row.name = rebase(row.name);
+        row.texture = rebase(row.texture);
     }
     return table;
 }

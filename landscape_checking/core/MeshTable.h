@@ -2,15 +2,15 @@
 
 #include <cstdint>
 #include <span>
-#include <string>
+#include <string_view>
 #include <vector>
 
 namespace checking {
 
-// One object of a model file as the texture scans need it.
+// One object of a model file as the texture scans need it; its names point into its table.
 struct TMeshRow {
-    std::string name;
-    std::string texture;        // the reference as stored
+    std::string_view name;
+    std::string_view texture;   // the reference as stored
     std::int64_t texLenPos = 0; // file position of the texture name's length byte
 };
 
@@ -21,6 +21,18 @@ struct TMeshTable {
     MeshTableError error = MeshTableError::None;
     int badObject = 0; // 1-based object where a truncated file ended
     bool ok() const { return error == MeshTableError::None; }
+
+    TMeshTable() = default;
+    TMeshTable(TMeshTable&&) = default;
+    TMeshTable& operator=(TMeshTable&&) = default;
+    // A copy's rows would point into the original's bytes.
+    TMeshTable(const TMeshTable&) = delete;
+    TMeshTable& operator=(const TMeshTable&) = delete;
+
+private:
+    friend TMeshTable ReadMeshTable(std::span<const std::uint8_t> bytes);
+    // The object entries' bytes, one block per table rather than two strings per object.
+    std::vector<char> entries_;
 };
 
 // Walks the object table of a .c3d file: magic, the LOD groups (any number), the object count

@@ -92,13 +92,14 @@ struct Lookup {
     Lookup(TCheckContext& ctx, const TScenePlaces& places,
            const std::pair<const std::string, std::string>& model)
         : ctx(ctx), landscape(places.landscape), modelDir(model.first), airports(places.airports),
-          objects(places.objects), firsts(ctx.files.memo(model.second)) {}
+          objects(places.objects), modelKey(model.second), firsts(ctx.files.memo(model.second)) {}
 
     TCheckContext& ctx;
     const std::string& landscape;
     const std::string& modelDir;
     const std::string& airports;
     const std::string& objects;
+    const std::string& modelKey;
     // What a reference that climbs with ".." may reach from the model's folder.
     std::string_view modelRoot = within(modelDir, ctx.baseDir())       ? ctx.baseDir()
                                  : within(modelDir, ctx.installFolder) ? ctx.installFolder
@@ -107,6 +108,15 @@ struct Lookup {
     // of one folder share most of their references.
     TFileLookup::Memo& firsts;
     mutable std::string scratch; // the path last asked about, its storage reused
+    mutable std::string slashed; // the same for a reference with "/" separators
+    // The generic code that stands in for each ghost reference (its index in genericCodes, or
+    // none), kept like firsts: a run meets the same few references in thousands of models.
+    TFileLookup::Memo* generics = nullptr;
+    TFileLookup::Memo& genericMemo() {
+        if (!generics)
+            generics = &ctx.files.memo("generic\n" + modelKey);
+        return *generics;
+    }
 
     std::string_view folder(Found where) const {
         switch (where) {
@@ -136,12 +146,12 @@ struct Lookup {
                : where == Found::ModelDir ? modelRoot
                                           : std::string_view(ctx.baseDir());
     }
-    // r is a reference with its separators made "/" (slashes).
-    std::string at(Found where, std::string_view r) const {
-        std::string path;
+    // Where the reference ref stands in the place where: into out, whose storage is reused.
+    void placeInto(std::string& out, Found where, std::string_view ref) const {
+        slashesInto(slashed, ref);
+        out.clear();
         if (where != Found::None)
-            joinWithinInto(path, root(where), folder(where), r);
-        return path;
+            joinWithinInto(out, root(where), folder(where), slashed);
     }
     bool exists(Found where, std::string_view r) const {
         if (where == Found::Install && ctx.installFolder.empty())
@@ -150,7 +160,7 @@ struct Lookup {
     }
     // The first place, in the scan's order, that holds the reference ref as a file; kept by ref
     // as stored, so a known one costs no separator pass.
-    Found first(const std::string& ref) const {
+    Found first(std::string_view ref) const {
         const auto known = firsts.find(ref);
         if (known != firsts.end())
             return static_cast<Found>(known->second);
@@ -162,12 +172,10 @@ struct Lookup {
                 found = f;
                 break;
             }
-        firsts.emplace(ref, static_cast<int>(found));
+        firsts.emplace(std::string(ref), static_cast<int>(found));
         return found;
     }
-    bool resolves(const std::string& ref) const {
-        return !ref.empty() && first(ref) != Found::None;
-    }
+    bool resolves(std::string_view ref) const { return !ref.empty() && first(ref) != Found::None; }
 };
 
 struct Row {
@@ -176,10 +184,17 @@ struct Row {
     // Where the texture was found, or what stands for it, once that is not the stored reference.
     std::string placed;
     bool replaced = false;
-    const std::string& texturePath() const { return replaced ? placed : mesh->texture; }
+    std::string_view texturePath() const {
+        return replaced ? std::string_view(placed) : mesh->texture;
+    }
     void setPath(std::string path) {
         placed = std::move(path);
         replaced = true;
+    }
+    // The path to fill in place of the stored reference.
+    std::string& newPath() {
+        replaced = true;
+        return placed;
     }
     bool missing = false;
     bool extraneous = false;
@@ -190,6 +205,8 @@ struct Row {
 // The key of the texture lookups of models in modelDir, the folder itself kept beside it.
 const std::pair<const std::string, std::string>& modelKey(TScenePlaces& places,
                                                           std::string_view modelDir) {
+    if (places.lastModelKey && places.lastModelKey->first == modelDir)
+        return *places.lastModelKey; // models come folder by folder
     auto& keys = places.modelKeys;
     auto known = keys.find(modelDir);
     if (known == keys.end())
@@ -197,6 +214,7 @@ const std::pair<const std::string, std::string>& modelKey(TScenePlaces& places,
                              "texture places\n" + places.base + "\n" + places.install + "\n" +
                                  std::string(modelDir) + "\n" + places.landscape)
                     .first;
+    places.lastModelKey = &*known;
     return *known;
 }
 
@@ -216,8 +234,8 @@ std::string referenceFileName(const std::string& ref) {
 namespace {
 
 // readModelTable of a model whose real path the caller has looked up.
-const TModelFile* readModelTableAt(TCheckContext& ctx, const std::string& modelPath,
-                                   const std::string& real, bool ficSpelling) {
+TModelFile* readModelTableAt(TCheckContext& ctx, const std::string& modelPath,
+                             const std::string& real, bool ficSpelling) {
     TReport& report = ctx.report;
     if (!hasExtension(modelPath, ".c3d")) {
         report.write(TextId::ModelNotC3d, {modelPath});
@@ -226,11 +244,13 @@ const TModelFile* readModelTableAt(TCheckContext& ctx, const std::string& modelP
     auto [known, added] = ctx.models.try_emplace(real);
     TModelFile& model = known->second;
     if (added) {
-        if (const auto bytes = ctx.work.snapshot(known->first)) {
+        if (ctx.work.snapshot(known->first, ctx.modelBytes)) {
             model.read = true;
-            model.size = static_cast<std::int64_t>(bytes->size());
-            model.table = ReadMeshTable(*bytes);
+            model.size = static_cast<std::int64_t>(ctx.modelBytes.size());
+            model.table = ReadMeshTable(ctx.modelBytes);
         }
+        if (ctx.modelBytes.capacity() > (std::size_t{1} << 20))
+            ctx.modelBytes = {}; // a rare large model is not kept for the rest of the run
     }
     if (!model.read) {
         report.write(ficSpelling ? TextId::CopyNotFoundFic : TextId::CopyNotFound,
@@ -263,8 +283,9 @@ const TModelFile* readModelTable(TCheckContext& ctx, const std::string& modelPat
                                  bool ficSpelling) {
     if (!hasExtension(modelPath, ".c3d"))
         return readModelTableAt(ctx, modelPath, modelPath, ficSpelling);
-    return readModelTableAt(ctx, modelPath, ctx.files.resolve(modelPath).value_or(modelPath),
-                            ficSpelling);
+    // Only a file can be read; anything else fails as its name given would.
+    const std::string* const real = ctx.files.file(modelPath);
+    return readModelTableAt(ctx, modelPath, real ? *real : modelPath, ficSpelling);
 }
 
 void reportMissingModel(TCheckContext& ctx) {
@@ -277,11 +298,12 @@ void reportMissingModel(TCheckContext& ctx) {
 void Presence(TCheckContext& ctx, const std::string& scene, const std::string& modelPath) {
     TReport& report = ctx.report;
     const bool tree = ctx.options.tree;
-    if (!ctx.files.isFile(modelPath)) {
+    const std::string* const found = ctx.files.file(modelPath);
+    if (!found) {
         reportMissingModel(ctx);
         return;
     }
-    const std::string real = ctx.files.resolve(modelPath).value_or(modelPath);
+    const std::string& real = *found;
     const size_t cut = real.find_last_of('/');
     TScenePlaces& places = ctx.places(scene);
     Lookup lookup{ctx, places,
@@ -289,7 +311,7 @@ void Presence(TCheckContext& ctx, const std::string& scene, const std::string& m
                                        ? std::string_view()
                                        : std::string_view(real).substr(0, cut))};
 
-    const TModelFile* model = readModelTableAt(ctx, modelPath, real, false);
+    TModelFile* const model = readModelTableAt(ctx, modelPath, real, false);
     const bool readable = model != nullptr;
     if (!readable && tree)
         report.setImage(report.current().file, 2);
@@ -301,25 +323,37 @@ void Presence(TCheckContext& ctx, const std::string& scene, const std::string& m
             rows.emplace_back(&mesh);
     }
 
+    std::int8_t* knownFirst = nullptr; // the model's first places kept from an earlier scan
+    if (readable) {
+        const std::uint64_t generation = ctx.files.generation();
+        if (model->foundBy != &lookup.firsts || model->foundIn != generation ||
+            model->found.size() != rows.size()) {
+            model->found.assign(rows.size(), -1);
+            model->foundBy = &lookup.firsts;
+            model->foundIn = generation;
+        }
+        knownFirst = model->found.data();
+    }
+
     int present = 0, missing = 0, extraneous = 0, untextured = 0, fileKind = 0;
     bool holdsUntextured = false;
     const std::string& ownFolder = places.ownFolder;
-    for (Row& row : rows) {
+    std::string ownName, own; // an untextured object's own texture, their storage reused
+    for (size_t r = 0; r < rows.size(); ++r) {
+        Row& row = rows[r];
         ctx.host.processMessages();
         bool settled = false;
         bool isPresent = false;
         bool presentTwin = false;
         bool internal = false;
-        const std::string& name = row.mesh->name;
+        const std::string_view name = row.mesh->name;
         if (row.mesh->texture.empty()) {
-            const auto own =
-                ctx.installFolder.empty()
-                    ? std::nullopt
-                    : joinWithin(ctx.installFolder, joinPath(ctx.installFolder, "World/Textures"),
-                                 name + ".dds");
-            if (own && ctx.files.isFile(*own)) {
+            ownName.assign(name).append(".dds");
+            if (!ctx.installFolder.empty() &&
+                joinWithinInto(own, ctx.installFolder, places.installTextures, ownName) &&
+                ctx.files.isFile(own)) {
                 isPresent = true;
-                row.setPath(*own);
+                row.setPath(own);
                 settled = true;
             } else if (isOneOf(name, internalObjects)) {
                 internal = true;
@@ -331,8 +365,10 @@ void Presence(TCheckContext& ctx, const std::string& scene, const std::string& m
                 holdsUntextured = true;
             }
         } else {
-            const std::string& ref = row.mesh->texture;
-            const Found first = lookup.first(ref);
+            const std::string_view ref = row.mesh->texture;
+            if (knownFirst[r] < 0)
+                knownFirst[r] = static_cast<std::int8_t>(lookup.first(ref));
+            const auto first = static_cast<Found>(knownFirst[r]);
             if (first == Found::Base || first == Found::Install) {
                 isPresent = presentTwin = true;
             } else if (isOneOf(name, internalObjects) || isOneOf(ref, internalTextures)) {
@@ -340,11 +376,11 @@ void Presence(TCheckContext& ctx, const std::string& scene, const std::string& m
                 settled = true;
             } else if (first == Found::ModelDir) {
                 isPresent = presentTwin = true;
-                row.setPath(lookup.at(first, slashes(ref)));
+                lookup.placeInto(row.newPath(), first, ref);
                 settled = true;
             } else if (first == Found::Airports || first == Found::Objects) {
                 isPresent = true;
-                row.setPath(lookup.at(first, slashes(ref)));
+                lookup.placeInto(row.newPath(), first, ref);
                 settled = true;
             } else {
                 row.kind = 2;
@@ -362,7 +398,7 @@ void Presence(TCheckContext& ctx, const std::string& scene, const std::string& m
         }
         if (!settled && row.kind != 0) {
             if (!singleBackslashes(row.texturePath()))
-                row.setPath(normaliseReference(row.texturePath()));
+                row.setPath(normaliseReference(std::string(row.texturePath())));
             if (!startsWithFolded(row.texturePath(), ownFolder) &&
                 !startsWithFolded(row.texturePath(), "world/textures/")) {
                 row.kind += 4;
@@ -380,10 +416,24 @@ void Presence(TCheckContext& ctx, const std::string& scene, const std::string& m
 
     const int detail = ctx.options.detail;
     // Where a ghost's generic replacement would be, and the names tried, their storage reused.
-    const bool ghosts = ctx.options.hexa && ctx.options.fixGhosts && detail >= 2;
-    const std::string& autogenFolder = places.autogen;
-    const std::string genericFolder = ghosts ? joinPath(autogenFolder, "Textures") : "";
+    const std::string& genericFolder = places.autogenTextures;
     std::string genericName, genericFile, repaired;
+    // The first generic code whose texture lies in the generic folder and whose repaired
+    // reference the model's lookups find; genericCodes.size() for none.
+    const auto findGeneric = [&](std::string_view stored, size_t nameStart,
+                                 std::string_view suffix) {
+        if (suffix.empty())
+            return genericCodes.size();
+        size_t k = 0;
+        for (; k < genericCodes.size(); ++k) {
+            genericName.assign("baked_").append(genericCodes[k]).append("_").append(suffix);
+            joinPathInto(genericFile, genericFolder, genericName);
+            repaired.assign(stored).replace(nameStart + 6, 6, genericCodes[k]);
+            if (ctx.files.isFile(genericFile) && lookup.resolves(repaired))
+                break;
+        }
+        return k;
+    };
     for (size_t i = 0; i < rows.size() && !rows[i].mesh->name.empty(); ++i) {
         Row& row = rows[i];
         const TMeshRow& mesh = *row.mesh;
@@ -397,35 +447,40 @@ void Presence(TCheckContext& ctx, const std::string& scene, const std::string& m
                          {row.baked ? "h" : " ", number, mesh.name,
                           row.missing ? report.tr(TextId::StatusMissing) : "", row.texturePath()});
         if (row.baked && row.missing && ctx.options.fixGhosts && detail >= 2) {
-            TGhostRow ghost;
-            ghost.landscape = scene;
-            ghost.c3dFile = real;
-            ghost.meshIndex = static_cast<int>(i + 1);
             // The code starts six characters into the file name as it stands in the stored
             // reference, whatever folders precede it.
-            const std::string& stored = mesh.texture;
+            const std::string_view stored = mesh.texture;
             const size_t nameStart = stored.size() - fileNameOf(stored).size();
-            ghost.offset = mesh.texLenPos + 1 + static_cast<std::int64_t>(nameStart) + 6;
-            ghost.textureName = fileName;
-            ghost.suffix = fileName.size() > 13 ? fileName.substr(13) : "";
-            ghost.storedReference = stored;
-            ghost.texLenPos = mesh.texLenPos;
-            ghost.fileSize = fileSize;
-            ghost.autogenFolder = autogenFolder;
-            for (const char* code : genericCodes) {
-                if (ghost.suffix.empty())
-                    break;
-                genericName.assign("baked_").append(code).append("_").append(ghost.suffix);
+            const std::string_view suffix = fileName.size() > 13 ? fileName.substr(13) : "";
+            auto& generics = lookup.genericMemo();
+            auto known = generics.find(stored);
+            if (known == generics.end())
+                known = generics
+                            .emplace(std::string(stored),
+                                     static_cast<int>(findGeneric(stored, nameStart, suffix)))
+                            .first;
+            const auto code = static_cast<size_t>(known->second);
+            if (code < genericCodes.size() && ctx.options.expert && ctx.options.debugGhosts) {
+                genericName.assign("baked_").append(genericCodes[code]).append("_").append(suffix);
                 joinPathInto(genericFile, genericFolder, genericName);
-                repaired.assign(stored).replace(nameStart + 6, 6, code);
-                if (ctx.files.isFile(genericFile) && lookup.resolves(repaired)) {
-                    ghost.generic = code;
-                    if (ctx.options.expert && ctx.options.debugGhosts)
-                        report.write(TextId::DebugGeneric, {genericFile});
-                    break;
-                }
+                report.write(TextId::DebugGeneric, {genericFile});
             }
-            ctx.ghosts.add(std::move(ghost));
+            if (ctx.options.keepGhosts) {
+                TGhostRow ghost;
+                ghost.landscape = scene;
+                ghost.c3dFile = real;
+                ghost.meshIndex = static_cast<int>(i + 1);
+                ghost.offset = mesh.texLenPos + 1 + static_cast<std::int64_t>(nameStart) + 6;
+                ghost.textureName = fileName;
+                ghost.suffix = suffix;
+                ghost.storedReference = stored;
+                ghost.texLenPos = mesh.texLenPos;
+                ghost.fileSize = fileSize;
+                ghost.autogenFolder = places.autogen;
+                if (code < genericCodes.size())
+                    ghost.generic = genericCodes[code];
+                ctx.ghosts.add(std::move(ghost));
+            }
         }
         if (tree) {
             auto node =
@@ -467,7 +522,7 @@ void PresenceFic(TCheckContext& ctx, const std::string& scene, const std::string
     // First lookup, object by object: the folders where a model's textures are kept.
     for (const TMeshRow& mesh : table.rows) {
         ctx.host.processMessages();
-        const std::string& ref = mesh.texture;
+        const std::string_view ref = mesh.texture;
         if (ref.empty())
             continue;
         const int e = ctx.usage.findTextureOf(keptPlaces, ref, [&](std::vector<std::string>& keys) {
@@ -488,7 +543,7 @@ void PresenceFic(TCheckContext& ctx, const std::string& scene, const std::string
     // Second lookup, over the whole table again: the reference read from the base folder.
     // Only this one moves the Used counter.
     for (const TMeshRow& mesh : table.rows) {
-        const std::string& ref = mesh.texture;
+        const std::string_view ref = mesh.texture;
         if (ref.empty())
             continue;
         const int e = ctx.usage.findTextureOf(basePlaces, ref, [&](std::vector<std::string>& keys) {

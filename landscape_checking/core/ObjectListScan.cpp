@@ -20,9 +20,8 @@ std::string placementList(const TCheckContext& ctx, const std::string& scene) {
     return joinPath(ctx.landscape(scene), scene + ".obj");
 }
 
-std::string placedModel(const TCheckContext& ctx, const std::string& scene,
-                        const std::string& name) {
-    return joinPath(joinPath(ctx.landscape(scene), "World/Objects"), slashes(name));
+std::string placedModel(TCheckContext& ctx, const std::string& scene, const std::string& name) {
+    return joinPath(ctx.places(scene).objects, slashes(name));
 }
 
 // Counts the names of placement records as pieces of the list come in; every piece but the
@@ -193,19 +192,19 @@ void ChercheAutogenFic(TCheckContext& ctx, const std::string& scene) {
     const auto files = findFiles(joinPath(ctx.landscape(scene), "Autogen"), {".c3d"}, true);
     ctx.host.showBar(0);
     int shown = 0;
-    std::unordered_map<std::string, int> seen;
+    std::string key;
+    // A folder walk names each file once, so each is counted once.
     for (size_t k = 0; k < files.size(); ++k) {
         const int p = static_cast<int>(k * 100 / files.size());
         if (p != shown)
             ctx.host.showBar(shown = p);
         const std::string& path = files[k];
-        if (seen[path]++ == 0)
-            PresenceFic(ctx, scene, path);
+        PresenceFic(ctx, scene, path);
         if (ctx.options.detail >= 2)
             report.write(TextId::OccurrenceLine, {path});
         ctx.host.processMessages();
-        if (const int e = ctx.usage.findObject(pathKey(path));
-            e >= 0 && ++ctx.usage.objects[e].count == 1)
+        pathKeyInto(key, path);
+        if (const int e = ctx.usage.findObject(key); e >= 0 && ++ctx.usage.objects[e].count == 1)
             report.raise(Counter::Used, false);
     }
     ctx.host.showBar(-1);

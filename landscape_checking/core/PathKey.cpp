@@ -6,7 +6,13 @@
 namespace checking {
 
 std::string pathKey(std::string_view path) {
-    std::string folded(path.size(), '\0');
+    std::string folded;
+    pathKeyInto(folded, path);
+    return folded;
+}
+
+void pathKeyInto(std::string& folded, std::string_view path) {
+    folded.resize(path.size());
     size_t n = 0;
     // Plain ASCII folds to lower case letter by letter; only other text needs the full rules.
     bool ascii = true;
@@ -23,11 +29,11 @@ std::string pathKey(std::string_view path) {
         --n;
     folded.resize(n);
     if (ascii)
-        return folded;
+        return;
     // The full rules fold the ASCII letters lowered above the same way.
-    return QString::fromUtf8(folded.data(), static_cast<qsizetype>(folded.size()))
-        .toCaseFolded()
-        .toStdString();
+    folded = QString::fromUtf8(folded.data(), static_cast<qsizetype>(folded.size()))
+                 .toCaseFolded()
+                 .toStdString();
 }
 
 bool samePath(std::string_view a, std::string_view b) {

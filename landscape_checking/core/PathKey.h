@@ -11,6 +11,8 @@ namespace checking {
 // The one key by which the checker compares paths: both separators folded to "/", doubled
 // separators collapsed, no trailing separator, letters case-folded (UTF-8).
 std::string pathKey(std::string_view path);
+// The same into key, whose storage is reused; key must not hold path.
+void pathKeyInto(std::string& key, std::string_view path);
 bool samePath(std::string_view a, std::string_view b);
 
 // Joins folder and name with one "/", whatever separators either carries at the seam.

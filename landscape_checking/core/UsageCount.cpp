@@ -29,8 +29,11 @@ void UsageCount(TCheckContext& ctx, const std::string& scene) {
     auto& objects = ctx.usage.objects;
     auto& textures = ctx.usage.textures;
     ctx.usage.clear();
-    for (const auto& path : findFiles(L, {".x", ".cx", ".c3d"}, true)) {
-        objects.push_back({slashes(path)});
+    for (auto& path : findFiles(L, {".x", ".cx", ".c3d"}, true)) {
+        // Found paths nearly always have their separators as slashes would make them.
+        const bool plain =
+            path.find('\\') == std::string::npos && path.find("//") == std::string::npos;
+        objects.push_back({plain ? std::move(path) : slashes(path)});
         ctx.host.processMessages();
     }
     const size_t n = objects.size();

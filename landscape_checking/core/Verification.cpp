@@ -150,6 +150,8 @@ void TVerification::developer(TCheckRun& run, const std::string& scene) {
     const TFolderReads reads;
     run.ui.enableGhostRepair(false);
     state_.selectionMode = false;
+    // Only the Autogen scope lists the ghosts it finds.
+    run.keepGhosts = false;
     report_.writeRule();
     if (o.tree)
         tree.scene = report_.addRoot(scene);
@@ -193,6 +195,7 @@ void TVerification::autogenScope(TCheckRun& run, const std::string& scene) {
         state_.ghosts.clear();
         run.ui.ghostListChanged();
     }
+    run.keepGhosts = o.fixGhosts;
     report_.write(TextId::ScopeAutogen);
     if (o.tree)
         tree.scope = report_.addChild(tree.scene, "Autogen");
@@ -228,6 +231,7 @@ void TVerification::autogenScope(TCheckRun& run, const std::string& scene) {
     }
     if (o.fixGhosts)
         listGhosts(run);
+    run.keepGhosts = false;
 }
 
 void TVerification::allObjectsScope(TCheckRun& run, const std::string& scene) {

@@ -78,6 +78,9 @@ struct TCheckRun {
     platform::IMessages& messages;
     const TWorkFolder& work;
     const IClock& clock;
+    // Whether the scans keep the ghost rows they find: only while a listing of them will follow.
+    // Elsewhere they would only be dropped unseen at the next listing.
+    bool keepGhosts = true;
 
     // BaseDir/Landscapes/scene, "Landscapes" found in any letter case.
     std::string landscapeFolder(const std::string& scene) const;

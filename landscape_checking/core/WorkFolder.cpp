@@ -2,6 +2,7 @@
 
 #include "landscape_checking/core/PathKey.h"
 #include "landscape_checking/core/SmallRoutines.h"
+#include "platform/FileRead.h"
 
 #include <QDir>
 #include <atomic>
@@ -67,9 +68,15 @@ std::optional<std::string> TWorkFolder::copyIn(const std::string& source,
 }
 
 std::optional<std::vector<std::uint8_t>> TWorkFolder::snapshot(const std::string& source) const {
-    if (path_.empty() || source.empty())
+    std::vector<std::uint8_t> bytes;
+    if (!snapshot(source, bytes))
         return std::nullopt;
-    return ReadWholeFile(source);
+    return bytes;
+}
+
+bool TWorkFolder::snapshot(const std::string& source, std::vector<std::uint8_t>& bytes) const {
+    return !path_.empty() && !source.empty() &&
+           platform::readRegularFile(source, bytes) == platform::ReadOutcome::Read;
 }
 
 bool TWorkFolder::stream(const std::string& source, size_t piece,

@@ -38,6 +38,8 @@ public:
     // source is missing, unreadable or not a regular file, or when the folder could not be
     // made (a copy would have had nowhere to go).
     std::optional<std::vector<std::uint8_t>> snapshot(const std::string& source) const;
+    // The same into bytes, whose storage is reused: a run reads thousands of small models.
+    bool snapshot(const std::string& source, std::vector<std::uint8_t>& bytes) const;
     // The same input read in pieces of piece bytes (the last one shorter), each handed to take
     // in order, for a list too long to hold whole. False when snapshot would give nothing; a
     // read that fails half-way may have handed pieces before.

@@ -75,6 +75,19 @@ TEST_F(Plugged, DeveloperRunListsGhostsAndTheButtonRepairsThem) {
     EXPECT_EQ(state.listedGhosts[0].textureName, "baked_q1w2e3_wall.dds");
 }
 
+TEST_F(Plugged, ScopesAfterTheListingLeaveItRepairable) {
+    // All objects scans the Autogen models again after they were listed.
+    options.scopes = {false, false, true, true, false};
+    run();
+    ASSERT_EQ(state.listedGhosts.size(), 2u);
+    EXPECT_EQ(state.ghosts.size(), 2u) << "rows found after the listing are not kept";
+    messages.answer = platform::Answer::Yes;
+    repair();
+    const Bytes after = readFile(model);
+    const auto at = static_cast<size_t>(state.listedGhosts[0].offset);
+    EXPECT_EQ(std::string(after.begin() + at, after.begin() + at + 6), "cccccc");
+}
+
 TEST_F(Plugged, BasicRunReportsThroughTheSameReport) {
     options.type = TypeBasic;
     run();

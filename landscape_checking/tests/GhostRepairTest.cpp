@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <sstream>
 #include <sys/wait.h>
@@ -132,6 +133,28 @@ TEST_F(GhostRepair, ListsEachGhostOnceWithItsGeneric) {
     // The offset is where the code stands in the file.
     const Bytes a = readFile(models[0]);
     EXPECT_EQ(std::string(a.begin() + rows[0].offset, a.begin() + rows[0].offset + 6), "k3f9x7");
+}
+
+TEST_F(GhostRepair, TheGenericOfAReferenceDependsOnTheModelsFolder) {
+    // The generic wall texture's repaired reference is found from Autogen/ only, so the same
+    // reference has a generic in a.c3d and none in sub/f.c3d, whichever is scanned first.
+    const fs::path sub = L / "Autogen/sub/f.c3d";
+    writeFile(sub, c3d({{"wall", "Textures\\baked_q1w2e3_wall.dds"}}));
+    for (const bool subFirst : {false, true}) {
+        Harness h(base.string(), Lang::English, 2);
+        h.ctx.options.hexa = h.ctx.options.fixGhosts = true;
+        std::vector<fs::path> order{models[0], sub};
+        if (subFirst)
+            std::swap(order[0], order[1]);
+        for (const auto& m : order)
+            Presence(h.ctx, "S", m.string());
+        std::map<std::string, std::string> wallGeneric;
+        for (const auto& row : h.ghosts.rows())
+            if (row.suffix == "wall.dds")
+                wallGeneric[fs::path(row.c3dFile).filename().string()] = row.generic;
+        EXPECT_EQ(wallGeneric["a.c3d"], "aaaaaa") << subFirst;
+        EXPECT_EQ(wallGeneric["f.c3d"], "") << subFirst;
+    }
 }
 
 TEST_F(GhostRepair, AnsweringNoChangesNothing) {

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include <QFile>
 
 using namespace checking;
@@ -144,6 +146,11 @@ TEST(FileSearch, EachExtensionAsItsOwnSearch) {
         EXPECT_EQ(each[1], findFiles(t.path("L"), {".dds"}, recursive));
         EXPECT_EQ(each[2], findFiles(t.path("L"), {".tga"}, recursive));
         EXPECT_TRUE(each[3].empty());
+        // Searches of kept reads, each with other extensions, list in the same order.
+        const TFolderReads reads;
+        for (size_t i = 0; i < 3; ++i)
+            EXPECT_EQ(findFiles(t.path("L"), {std::array{".c3d", ".dds", ".tga"}[i]}, recursive),
+                      each[i]);
     }
     EXPECT_EQ(findFilesEach(t.path("L"), {".dds"}, true)[0].size(), 4u);
 }

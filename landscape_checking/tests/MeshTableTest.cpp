@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "CheckFixture.h"
 #include "landscape_checking/core/AirportCheck.h"
 #include "landscape_checking/core/FileLookup.h"
@@ -32,6 +34,23 @@ TEST(MeshTable, ReadsEveryObjectWhateverTheGroupCount) {
         const auto pos = static_cast<size_t>(table.rows.back().texLenPos);
         EXPECT_EQ(file[pos], table.rows.back().texture.size());
     }
+}
+
+// The rows view the table's own bytes: they stay right when the table is moved, as a run's
+// cache does, and when the file's bytes are gone.
+TEST(MeshTable, RowsOutliveTheBytesAndMoveWithTheTable) {
+    TMeshTable kept;
+    {
+        Bytes file = c3d({{"a", "b.dds"}, {"roof", "Textures\\baked_k3f9ab_roof.dds"}});
+        TMeshTable read = ReadMeshTable(file);
+        std::fill(file.begin(), file.end(), 0);
+        kept = std::move(read);
+    }
+    ASSERT_EQ(kept.rows.size(), 2u);
+    EXPECT_EQ(kept.rows[0].name, "a");
+    EXPECT_EQ(kept.rows[0].texture, "b.dds");
+    EXPECT_EQ(kept.rows[1].name, "roof");
+    EXPECT_EQ(kept.rows[1].texture, "Textures\\baked_k3f9ab_roof.dds");
 }
 
 TEST(MeshTable, FirstObjectPositionsMatchTheOneGroupLayout) {

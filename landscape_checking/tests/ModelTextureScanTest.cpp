@@ -89,6 +89,24 @@ TEST_F(Scan, ClassifiesEveryKindOfReference) {
     EXPECT_EQ(h.report.counter(Counter::Extraneous), 6);
 }
 
+// A model scanned again after the base folder moved is looked up from the new base, not from
+// where the first scan found its textures.
+TEST_F(Scan, ASecondScanAfterTheBaseMovedLooksUpAgain) {
+    const fs::path other = dir.path() / "Other";
+    fs::create_directories(other);
+    writeFile(base / "inside.dds", {1});
+    const fs::path model = dir.path() / "Models/m.c3d";
+    writeFile(model, c3d({{"a", "inside.dds"}}));
+    auto hp = harness();
+    Harness& h = *hp;
+    Presence(h.ctx, "S", model.string());
+    Presence(h.ctx, "S", model.string());
+    EXPECT_EQ(h.report.counter(Counter::Missing), 0);
+    h.ctx.setBaseDir(other.string());
+    Presence(h.ctx, "S", model.string());
+    EXPECT_EQ(h.report.counter(Counter::Missing), 1);
+}
+
 TEST_F(Scan, UntexturedFileIsHiddenWithTheErrorsOption) {
     writeFile(L / "Autogen/Textures/x.dds", {1});
     writeFile(L / "Autogen/m.c3d", c3d({{"a", "Textures\\x.dds"}, {"b", ""}}));

@@ -40,4 +40,15 @@ TEST(FileRead, WhatStandsUnderTheNameDecidesTheOutcome) {
     }
 }
 
+TEST(FileRead, AFileThatStatesNoSizeIsReadToItsEnd) {
+    struct stat info {};
+    ASSERT_EQ(::stat("/proc/self/status", &info), 0);
+    ASSERT_EQ(info.st_size, 0);
+    std::vector<std::uint8_t> bytes;
+    ASSERT_EQ(platform::readRegularFile("/proc/self/status", bytes), ReadOutcome::Read);
+    const std::string text(bytes.begin(), bytes.end());
+    EXPECT_EQ(text.rfind("Name:", 0), 0u);
+    EXPECT_NE(text.find("VmRSS:"), std::string::npos) << "read past the first line";
+}
+
 } // namespace
