@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <dirent.h>
 #include <sys/stat.h>
+#include <utility>
 
 namespace checking {
 
@@ -303,8 +304,18 @@ std::string join(std::string_view folder, const std::string& name) {
     return out + name;
 }
 
+// The folders on the way down from where the listing started, by device and node.
+using TFolderIds = std::vector<std::pair<dev_t, ino_t>>;
+
 void walk(const std::string& folder, const std::vector<std::string>& exts, bool recursive,
-          std::vector<std::string>& out) {
+          std::vector<std::string>& out, TFolderIds& above) {
+    struct stat info {};
+    if (stat(folder.c_str(), &info) != 0)
+        return;
+    const std::pair<dev_t, ino_t> id{info.st_dev, info.st_ino};
+    if (std::find(above.begin(), above.end(), id) != above.end())
+        return; // a link back up: entering it again would never end
+    above.push_back(id);
     std::vector<std::string> files, dirs;
     entries(folder, &files, recursive ? &dirs : nullptr);
     for (const auto& name : files)
@@ -314,14 +325,16 @@ void walk(const std::string& folder, const std::vector<std::string>& exts, bool 
                 break;
             }
     for (const auto& dir : dirs)
-        walk(join(folder, dir), exts, recursive, out);
+        walk(join(folder, dir), exts, recursive, out, above);
+    above.pop_back();
 }
 
 } // namespace
 
-std::vector<std::string> findFiles(std::string_view folder, const std::vector<std::string>& exts,
+std::vector<std::string> listFiles(std::string_view folder, const std::vector<std::string>& exts,
                                    bool recursive) {
     std::vector<std::string> out;
+    TFolderIds above;
     // The exact name first: a lookup would list every folder above it, each search again.
     std::string exact = slashes(folder);
     while (exact.size() > 1 && exact.back() == '/')
@@ -329,12 +342,12 @@ std::vector<std::string> findFiles(std::string_view folder, const std::vector<st
     struct stat info {};
     if (!exact.empty() && stat(exact.c_str(), &info) == 0) {
         if (S_ISDIR(info.st_mode))
-            walk(exact, exts, recursive, out);
+            walk(exact, exts, recursive, out, above);
         return out;
     }
     TFileLookup lookup;
     if (auto real = lookup.resolve(folder); real && lookup.isDir(*real))
-        walk(*real, exts, recursive, out);
+        walk(*real, exts, recursive, out, above);
     return out;
 }
 

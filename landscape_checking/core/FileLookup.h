@@ -103,9 +103,12 @@ private:
     std::uint64_t generation_ = 0;
 };
 
-// Files below folder whose extension is one of exts (lower case, with the dot), letter case
-// ignored; each folder's files by name, then its sub-folders by name.
-std::vector<std::string> findFiles(std::string_view folder, const std::vector<std::string>& exts,
+// Files below folder (found in any letter case) whose extension is one of exts (lower case,
+// with the dot), letter case ignored; each folder's files by name, then its sub-folders by
+// name. Linked folders are entered, except one already on the way down, so a loop of links
+// cannot trap the listing. Named apart from FileSearch's findFiles, which orders names
+// otherwise: with both in one translation unit an overload would pick by argument types.
+std::vector<std::string> listFiles(std::string_view folder, const std::vector<std::string>& exts,
                                    bool recursive);
 // Sub-folders directly inside folder, by name.
 std::vector<std::string> subFolders(std::string_view folder);

@@ -3,6 +3,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "landscape_checking/core/FileSearch.h"
 #include "landscape_checking/core/MeshTable.h"
 #include "landscape_checking/core/ModelTextureScan.h"
 #include "landscape_checking/core/PathKey.h"

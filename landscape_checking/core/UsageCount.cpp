@@ -29,7 +29,7 @@ void UsageCount(TCheckContext& ctx, const std::string& scene) {
     auto& objects = ctx.usage.objects;
     auto& textures = ctx.usage.textures;
     ctx.usage.clear();
-    for (auto& path : findFiles(L, {".x", ".cx", ".c3d"}, true)) {
+    for (auto& path : listFiles(L, {".x", ".cx", ".c3d"}, true)) {
         // Found paths nearly always have their separators as slashes would make them.
         const bool plain =
             path.find('\\') == std::string::npos && path.find("//") == std::string::npos;
@@ -41,9 +41,9 @@ void UsageCount(TCheckContext& ctx, const std::string& scene) {
     objects.push_back({});
 
     const std::vector<std::string> texExts{".bmp", ".tga", ".dds"};
-    const auto airports = findFiles(joinPath(L, "Airports"), texExts, true);
-    const auto world = findFiles(joinPath(L, "World"), texExts, true);
-    const auto autogen = findFiles(joinPath(L, "Autogen"), texExts, true);
+    const auto airports = listFiles(joinPath(L, "Airports"), texExts, true);
+    const auto world = listFiles(joinPath(L, "World"), texExts, true);
+    const auto autogen = listFiles(joinPath(L, "Autogen"), texExts, true);
     const size_t t = airports.size() + world.size() + autogen.size();
     r.write(TextId::FoundTexturesFiles, {std::to_string(t)});
     r.write(TextId::TexturesInAirports, {std::to_string(airports.size())});

@@ -76,13 +76,28 @@ TEST(FileLookup, ResolvesAsTheSimulatorSeesNames) {
 TEST(FileLookup, ListingTakesLinksForWhatTheyLeadTo) {
     Folder f;
     const std::string& R = f.root;
-    EXPECT_EQ(findFiles(R, {".c3d"}, true),
+    EXPECT_EQ(listFiles(R, {".c3d"}, true),
               (std::vector<std::string>{R + "/Models/House.c3d", R + "/Models/empty.c3d",
                                         R + "/World/link.c3d", R + "/World/Objects/House.c3d",
                                         R + "/World/Objects/empty.c3d"}));
     EXPECT_EQ(
-        findFiles(R + "/world\\OBJECTS", {".x", ".C3D"}, false),
+        listFiles(R + "/world\\OBJECTS", {".x", ".C3D"}, false),
         (std::vector<std::string>{R + "/World/Objects/House.c3d", R + "/World/Objects/empty.c3d"}));
+}
+
+// A link back up to a folder the listing is inside is not entered again: each file is listed
+// once, where it was first reached.
+TEST(FileLookup, ListingStopsAtALinkBackUp) {
+    TempDir dir;
+    const std::string R = dir.path().string();
+    writeFile(dir.path() / "A/a.c3d", {1});
+    writeFile(dir.path() / "A/B/b.c3d", {1});
+    fs::create_directory_symlink(dir.path() / "A", dir.path() / "A/B/up");
+    EXPECT_EQ(listFiles(R + "/A", {".c3d"}, true),
+              (std::vector<std::string>{R + "/A/a.c3d", R + "/A/B/b.c3d"}));
+    // Started below the link's target, the target is entered once through the link.
+    EXPECT_EQ(listFiles(R + "/A/B", {".c3d"}, true),
+              (std::vector<std::string>{R + "/A/B/b.c3d", R + "/A/B/up/a.c3d"}));
 }
 
 TEST(FileLookup, KeepsAnswersUntilForgotten) {

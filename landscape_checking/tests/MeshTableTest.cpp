@@ -181,7 +181,7 @@ TEST(FileLookup, FindsNamesInAnyLetterCaseAndEitherSeparator) {
     EXPECT_EQ(lookup.size(root + "/world/objects/sub/A.c3d"), 2);
     EXPECT_TRUE(lookup.isDir(root + "/WORLD/"));
     EXPECT_FALSE(lookup.exists(root + "/World/Objects/barn.c3d"));
-    const auto found = findFiles(root + "/world", std::vector<std::string>{".c3d"}, true);
+    const auto found = listFiles(root + "/world", std::vector<std::string>{".c3d"}, true);
     ASSERT_EQ(found.size(), 2u);
     EXPECT_EQ(found[0], root + "/World/Objects/House.c3d");
     EXPECT_EQ(found[1], root + "/World/Objects/Sub/a.C3D");
