@@ -8,6 +8,7 @@
 #include "platform/Paths.h"
 
 #include <exception>
+#include <utility>
 
 namespace checking {
 
@@ -296,8 +297,9 @@ void TVerification::listGhosts(TCheckRun& run) {
     state_.listedGhosts.clear();
     state_.listedGhosts.reserve(state_.ghosts.size());
     for (long long j = 1; j <= count; ++j) {
-        const TGhost& g = state_.ghosts[static_cast<size_t>(j - 1)];
-        state_.listedGhosts.push_back(g);
+        // Taken over, not copied: only the number of collected rows is read again.
+        const TGhost& g =
+            state_.listedGhosts.emplace_back(std::move(state_.ghosts[static_cast<size_t>(j - 1)]));
         if (j % 10 == 0)
             run.ui.processEvents();
         if (run.options.detail > DetailMinimum)
