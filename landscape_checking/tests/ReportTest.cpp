@@ -88,6 +88,32 @@ TEST(Report, ClearedTreeLeavesNoHandleToAddTo) {
     EXPECT_TRUE(r.nodes()[1].hidden);
 }
 
+// Captions are kept side by side in blocks: many of them, one longer than a block and ones
+// filled from a text keep their own text, across a clearing of the tree too.
+TEST(Report, CaptionsKeepTheirTextAsTheTreeGrows) {
+    TReport r;
+    for (int round = 0; round < 2; ++round) {
+        std::vector<std::string> expected{"root"};
+        const NodeHandle root = r.addRoot(expected[0]);
+        for (int i = 0; i < 3000; ++i) {
+            if (i == 1000) {
+                expected.push_back(std::string(100'000, 'x') + std::to_string(round));
+                r.addChild(root, expected.back());
+            } else if (i % 3 == 0) {
+                expected.push_back("File #" + std::to_string(i) + " : /L/m.c3d");
+                r.addChild(root, TextId::FileNode, {std::to_string(i), "/L/m.c3d"});
+            } else {
+                expected.push_back(std::string(static_cast<size_t>(i % 50), 'a' + i % 26));
+                r.addChild(root, expected.back());
+            }
+        }
+        ASSERT_EQ(r.nodes().size(), expected.size());
+        for (size_t i = 0; i < expected.size(); ++i)
+            ASSERT_EQ(r.nodes()[i].caption, expected[i]) << "node " << i;
+        r.clearTree();
+    }
+}
+
 TEST(Report, CountersAndTheirTwins) {
     TReport r;
     r.raise(Counter::Present, false);
