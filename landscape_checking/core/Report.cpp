@@ -27,9 +27,14 @@ void TReport::write(std::string_view line) {
 }
 
 void TReport::write(std::string&& line) {
+    // The lines before the last break are copied; the last keeps the text's storage.
     if (line.find('\n') != std::string::npos) {
-        write(std::string_view(line));
-        return;
+        const size_t lf = line.rfind('\n');
+        std::string_view before(line.data(), lf);
+        if (!before.empty() && before.back() == '\r')
+            before.remove_suffix(1);
+        write(before);
+        line.erase(0, lf + 1);
     }
     lines_.push_back(std::move(line));
     if (view_)

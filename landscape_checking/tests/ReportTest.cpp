@@ -50,6 +50,16 @@ TEST(Report, LinesSplitOnLineBreaksAndSaveWithCrLf) {
     EXPECT_EQ(r.savedBytes(), "");
 }
 
+// A text handed over keeps its storage for its last line; it must split as a viewed one does.
+TEST(Report, HandedOverTextSplitsAsAViewedOne) {
+    for (const char* text : {"plain", "\n", "\r\n", "a\r\n\r\nb\r", "x\r\r\ny\n", "\r\nFile #1"}) {
+        TReport viewed, handed;
+        viewed.write(std::string_view(text));
+        handed.write(std::string(text));
+        EXPECT_EQ(handed.lines(), viewed.lines()) << text;
+    }
+}
+
 TEST(Report, LinesFollowTheLanguageWhenWritten) {
     TReport r;
     r.setLang(Lang::French);
