@@ -483,9 +483,8 @@ void Presence(TCheckContext& ctx, const std::string& scene, const std::string& m
             }
         }
         if (tree) {
-            auto node =
-                report.addChild(report.current().file,
-                                report.tr(TextId::MeshNodeCaption, {mesh.name, row.texturePath()}));
+            auto node = report.addChild(report.current().file, TextId::MeshNodeCaption,
+                                        {mesh.name, row.texturePath()});
             report.current().mesh = node;
             report.setImage(node, row.kind);
         }

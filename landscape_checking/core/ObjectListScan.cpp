@@ -100,9 +100,8 @@ void ChercheObj(TCheckContext& ctx, const std::string& scene) {
         ctx.host.processMessages();
         report.write(TextId::ObjectLine, {std::to_string(i + 1), name, std::to_string(count)});
         if (ctx.options.tree) {
-            report.current().file =
-                report.addChild(report.current().scope,
-                                report.tr(TextId::CountNode, {name, std::to_string(count)}));
+            report.current().file = report.addChild(report.current().scope, TextId::CountNode,
+                                                    {name, std::to_string(count)});
         }
         if (leavesTree(name))
             reportMissingModel(ctx);

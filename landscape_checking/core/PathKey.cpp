@@ -46,6 +46,7 @@ void joinPathInto(std::string& out, std::string_view folder, std::string_view na
     while (!name.empty() && (name.front() == '/' || name.front() == '\\'))
         name.remove_prefix(1);
     out.clear();
+    out.reserve(folder.size() + 1 + name.size()); // one allocation at most, not one per part
     if (folder == "/" || folder == "\\") {
         out += '/';
     } else if (!folder.empty()) {

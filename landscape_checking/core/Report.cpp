@@ -2,6 +2,9 @@
 
 #include <QSaveFile>
 
+#include <algorithm>
+#include <cstring>
+
 namespace checking {
 
 TReport::TReport() : lines_(1) {}
@@ -24,9 +27,14 @@ void TReport::write(std::string_view line) {
 }
 
 void TReport::write(std::string&& line) {
+    // The lines before the last break are copied; the last keeps the text's storage.
     if (line.find('\n') != std::string::npos) {
-        write(std::string_view(line));
-        return;
+        const size_t lf = line.rfind('\n');
+        std::string_view before(line.data(), lf);
+        if (!before.empty() && before.back() == '\r')
+            before.remove_suffix(1);
+        write(before);
+        line.erase(0, lf + 1);
     }
     lines_.push_back(std::move(line));
     if (view_)
@@ -70,22 +78,51 @@ bool TReport::save(const std::string& path, std::string* error) const {
     return true;
 }
 
-NodeHandle TReport::addRoot(std::string caption) {
-    nodes_.push_back({-1, std::move(caption), 0, false});
+std::string_view TTextBlocks::add(std::string_view text) {
+    if (text.empty())
+        return {};
+    if (text.size() > room_) {
+        room_ = std::max(blockSize, text.size());
+        blocks_.push_back(std::make_unique_for_overwrite<char[]>(room_));
+        used_ = 0;
+    }
+    char* const at = blocks_.back().get() + used_;
+    std::memcpy(at, text.data(), text.size());
+    used_ += text.size();
+    room_ -= text.size();
+    return {at, text.size()};
+}
+
+void TTextBlocks::clear() {
+    blocks_.clear();
+    used_ = room_ = 0;
+}
+
+NodeHandle TReport::addRoot(std::string_view caption) {
+    nodes_.push_back({-1, captions_.add(caption), 0, false});
     const int index = static_cast<int>(nodes_.size()) - 1;
     if (view_)
         view_->nodeAdded(index, -1, nodes_.back().caption);
     return {index, generation_};
 }
 
-NodeHandle TReport::addChild(NodeHandle parent, std::string caption) {
+NodeHandle TReport::addChild(NodeHandle parent, std::string_view caption) {
     if (!alive(parent))
         return {};
-    nodes_.push_back({parent.index, std::move(caption), 0, false});
+    nodes_.push_back({parent.index, captions_.add(caption), 0, false});
     const int index = static_cast<int>(nodes_.size()) - 1;
     if (view_)
         view_->nodeAdded(index, parent.index, nodes_.back().caption);
     return {index, generation_};
+}
+
+NodeHandle TReport::addChild(NodeHandle parent, TextId id,
+                             std::initializer_list<std::string_view> args) {
+    if (!alive(parent))
+        return {};
+    caption_.clear();
+    fillInto(caption_, textView(id, lang_), args);
+    return addChild(parent, std::string_view(caption_));
 }
 
 bool TReport::alive(NodeHandle node) const {
@@ -111,6 +148,7 @@ void TReport::hide(NodeHandle node) {
 
 void TReport::clearTree() {
     nodes_.clear();
+    captions_.clear();
     ++generation_;
     slots_ = {};
     if (view_)

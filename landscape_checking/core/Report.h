@@ -1,7 +1,9 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <deque>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,10 +33,23 @@ struct NodeHandle {
 };
 
 struct TreeNode {
-    int parent = -1; // -1: a root node
-    std::string caption;
+    int parent = -1;          // -1: a root node
+    std::string_view caption; // held by the report until its tree is cleared
     int image = 0;
     bool hidden = false;
+};
+
+// Texts stored one after another in large blocks: a large check's tens of thousands of captions
+// cost a few dozen allocations. A text stays where it was put until clear().
+class TTextBlocks {
+public:
+    std::string_view add(std::string_view text);
+    void clear();
+
+private:
+    static constexpr std::size_t blockSize = 64 * 1024;
+    std::vector<std::unique_ptr<char[]>> blocks_;
+    std::size_t used_ = 0, room_ = 0; // of the last block
 };
 
 // What the window shows of the report; each call mirrors one change of the model.
@@ -43,7 +58,7 @@ public:
     virtual ~IReportView() = default;
     virtual void lineAppended(const std::string& /*line*/) {}
     virtual void linesCleared() {}
-    virtual void nodeAdded(int /*index*/, int /*parent*/, const std::string& /*caption*/) {}
+    virtual void nodeAdded(int /*index*/, int /*parent*/, std::string_view /*caption*/) {}
     virtual void nodeImageChanged(int /*index*/, int /*image*/) {}
     virtual void nodeHidden(int /*index*/) {}
     virtual void treeCleared() {}
@@ -82,8 +97,11 @@ public:
 
     // Tree. A root when parent is not given; a stale or unknown parent adds nothing and gives
     // an empty handle.
-    NodeHandle addRoot(std::string caption);
-    NodeHandle addChild(NodeHandle parent, std::string caption);
+    NodeHandle addRoot(std::string_view caption);
+    NodeHandle addChild(NodeHandle parent, std::string_view caption);
+    // A child whose caption is the text id in the report's language, filled with args.
+    NodeHandle addChild(NodeHandle parent, TextId id,
+                        std::initializer_list<std::string_view> args = {});
     bool alive(NodeHandle node) const;
     void setImage(NodeHandle node, int image);
     void hide(NodeHandle node);
@@ -126,6 +144,8 @@ private:
     Lang lang_ = Lang::English;
     std::vector<std::string> lines_;
     std::deque<TreeNode> nodes_;
+    TTextBlocks captions_;
+    std::string caption_; // the caption being filled, its storage reused
     unsigned generation_ = 1;
     Slots slots_;
     std::array<int, counterCount> counters_{};

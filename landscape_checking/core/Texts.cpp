@@ -54,10 +54,16 @@ const char* textName(TextId id) {
 }
 
 std::string fill(std::string_view pattern, std::initializer_list<std::string_view> args) {
-    size_t size = pattern.size();
+    std::string out;
+    fillInto(out, pattern, args);
+    return out;
+}
+
+void fillInto(std::string& out, std::string_view pattern,
+              std::initializer_list<std::string_view> args) {
+    size_t size = out.size() + pattern.size();
     for (std::string_view a : args)
         size += a.size();
-    std::string out;
     out.reserve(size);
     size_t done = 0; // pattern before done is in out
     for (size_t i = pattern.find('%'); i != std::string_view::npos && i + 1 < pattern.size();
@@ -72,7 +78,6 @@ std::string fill(std::string_view pattern, std::initializer_list<std::string_vie
         ++i;
     }
     out.append(pattern.substr(done));
-    return out;
 }
 
 std::string text(TextId id, Lang lang, std::initializer_list<std::string_view> args) {

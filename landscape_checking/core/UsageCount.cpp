@@ -134,13 +134,13 @@ void UsageCount(TCheckContext& ctx, const std::string& scene) {
     }
 
     auto& slot = r.current();
-    slot.scope = r.addChild(slot.scene, r.tr(TextId::FileUtilization));
+    slot.scope = r.addChild(slot.scene, TextId::FileUtilization);
     auto branch = [&](TextId caption, int count, int image) {
-        slot.file = r.addChild(slot.scope, r.tr(caption, {std::to_string(count)}));
+        slot.file = r.addChild(slot.scope, caption, {std::to_string(count)});
         r.setImage(slot.file, image);
     };
-    auto leaf = [&](std::string caption, int image) {
-        slot.mesh = r.addChild(slot.file, std::move(caption));
+    auto leaf = [&](std::string_view caption, int image) {
+        slot.mesh = r.addChild(slot.file, caption);
         r.setImage(slot.mesh, image);
     };
     branch(TextId::ObjectsUsed, usedObj, NodeImage::Used);

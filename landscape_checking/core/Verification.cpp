@@ -8,6 +8,7 @@
 #include "platform/Paths.h"
 
 #include <exception>
+#include <utility>
 
 namespace checking {
 
@@ -224,8 +225,8 @@ void TVerification::autogenScope(TCheckRun& run, const std::string& scene) {
             if (o.detail > DetailMinimum)
                 report_.write(TextId::FileLine, {number(k), path});
             if (o.tree)
-                tree.file = report_.addChild(
-                    tree.scope, report_.tr(TextId::AutogenFileNode, {number(k), path}));
+                tree.file =
+                    report_.addChild(tree.scope, TextId::AutogenFileNode, {number(k), path});
             checks_.Presence(run, scene, path);
         }
     }
@@ -241,13 +242,13 @@ void TVerification::allObjectsScope(TCheckRun& run, const std::string& scene) {
     const auto models = findFiles(run.landscapeFolder(scene), {".x", ".cx", ".c3d"}, true);
     report_.write(TextId::FoundObjectFiles, {number(static_cast<long long>(models.size()))});
     if (o.tree)
-        tree.scope = report_.addChild(tree.scene, report_.tr(TextId::AllObjectsNode));
+        tree.scope = report_.addChild(tree.scene, TextId::AllObjectsNode);
     for (size_t k = 0; k < models.size(); ++k) {
         const std::string k_ = number(static_cast<long long>(k));
         if (o.detail > DetailMinimum)
             report_.write(TextId::FileLine, {k_, models[k]});
         if (o.tree)
-            tree.file = report_.addChild(tree.scope, report_.tr(TextId::FileNode, {k_, models[k]}));
+            tree.file = report_.addChild(tree.scope, TextId::FileNode, {k_, models[k]});
         checks_.Presence(run, scene, models[k]);
     }
 }
@@ -269,7 +270,7 @@ void TVerification::selection(TCheckRun& run, const std::string& scene) {
             report_.resetAll();
         if (o.tree) {
             tree.scene = report_.addRoot(scene);
-            tree.scope = report_.addChild(tree.scene, report_.tr(TextId::SelectedFilesNode));
+            tree.scope = report_.addChild(tree.scene, TextId::SelectedFilesNode);
         }
         for (const std::string& path : picked) {
             report_.write(TextId::ProcessingFile, {path});
@@ -296,8 +297,9 @@ void TVerification::listGhosts(TCheckRun& run) {
     state_.listedGhosts.clear();
     state_.listedGhosts.reserve(state_.ghosts.size());
     for (long long j = 1; j <= count; ++j) {
-        const TGhost& g = state_.ghosts[static_cast<size_t>(j - 1)];
-        state_.listedGhosts.push_back(g);
+        // Taken over, not copied: only the number of collected rows is read again.
+        const TGhost& g =
+            state_.listedGhosts.emplace_back(std::move(state_.ghosts[static_cast<size_t>(j - 1)]));
         if (j % 10 == 0)
             run.ui.processEvents();
         if (run.options.detail > DetailMinimum)

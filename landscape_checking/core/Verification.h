@@ -37,7 +37,8 @@ struct TGhost {
 };
 
 // What the checks keep between runs: the ghosts collected by the scans and the rows listed
-// in the ghost tab (what the repair works on). Both grow as needed.
+// in the ghost tab (what the repair works on). Both grow as needed. A listing takes the
+// collected rows over: ghosts then keeps their number, which the scans go by, not their text.
 struct TCheckState {
     bool selectionMode = false;
     std::vector<TGhost> ghosts;

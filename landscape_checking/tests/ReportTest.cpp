@@ -50,6 +50,16 @@ TEST(Report, LinesSplitOnLineBreaksAndSaveWithCrLf) {
     EXPECT_EQ(r.savedBytes(), "");
 }
 
+// A text handed over keeps its storage for its last line; it must split as a viewed one does.
+TEST(Report, HandedOverTextSplitsAsAViewedOne) {
+    for (const char* text : {"plain", "\n", "\r\n", "a\r\n\r\nb\r", "x\r\r\ny\n", "\r\nFile #1"}) {
+        TReport viewed, handed;
+        viewed.write(std::string_view(text));
+        handed.write(std::string(text));
+        EXPECT_EQ(handed.lines(), viewed.lines()) << text;
+    }
+}
+
 TEST(Report, LinesFollowTheLanguageWhenWritten) {
     TReport r;
     r.setLang(Lang::French);
@@ -86,6 +96,32 @@ TEST(Report, ClearedTreeLeavesNoHandleToAddTo) {
     r.hide(b);
     EXPECT_EQ(r.nodes()[1].image, NodeImage::Used);
     EXPECT_TRUE(r.nodes()[1].hidden);
+}
+
+// Captions are kept side by side in blocks: many of them, one longer than a block and ones
+// filled from a text keep their own text, across a clearing of the tree too.
+TEST(Report, CaptionsKeepTheirTextAsTheTreeGrows) {
+    TReport r;
+    for (int round = 0; round < 2; ++round) {
+        std::vector<std::string> expected{"root"};
+        const NodeHandle root = r.addRoot(expected[0]);
+        for (int i = 0; i < 3000; ++i) {
+            if (i == 1000) {
+                expected.push_back(std::string(100'000, 'x') + std::to_string(round));
+                r.addChild(root, expected.back());
+            } else if (i % 3 == 0) {
+                expected.push_back("File #" + std::to_string(i) + " : /L/m.c3d");
+                r.addChild(root, TextId::FileNode, {std::to_string(i), "/L/m.c3d"});
+            } else {
+                expected.push_back(std::string(static_cast<size_t>(i % 50), 'a' + i % 26));
+                r.addChild(root, expected.back());
+            }
+        }
+        ASSERT_EQ(r.nodes().size(), expected.size());
+        for (size_t i = 0; i < expected.size(); ++i)
+            ASSERT_EQ(r.nodes()[i].caption, expected[i]) << "node " << i;
+        r.clearTree();
+    }
 }
 
 TEST(Report, CountersAndTheirTwins) {

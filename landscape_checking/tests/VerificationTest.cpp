@@ -33,8 +33,9 @@ struct RecordingChecks : IChecks {
     }
     void Presence(TCheckRun& run, const std::string& scene, const std::string& path) override {
         const auto& file = run.report.current().file;
-        calls.push_back("presence " + scene + " " + path + " node=" +
-                        (run.report.alive(file) ? run.report.nodes()[file.index].caption : "-"));
+        calls.push_back(
+            "presence " + scene + " " + path + " node=" +
+            std::string(run.report.alive(file) ? run.report.nodes()[file.index].caption : "-"));
         if (onPresence)
             onPresence(run, path);
     }
@@ -219,9 +220,9 @@ TEST(Verification, DeveloperScopesInOrderWithTheirNodes) {
     for (size_t i = 0; i < h.report.nodes().size(); ++i) {
         const TreeNode& n = h.report.nodes()[i];
         if (n.parent < 0)
-            roots.push_back(n.caption);
+            roots.emplace_back(n.caption);
         else if (n.parent == 0)
-            scopesOfSample.push_back(n.caption);
+            scopesOfSample.emplace_back(n.caption);
     }
     EXPECT_EQ(roots, (std::vector<std::string>{"Sample", "Empty"}));
     EXPECT_EQ(scopesOfSample,

@@ -40,6 +40,10 @@ QString q(const std::string& s) {
     return QString::fromStdString(s);
 }
 
+QString q(std::string_view s) {
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
+
 // Pictures of the tree's image indexes: a coloured dot per state.
 QIcon stateIcon(int image) {
     QColor colour;
@@ -700,7 +704,7 @@ void TForm1::linesCleared() {
     memoLines_ = 0;
 }
 
-void TForm1::nodeAdded(int index, int parent, const std::string& caption) {
+void TForm1::nodeAdded(int index, int parent, std::string_view caption) {
     QTreeWidgetItem* item =
         parent < 0 ? new QTreeWidgetItem(TreeView1) : new QTreeWidgetItem(treeItems_.at(parent));
     item->setText(0, q(caption));

@@ -156,7 +156,7 @@ private:
     // IReportView
     void lineAppended(const std::string& line) override;
     void linesCleared() override;
-    void nodeAdded(int index, int parent, const std::string& caption) override;
+    void nodeAdded(int index, int parent, std::string_view caption) override;
     void nodeImageChanged(int index, int image) override;
     void nodeHidden(int index) override;
     void treeCleared() override;
