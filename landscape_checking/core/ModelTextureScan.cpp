@@ -14,10 +14,14 @@ namespace checking {
 
 namespace {
 
-constexpr std::array internalObjects{"POLE", "WINDSACK1", "WINDSACK2", "WINDSACK3",
-                                     "ASPHALTPAINTYELLOW"};
-constexpr std::array internalTextures{"AUVG.BMP",         "AUVBG.BMP", "NPG.BMP",
-                                      "ASPHALTPAINT.BMP", "GRASS.BMP", "GRASSPAINT.BMP"};
+using namespace std::string_view_literals;
+
+// Views rather than C strings: every object of every model is compared with them, and the
+// lengths then cost nothing.
+constexpr std::array internalObjects{"POLE"sv, "WINDSACK1"sv, "WINDSACK2"sv, "WINDSACK3"sv,
+                                     "ASPHALTPAINTYELLOW"sv};
+constexpr std::array internalTextures{"AUVG.BMP"sv,         "AUVBG.BMP"sv, "NPG.BMP"sv,
+                                      "ASPHALTPAINT.BMP"sv, "GRASS.BMP"sv, "GRASSPAINT.BMP"sv};
 constexpr std::array genericCodes{"aaaaaa", "bbbbbb", "cccccc", "dddddd", "eeeeee", "ffffff"};
 
 char upperAscii(char c) {
@@ -30,7 +34,7 @@ std::string upperPath(const std::string& path) {
 }
 
 // Whether s, its ASCII letters upper-cased, is one of list.
-template <size_t N> bool isOneOf(std::string_view s, const std::array<const char*, N>& list) {
+template <size_t N> bool isOneOf(std::string_view s, const std::array<std::string_view, N>& list) {
     return std::any_of(list.begin(), list.end(), [&](std::string_view upper) {
         return s.size() == upper.size() &&
                std::equal(s.begin(), s.end(), upper.begin(),
@@ -437,14 +441,15 @@ void Presence(TCheckContext& ctx, const std::string& scene, const std::string& m
     for (size_t i = 0; i < rows.size() && !rows[i].mesh->name.empty(); ++i) {
         Row& row = rows[i];
         const TMeshRow& mesh = *row.mesh;
-        const std::string_view fileName = fileNameOf(row.texturePath());
+        // Only the baked mark reads the file name, and only with hexa.
+        const std::string_view fileName =
+            ctx.options.hexa ? fileNameOf(row.texturePath()) : std::string_view();
         row.baked = ctx.options.hexa && fileName.size() >= 12 && fileName.substr(0, 6) == "baked_";
         if (row.baked && row.kind == 1)
             row.kind = 17;
-        const std::string number = std::to_string(i + 1);
         if (detail == 3 || (detail == 2 && (row.missing || row.extraneous)))
             report.write(TextId::MeshLine,
-                         {row.baked ? "h" : " ", number, mesh.name,
+                         {row.baked ? "h" : " ", std::to_string(i + 1), mesh.name,
                           row.missing ? report.tr(TextId::StatusMissing) : "", row.texturePath()});
         if (row.baked && row.missing && ctx.options.fixGhosts && detail >= 2) {
             // The code starts six characters into the file name as it stands in the stored
