@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -129,9 +130,17 @@ struct TScenePlaces {
         using is_transparent = void;
         size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
     };
-    // The key of the texture lookups of the models of one folder, by that folder.
-    std::unordered_map<std::string, std::string, Hash, std::equal_to<>> modelKeys;
-    const std::pair<const std::string, std::string>* lastModelKey = nullptr; // the one asked last
+    using Paths = std::unordered_map<std::string, std::string, Hash, std::equal_to<>>;
+    struct ModelFolder {
+        std::string key; // of the texture lookups of its models
+        // Where a reference lies in the model's folder, the airports and the objects, in that
+        // order, by reference: made from these folders alone, and the models of one folder
+        // share most of their references.
+        std::array<Paths, 3> placed;
+    };
+    // By folder.
+    std::unordered_map<std::string, ModelFolder, Hash, std::equal_to<>> modelFolders;
+    std::pair<const std::string, ModelFolder>* lastModelFolder = nullptr; // asked last
 };
 
 // Distinct model names of a placement list in order of first appearance, with their counts.

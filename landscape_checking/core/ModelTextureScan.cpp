@@ -94,9 +94,10 @@ enum class Found { None, Base, Install, ModelDir, Airports, Objects };
 // between the install folder and the model's folder and are tested by the caller.
 struct Lookup {
     Lookup(TCheckContext& ctx, const TScenePlaces& places,
-           const std::pair<const std::string, std::string>& model)
+           std::pair<const std::string, TScenePlaces::ModelFolder>& model)
         : ctx(ctx), landscape(places.landscape), modelDir(model.first), airports(places.airports),
-          objects(places.objects), modelKey(model.second), firsts(ctx.files.memo(model.second)) {}
+          objects(places.objects), modelKey(model.second.key),
+          firsts(ctx.files.memo(model.second.key)), placedPaths(model.second.placed) {}
 
     TCheckContext& ctx;
     const std::string& landscape;
@@ -111,6 +112,7 @@ struct Lookup {
     // The first place of each reference, kept as long as the file answers it rests on: models
     // of one folder share most of their references.
     TFileLookup::Memo& firsts;
+    std::array<TScenePlaces::Paths, 3>& placedPaths;
     mutable std::string scratch; // the path last asked about, its storage reused
     mutable std::string slashed; // the same for a reference with "/" separators
     // The generic code that stands in for each ghost reference (its index in genericCodes, or
@@ -157,6 +159,17 @@ struct Lookup {
         if (where != Found::None)
             joinWithinInto(out, root(where), folder(where), slashed);
     }
+    // placeInto of a place after the install folder, made once for the models of the folder.
+    std::string_view placed(Found where, std::string_view ref) const {
+        auto& paths =
+            placedPaths[static_cast<size_t>(where) - static_cast<size_t>(Found::ModelDir)];
+        auto known = paths.find(ref);
+        if (known == paths.end()) {
+            known = paths.emplace(std::string(ref), std::string()).first;
+            placeInto(known->second, where, ref);
+        }
+        return known->second;
+    }
     bool exists(Found where, std::string_view r) const {
         if (where == Found::Install && ctx.installFolder.empty())
             return false;
@@ -185,20 +198,22 @@ struct Lookup {
 struct Row {
     explicit Row(const TMeshRow* m) : mesh(m) {}
     const TMeshRow* mesh;
-    // Where the texture was found, or what stands for it, once that is not the stored reference.
+    // Where the texture was found, or what stands for it, once that is not the stored reference:
+    // made by this scan, or kept by the lookups.
     std::string placed;
+    std::string_view kept;
     bool replaced = false;
     std::string_view texturePath() const {
-        return replaced ? std::string_view(placed) : mesh->texture;
+        return !replaced ? mesh->texture : kept.data() ? kept : std::string_view(placed);
     }
     void setPath(std::string path) {
         placed = std::move(path);
+        kept = {};
         replaced = true;
     }
-    // The path to fill in place of the stored reference.
-    std::string& newPath() {
+    void keep(std::string_view path) {
+        kept = path;
         replaced = true;
-        return placed;
     }
     bool missing = false;
     bool extraneous = false;
@@ -206,19 +221,19 @@ struct Row {
     bool baked = false;
 };
 
-// The key of the texture lookups of models in modelDir, the folder itself kept beside it.
-const std::pair<const std::string, std::string>& modelKey(TScenePlaces& places,
-                                                          std::string_view modelDir) {
-    if (places.lastModelKey && places.lastModelKey->first == modelDir)
-        return *places.lastModelKey; // models come folder by folder
-    auto& keys = places.modelKeys;
-    auto known = keys.find(modelDir);
-    if (known == keys.end())
-        known = keys.emplace(std::string(modelDir),
-                             "texture places\n" + places.base + "\n" + places.install + "\n" +
-                                 std::string(modelDir) + "\n" + places.landscape)
-                    .first;
-    places.lastModelKey = &*known;
+// What the texture lookups of models in modelDir keep, the folder itself beside it.
+std::pair<const std::string, TScenePlaces::ModelFolder>& modelFolder(TScenePlaces& places,
+                                                                     std::string_view modelDir) {
+    if (places.lastModelFolder && places.lastModelFolder->first == modelDir)
+        return *places.lastModelFolder; // models come folder by folder
+    auto& folders = places.modelFolders;
+    auto known = folders.find(modelDir);
+    if (known == folders.end()) {
+        known = folders.try_emplace(std::string(modelDir)).first;
+        known->second.key = "texture places\n" + places.base + "\n" + places.install + "\n" +
+                            std::string(modelDir) + "\n" + places.landscape;
+    }
+    places.lastModelFolder = &*known;
     return *known;
 }
 
@@ -311,9 +326,9 @@ void Presence(TCheckContext& ctx, const std::string& scene, const std::string& m
     const size_t cut = real.find_last_of('/');
     TScenePlaces& places = ctx.places(scene);
     Lookup lookup{ctx, places,
-                  modelKey(places, cut == std::string::npos
-                                       ? std::string_view()
-                                       : std::string_view(real).substr(0, cut))};
+                  modelFolder(places, cut == std::string::npos
+                                          ? std::string_view()
+                                          : std::string_view(real).substr(0, cut))};
 
     TModelFile* const model = readModelTableAt(ctx, modelPath, real, false);
     const bool readable = model != nullptr;
@@ -378,13 +393,11 @@ void Presence(TCheckContext& ctx, const std::string& scene, const std::string& m
             } else if (isOneOf(name, internalObjects) || isOneOf(ref, internalTextures)) {
                 internal = true;
                 settled = true;
-            } else if (first == Found::ModelDir) {
-                isPresent = presentTwin = true;
-                lookup.placeInto(row.newPath(), first, ref);
-                settled = true;
-            } else if (first == Found::Airports || first == Found::Objects) {
+            } else if (first == Found::ModelDir || first == Found::Airports ||
+                       first == Found::Objects) {
                 isPresent = true;
-                lookup.placeInto(row.newPath(), first, ref);
+                presentTwin = first == Found::ModelDir;
+                row.keep(lookup.placed(first, ref));
                 settled = true;
             } else {
                 row.kind = 2;
