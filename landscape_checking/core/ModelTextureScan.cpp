@@ -537,12 +537,13 @@ void PresenceFic(TCheckContext& ctx, const std::string& scene, const std::string
     // The places of each lookup follow from these folders alone.
     const std::string &keptPlaces = places.keptPlaces, &basePlaces = places.basePlaces;
     // First lookup, object by object: the folders where a model's textures are kept.
+    auto kept = ctx.usage.textureLookups(keptPlaces);
     for (const TMeshRow& mesh : table.rows) {
         ctx.host.processMessages();
         const std::string_view ref = mesh.texture;
         if (ref.empty())
             continue;
-        const int e = ctx.usage.findTextureOf(keptPlaces, ref, [&](std::vector<std::string>& keys) {
+        const int e = kept.find(ref, [&](std::vector<std::string>& keys) {
             placeKeys(keys, ref,
                       {{base, objects},
                        {base, objectTextures},
@@ -559,11 +560,12 @@ void PresenceFic(TCheckContext& ctx, const std::string& scene, const std::string
     }
     // Second lookup, over the whole table again: the reference read from the base folder.
     // Only this one moves the Used counter.
+    auto fromBase = ctx.usage.textureLookups(basePlaces);
     for (const TMeshRow& mesh : table.rows) {
         const std::string_view ref = mesh.texture;
         if (ref.empty())
             continue;
-        const int e = ctx.usage.findTextureOf(basePlaces, ref, [&](std::vector<std::string>& keys) {
+        const int e = fromBase.find(ref, [&](std::vector<std::string>& keys) {
             placeKeys(keys, ref, {{base, base}});
         });
         if (e < 0)
