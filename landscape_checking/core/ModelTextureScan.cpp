@@ -468,7 +468,9 @@ void Presence(TCheckContext& ctx, const std::string& scene, const std::string& m
             // The code starts six characters into the file name as it stands in the stored
             // reference, whatever folders precede it.
             const std::string_view stored = mesh.texture;
-            const size_t nameStart = stored.size() - fileNameOf(stored).size();
+            // A row still showing its stored reference has its file name already.
+            const size_t nameStart =
+                stored.size() - (row.replaced ? fileNameOf(stored) : fileName).size();
             const std::string_view suffix = fileName.size() > 13 ? fileName.substr(13) : "";
             auto& generics = lookup.genericMemo();
             auto known = generics.find(stored);
