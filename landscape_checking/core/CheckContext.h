@@ -1,9 +1,11 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "landscape_checking/core/FileLookup.h"
@@ -56,18 +58,36 @@ struct TUsageLists {
     int findObject(const std::string& key);
     // The first texture entry up to textureHigh whose path's key is one of keys; -1 when none.
     int findTexture(const std::vector<std::string>& keys);
+    // Answers kept for one set of places, by reference.
+    using Memo = std::unordered_map<std::string, int, TTextHash, std::equal_to<>>;
+    // findTextureOf of many references of one set of places, for a run of lookups during which
+    // the texture list and textureHigh stay as they are: the kept answers are fetched once.
+    class TextureLookups {
+    public:
+        template <class KeysOf> int find(std::string_view ref, KeysOf&& keysOf) {
+            if (const auto known = memo_.find(ref); known != memo_.end())
+                return known->second;
+            keysOf(lists_.keys_);
+            const int e = lists_.findTexture(lists_.keys_);
+            memo_.emplace(std::string(ref), e);
+            return e;
+        }
+
+    private:
+        friend TUsageLists;
+        TextureLookups(TUsageLists& lists, Memo& memo) : lists_(lists), memo_(memo) {}
+        TUsageLists& lists_;
+        Memo& memo_;
+    };
+    TextureLookups textureLookups(const std::string& places) {
+        return {*this, textureMemo(places)};
+    }
     // findTexture of the keys that keysOf(keys) makes of the reference ref joined to a set of
     // places that places names. Models share most of their references, so the answer is kept
     // by places and reference while the texture list and textureHigh stay as they are.
     template <class KeysOf>
     int findTextureOf(const std::string& places, std::string_view ref, KeysOf&& keysOf) {
-        auto& memo = textureMemo(places);
-        if (const auto known = memo.find(ref); known != memo.end())
-            return known->second;
-        keysOf(keys_);
-        const int e = findTexture(keys_);
-        memo.emplace(std::string(ref), e);
-        return e;
+        return textureLookups(places).find(ref, std::forward<KeysOf>(keysOf));
     }
     // Both lists empty, and what was indexed of them.
     void clear();
@@ -79,7 +99,6 @@ private:
         // Brings the index up to list, whose entries from indexed on are new.
         void update(const std::vector<TFichier>& list);
     };
-    using Memo = std::unordered_map<std::string, int, TTextHash, std::equal_to<>>;
     // The answers kept for places, all dropped when the texture list or textureHigh moved.
     Memo& textureMemo(const std::string& places);
 
@@ -129,9 +148,17 @@ struct TScenePlaces {
         using is_transparent = void;
         size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
     };
-    // The key of the texture lookups of the models of one folder, by that folder.
-    std::unordered_map<std::string, std::string, Hash, std::equal_to<>> modelKeys;
-    const std::pair<const std::string, std::string>* lastModelKey = nullptr; // the one asked last
+    using Paths = std::unordered_map<std::string, std::string, Hash, std::equal_to<>>;
+    struct ModelFolder {
+        std::string key; // of the texture lookups of its models
+        // Where a reference lies in the model's folder, the airports and the objects, in that
+        // order, by reference: made from these folders alone, and the models of one folder
+        // share most of their references.
+        std::array<Paths, 3> placed;
+    };
+    // By folder.
+    std::unordered_map<std::string, ModelFolder, Hash, std::equal_to<>> modelFolders;
+    std::pair<const std::string, ModelFolder>* lastModelFolder = nullptr; // asked last
 };
 
 // Distinct model names of a placement list in order of first appearance, with their counts.

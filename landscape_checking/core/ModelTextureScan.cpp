@@ -14,10 +14,14 @@ namespace checking {
 
 namespace {
 
-constexpr std::array internalObjects{"POLE", "WINDSACK1", "WINDSACK2", "WINDSACK3",
-                                     "ASPHALTPAINTYELLOW"};
-constexpr std::array internalTextures{"AUVG.BMP",         "AUVBG.BMP", "NPG.BMP",
-                                      "ASPHALTPAINT.BMP", "GRASS.BMP", "GRASSPAINT.BMP"};
+using namespace std::string_view_literals;
+
+// Views rather than C strings: every object of every model is compared with them, and the
+// lengths then cost nothing.
+constexpr std::array internalObjects{"POLE"sv, "WINDSACK1"sv, "WINDSACK2"sv, "WINDSACK3"sv,
+                                     "ASPHALTPAINTYELLOW"sv};
+constexpr std::array internalTextures{"AUVG.BMP"sv,         "AUVBG.BMP"sv, "NPG.BMP"sv,
+                                      "ASPHALTPAINT.BMP"sv, "GRASS.BMP"sv, "GRASSPAINT.BMP"sv};
 constexpr std::array genericCodes{"aaaaaa", "bbbbbb", "cccccc", "dddddd", "eeeeee", "ffffff"};
 
 char upperAscii(char c) {
@@ -30,7 +34,7 @@ std::string upperPath(const std::string& path) {
 }
 
 // Whether s, its ASCII letters upper-cased, is one of list.
-template <size_t N> bool isOneOf(std::string_view s, const std::array<const char*, N>& list) {
+template <size_t N> bool isOneOf(std::string_view s, const std::array<std::string_view, N>& list) {
     return std::any_of(list.begin(), list.end(), [&](std::string_view upper) {
         return s.size() == upper.size() &&
                std::equal(s.begin(), s.end(), upper.begin(),
@@ -90,9 +94,10 @@ enum class Found { None, Base, Install, ModelDir, Airports, Objects };
 // between the install folder and the model's folder and are tested by the caller.
 struct Lookup {
     Lookup(TCheckContext& ctx, const TScenePlaces& places,
-           const std::pair<const std::string, std::string>& model)
+           std::pair<const std::string, TScenePlaces::ModelFolder>& model)
         : ctx(ctx), landscape(places.landscape), modelDir(model.first), airports(places.airports),
-          objects(places.objects), modelKey(model.second), firsts(ctx.files.memo(model.second)) {}
+          objects(places.objects), modelKey(model.second.key),
+          firsts(ctx.files.memo(model.second.key)), placedPaths(model.second.placed) {}
 
     TCheckContext& ctx;
     const std::string& landscape;
@@ -107,6 +112,7 @@ struct Lookup {
     // The first place of each reference, kept as long as the file answers it rests on: models
     // of one folder share most of their references.
     TFileLookup::Memo& firsts;
+    std::array<TScenePlaces::Paths, 3>& placedPaths;
     mutable std::string scratch; // the path last asked about, its storage reused
     mutable std::string slashed; // the same for a reference with "/" separators
     // The generic code that stands in for each ghost reference (its index in genericCodes, or
@@ -153,6 +159,17 @@ struct Lookup {
         if (where != Found::None)
             joinWithinInto(out, root(where), folder(where), slashed);
     }
+    // placeInto of a place after the install folder, made once for the models of the folder.
+    std::string_view placed(Found where, std::string_view ref) const {
+        auto& paths =
+            placedPaths[static_cast<size_t>(where) - static_cast<size_t>(Found::ModelDir)];
+        auto known = paths.find(ref);
+        if (known == paths.end()) {
+            known = paths.emplace(std::string(ref), std::string()).first;
+            placeInto(known->second, where, ref);
+        }
+        return known->second;
+    }
     bool exists(Found where, std::string_view r) const {
         if (where == Found::Install && ctx.installFolder.empty())
             return false;
@@ -181,20 +198,22 @@ struct Lookup {
 struct Row {
     explicit Row(const TMeshRow* m) : mesh(m) {}
     const TMeshRow* mesh;
-    // Where the texture was found, or what stands for it, once that is not the stored reference.
+    // Where the texture was found, or what stands for it, once that is not the stored reference:
+    // made by this scan, or kept by the lookups.
     std::string placed;
+    std::string_view kept;
     bool replaced = false;
     std::string_view texturePath() const {
-        return replaced ? std::string_view(placed) : mesh->texture;
+        return !replaced ? mesh->texture : kept.data() ? kept : std::string_view(placed);
     }
     void setPath(std::string path) {
         placed = std::move(path);
+        kept = {};
         replaced = true;
     }
-    // The path to fill in place of the stored reference.
-    std::string& newPath() {
+    void keep(std::string_view path) {
+        kept = path;
         replaced = true;
-        return placed;
     }
     bool missing = false;
     bool extraneous = false;
@@ -202,19 +221,19 @@ struct Row {
     bool baked = false;
 };
 
-// The key of the texture lookups of models in modelDir, the folder itself kept beside it.
-const std::pair<const std::string, std::string>& modelKey(TScenePlaces& places,
-                                                          std::string_view modelDir) {
-    if (places.lastModelKey && places.lastModelKey->first == modelDir)
-        return *places.lastModelKey; // models come folder by folder
-    auto& keys = places.modelKeys;
-    auto known = keys.find(modelDir);
-    if (known == keys.end())
-        known = keys.emplace(std::string(modelDir),
-                             "texture places\n" + places.base + "\n" + places.install + "\n" +
-                                 std::string(modelDir) + "\n" + places.landscape)
-                    .first;
-    places.lastModelKey = &*known;
+// What the texture lookups of models in modelDir keep, the folder itself beside it.
+std::pair<const std::string, TScenePlaces::ModelFolder>& modelFolder(TScenePlaces& places,
+                                                                     std::string_view modelDir) {
+    if (places.lastModelFolder && places.lastModelFolder->first == modelDir)
+        return *places.lastModelFolder; // models come folder by folder
+    auto& folders = places.modelFolders;
+    auto known = folders.find(modelDir);
+    if (known == folders.end()) {
+        known = folders.try_emplace(std::string(modelDir)).first;
+        known->second.key = "texture places\n" + places.base + "\n" + places.install + "\n" +
+                            std::string(modelDir) + "\n" + places.landscape;
+    }
+    places.lastModelFolder = &*known;
     return *known;
 }
 
@@ -307,9 +326,9 @@ void Presence(TCheckContext& ctx, const std::string& scene, const std::string& m
     const size_t cut = real.find_last_of('/');
     TScenePlaces& places = ctx.places(scene);
     Lookup lookup{ctx, places,
-                  modelKey(places, cut == std::string::npos
-                                       ? std::string_view()
-                                       : std::string_view(real).substr(0, cut))};
+                  modelFolder(places, cut == std::string::npos
+                                          ? std::string_view()
+                                          : std::string_view(real).substr(0, cut))};
 
     TModelFile* const model = readModelTableAt(ctx, modelPath, real, false);
     const bool readable = model != nullptr;
@@ -374,13 +393,11 @@ void Presence(TCheckContext& ctx, const std::string& scene, const std::string& m
             } else if (isOneOf(name, internalObjects) || isOneOf(ref, internalTextures)) {
                 internal = true;
                 settled = true;
-            } else if (first == Found::ModelDir) {
-                isPresent = presentTwin = true;
-                lookup.placeInto(row.newPath(), first, ref);
-                settled = true;
-            } else if (first == Found::Airports || first == Found::Objects) {
+            } else if (first == Found::ModelDir || first == Found::Airports ||
+                       first == Found::Objects) {
                 isPresent = true;
-                lookup.placeInto(row.newPath(), first, ref);
+                presentTwin = first == Found::ModelDir;
+                row.keep(lookup.placed(first, ref));
                 settled = true;
             } else {
                 row.kind = 2;
@@ -437,20 +454,23 @@ void Presence(TCheckContext& ctx, const std::string& scene, const std::string& m
     for (size_t i = 0; i < rows.size() && !rows[i].mesh->name.empty(); ++i) {
         Row& row = rows[i];
         const TMeshRow& mesh = *row.mesh;
-        const std::string_view fileName = fileNameOf(row.texturePath());
+        // Only the baked mark reads the file name, and only with hexa.
+        const std::string_view fileName =
+            ctx.options.hexa ? fileNameOf(row.texturePath()) : std::string_view();
         row.baked = ctx.options.hexa && fileName.size() >= 12 && fileName.substr(0, 6) == "baked_";
         if (row.baked && row.kind == 1)
             row.kind = 17;
-        const std::string number = std::to_string(i + 1);
         if (detail == 3 || (detail == 2 && (row.missing || row.extraneous)))
             report.write(TextId::MeshLine,
-                         {row.baked ? "h" : " ", number, mesh.name,
+                         {row.baked ? "h" : " ", std::to_string(i + 1), mesh.name,
                           row.missing ? report.tr(TextId::StatusMissing) : "", row.texturePath()});
         if (row.baked && row.missing && ctx.options.fixGhosts && detail >= 2) {
             // The code starts six characters into the file name as it stands in the stored
             // reference, whatever folders precede it.
             const std::string_view stored = mesh.texture;
-            const size_t nameStart = stored.size() - fileNameOf(stored).size();
+            // A row still showing its stored reference has its file name already.
+            const size_t nameStart =
+                stored.size() - (row.replaced ? fileNameOf(stored) : fileName).size();
             const std::string_view suffix = fileName.size() > 13 ? fileName.substr(13) : "";
             auto& generics = lookup.genericMemo();
             auto known = generics.find(stored);
@@ -519,12 +539,13 @@ void PresenceFic(TCheckContext& ctx, const std::string& scene, const std::string
     // The places of each lookup follow from these folders alone.
     const std::string &keptPlaces = places.keptPlaces, &basePlaces = places.basePlaces;
     // First lookup, object by object: the folders where a model's textures are kept.
+    auto kept = ctx.usage.textureLookups(keptPlaces);
     for (const TMeshRow& mesh : table.rows) {
         ctx.host.processMessages();
         const std::string_view ref = mesh.texture;
         if (ref.empty())
             continue;
-        const int e = ctx.usage.findTextureOf(keptPlaces, ref, [&](std::vector<std::string>& keys) {
+        const int e = kept.find(ref, [&](std::vector<std::string>& keys) {
             placeKeys(keys, ref,
                       {{base, objects},
                        {base, objectTextures},
@@ -541,11 +562,12 @@ void PresenceFic(TCheckContext& ctx, const std::string& scene, const std::string
     }
     // Second lookup, over the whole table again: the reference read from the base folder.
     // Only this one moves the Used counter.
+    auto fromBase = ctx.usage.textureLookups(basePlaces);
     for (const TMeshRow& mesh : table.rows) {
         const std::string_view ref = mesh.texture;
         if (ref.empty())
             continue;
-        const int e = ctx.usage.findTextureOf(basePlaces, ref, [&](std::vector<std::string>& keys) {
+        const int e = fromBase.find(ref, [&](std::vector<std::string>& keys) {
             placeKeys(keys, ref, {{base, base}});
         });
         if (e < 0)

@@ -107,6 +107,53 @@ TEST_F(Scan, ASecondScanAfterTheBaseMovedLooksUpAgain) {
     EXPECT_EQ(h.report.counter(Counter::Missing), 1);
 }
 
+// Each scan of a model shows where its textures were found by its own lookups: for another
+// folder, another landscape, another base folder, or once a file is gone, not the places kept
+// from an earlier scan.
+TEST_F(Scan, RescansShowThePlacesOfTheirOwnLookups) {
+    const fs::path other = dir.path() / "Other";
+    for (const fs::path& b : {base, other})
+        for (const char* scene : {"S", "T"})
+            for (const char* place : {"Airports", "World/Objects"})
+                writeFile(b / "Landscapes" / scene / place / "apt.dds", {1});
+    for (const char* folder : {"Models", "More"}) {
+        writeFile(dir.path() / folder / "Textures/own.dds", {1});
+        writeFile(dir.path() / folder / "m.c3d",
+                  c3d({{"a", "apt.dds"}, {"b", "Textures\\own.dds"}}));
+    }
+    const struct {
+        fs::path base;
+        const char* scene;
+        const char* folder;
+        bool airportGone; // the airport's copy removed first: the objects' one is found
+    } scans[] = {
+        {base, "S", "Models", false}, {base, "S", "Models", false},  {base, "S", "More", false},
+        {base, "T", "Models", false}, {other, "S", "Models", false}, {other, "S", "Models", true},
+    };
+    auto hp = harness();
+    Harness& h = *hp;
+    for (const auto& scan : scans) {
+        const fs::path landscape = scan.base / "Landscapes" / scan.scene;
+        if (scan.airportGone) {
+            fs::remove(landscape / "Airports/apt.dds");
+            h.ctx.files.forget();
+        }
+        if (h.ctx.baseDir() != scan.base.string())
+            h.ctx.setBaseDir(scan.base.string());
+        h.report.current().file = h.report.addRoot("m");
+        const size_t before = h.report.nodes().size();
+        Presence(h.ctx, scan.scene, (dir.path() / scan.folder / "m.c3d").string());
+        const auto& nodes = h.report.nodes();
+        ASSERT_EQ(nodes.size(), before + 2);
+        const fs::path apt =
+            landscape / (scan.airportGone ? "World/Objects" : "Airports") / "apt.dds";
+        EXPECT_EQ(nodes[before].caption, "a == " + apt.string());
+        EXPECT_EQ(nodes[before + 1].caption,
+                  "b == " + (dir.path() / scan.folder / "Textures/own.dds").string());
+    }
+    EXPECT_EQ(h.report.counter(Counter::Missing), 0);
+}
+
 TEST_F(Scan, UntexturedFileIsHiddenWithTheErrorsOption) {
     writeFile(L / "Autogen/Textures/x.dds", {1});
     writeFile(L / "Autogen/m.c3d", c3d({{"a", "Textures\\x.dds"}, {"b", ""}}));
