@@ -92,6 +92,15 @@ const TFileLookup::Listing& TFileLookup::listing(const std::string& folder) {
     return folders_.emplace(folder, std::move(list)).first->second;
 }
 
+const TFileLookup::Name* TFileLookup::named(const Listing& list, std::string_view name) {
+    folded_.assign(name);
+    for (char& c : folded_)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    const auto hit = list.names.find(folded_);
+    return hit == list.names.end() ? nullptr : &hit->second;
+}
+
 std::optional<std::string> TFileLookup::walk(const std::string& path) {
     struct stat info {};
     std::string current = path.front() == '/' ? "/" : "";
@@ -111,11 +120,10 @@ std::optional<std::string> TFileLookup::walk(const std::string& path) {
         };
         std::string next = join(part);
         if (stat(next.c_str(), &info) != 0) {
-            const auto& names = listing(current).names;
-            auto hit = names.find(lowerAscii(part));
-            if (hit == names.end())
+            const Name* hit = named(listing(current), part);
+            if (!hit)
                 return std::nullopt;
-            next = join(hit->second.spelling);
+            next = join(hit->spelling);
         }
         current = std::move(next);
     }
@@ -160,10 +168,10 @@ TFileLookup::Entry TFileLookup::locate(const std::string& path) {
     const Listing& list = listing(folder);
     if (!list.readable)
         return byStat(child(leaf)); // searchable but not listable: only exact names are seen
-    const auto hit = list.names.find(lowerAscii(leaf));
-    if (hit == list.names.end())
+    const Name* const hit = named(list, leaf);
+    if (!hit)
         return {};
-    const Name& name = hit->second;
+    const Name& name = *hit;
     if (name.spelling != leaf && name.others)
         return byStat(child(leaf)); // another spelling may be the exact one
     Entry e;
@@ -184,11 +192,34 @@ TFileLookup::Entry TFileLookup::locate(const std::string& path) {
     return e;
 }
 
+namespace {
+
+// Whether path is as the lookup stores it: "/" separators, none doubled, none at the end.
+bool storedForm(std::string_view path) {
+    if (path.size() > 1 && path.back() == '/')
+        return false;
+    bool other = false; // one pass, no early exit: paths are short and mostly plain
+    for (size_t i = 0; i < path.size(); ++i)
+        other |= path[i] == '\\' || (path[i] == '/' && i + 1 < path.size() && path[i + 1] == '/');
+    return !other;
+}
+
+} // namespace
+
 TFileLookup::Entry& TFileLookup::entry(std::string_view raw) {
+    for (const Asked& a : last_)
+        if (a.entry && a.path == raw)
+            return *a.entry;
+    Entry& e = find(raw);
+    std::swap(last_[0], last_[1]);
+    last_[0].path.assign(raw);
+    last_[0].entry = &e;
+    return e;
+}
+
+TFileLookup::Entry& TFileLookup::find(std::string_view raw) {
     // Most paths come already in the stored form: found without building one.
-    const bool stored = (raw.size() <= 1 || raw.back() != '/') &&
-                        raw.find('\\') == std::string_view::npos &&
-                        raw.find("//") == std::string_view::npos;
+    const bool stored = storedForm(raw);
     if (stored) {
         auto found = known_.find(raw);
         if (found != known_.end())
@@ -240,16 +271,16 @@ std::int64_t TFileLookup::sizeIn(std::string_view folder, std::string_view name)
     if (path.back() != '/')
         path += '/';
     const Listing& list = listing(*parent.real);
-    const auto hit = list.readable ? list.names.find(lowerAscii(name)) : list.names.end();
-    if (list.readable && hit == list.names.end())
+    const Name* const hit = list.readable ? named(list, name) : nullptr;
+    if (list.readable && !hit)
         return -1;
     // Not listable, or another spelling may be the exact one: ask for the name as given.
-    if (!list.readable || (hit->second.spelling != name && hit->second.others)) {
+    if (!list.readable || (hit->spelling != name && hit->others)) {
         const std::int64_t exact = regularSize(path + std::string(name));
         if (exact >= 0 || !list.readable)
             return exact;
     }
-    return regularSize(path + hit->second.spelling);
+    return regularSize(path + hit->spelling);
 }
 
 bool TFileLookup::unreadableDir(std::string_view path) {

@@ -45,6 +45,7 @@ public:
         known_.clear();
         memos_.clear();
         recent_ = {};
+        last_ = {};
     }
     // Answers a caller worked out from lookups, one table per key, kept and dropped with them.
     using Memo = std::unordered_map<std::string, int, TTextHash, std::equal_to<>>;
@@ -79,9 +80,12 @@ private:
     };
     struct Listing {
         bool readable = false;
-        std::unordered_map<std::string, Name> names;
+        std::unordered_map<std::string, Name, TTextHash, std::equal_to<>> names;
     };
+    // The name of list whose folded form is name's, or null.
+    const Name* named(const Listing& list, std::string_view name);
     Entry& entry(std::string_view path);
+    Entry& find(std::string_view path);
     Entry locate(const std::string& path);
     Entry byStat(const std::string& path);
     std::optional<std::string> walk(const std::string& path);
@@ -94,6 +98,14 @@ private:
     };
     // What each path asked for resolved to; a check asks about the same few files many times.
     std::unordered_map<std::string, Entry, Hash, std::equal_to<>> known_;
+    // The paths asked last as given, and their answers: a scan asks about one model or texture
+    // several times running, and comparing costs less than hashing a long path.
+    struct Asked {
+        std::string path;
+        Entry* entry = nullptr;
+    };
+    std::array<Asked, 2> last_;
+    std::string folded_; // a name being looked up in a listing, its storage reused
     std::unordered_map<std::string, Memo> memos_;
     struct Recent {
         std::string key;

@@ -139,11 +139,17 @@ bool joinWithinInto(std::string& out, std::string_view root, std::string_view fo
 
 void placeKeys(std::vector<std::string>& keys, std::string_view name,
                std::initializer_list<TPlace> places) {
-    keys.clear();
+    // The keys' storage is kept from call to call: a scan asks for them once per mesh.
+    size_t n = 0;
     std::string path;
-    for (const TPlace& place : places)
-        if (!place.root.empty() && joinWithinInto(path, place.root, place.folder, name))
-            keys.push_back(pathKey(path));
+    for (const TPlace& place : places) {
+        if (place.root.empty() || !joinWithinInto(path, place.root, place.folder, name))
+            continue;
+        if (n == keys.size())
+            keys.emplace_back();
+        pathKeyInto(keys[n++], path);
+    }
+    keys.resize(n);
 }
 
 std::optional<std::string> joinWithin(std::string_view root, std::string_view folder,

@@ -63,6 +63,14 @@ TEST(FileLookup, ResolvesAsTheSimulatorSeesNames) {
             EXPECT_EQ(lookup.size(c.asked), c.size) << c.asked;
         }
     }
+    // One lookup asked about all of them in turn, each spelling after another's answer.
+    TFileLookup shared;
+    for (int pass = 0; pass < 2; ++pass)
+        for (const auto& c : cases) {
+            EXPECT_EQ(shared.resolve(c.asked), c.real) << c.asked;
+            EXPECT_EQ(shared.isFile(c.asked), c.file) << c.asked;
+            EXPECT_EQ(shared.size(c.asked), c.size) << c.asked;
+        }
     TFileLookup lookup;
     EXPECT_FALSE(lookup.isFile(R + "/World/dangling.c3d"));
     EXPECT_EQ(lookup.size(R + "/World/dangling.c3d"), -1);

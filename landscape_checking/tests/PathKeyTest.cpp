@@ -60,6 +60,26 @@ TEST(PathKey, JoinWithinResolvesDotsAndStaysBelowTheRoot) {
     }
 }
 
+// The keys of a reference in each place, one vector asked again and again: what an earlier
+// call left in it never shows through.
+TEST(PathKey, PlaceKeysInOrderSkippingPlacesItClimbsOutOf) {
+    std::vector<std::string> keys{"left over"};
+    struct Case {
+        const char* name;
+        std::vector<std::string> keys;
+    } cases[] = {
+        {"Tex\\A.DDS", {"/b/l/tex/a.dds", "/b/l/o/tex/a.dds", "/i/o/tex/a.dds"}},
+        {"..\\A.dds", {"/b/a.dds", "/b/l/a.dds", "/i/a.dds"}},
+        {"..\\..\\A.dds", {"/b/a.dds"}},
+        {"C:\\A.dds", {}},
+        {"a.dds", {"/b/l/a.dds", "/b/l/o/a.dds", "/i/o/a.dds"}},
+    };
+    for (const auto& c : cases) {
+        placeKeys(keys, c.name, {{"/b", "/b/L"}, {"/b", "/b/L/O"}, {"", "/x"}, {"/i", "/i/O"}});
+        EXPECT_EQ(keys, c.keys) << c.name;
+    }
+}
+
 TEST(WorkFolder, PrivateFreshFolderPerRun) {
     QTemporaryDir root;
     const std::string rootPath = root.path().toStdString();
