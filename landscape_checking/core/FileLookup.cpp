@@ -3,6 +3,7 @@
 #include "landscape_checking/core/FolderRead.h"
 
 #include <algorithm>
+#include <cstring>
 #include <dirent.h>
 #include <sys/stat.h>
 #include <utility>
@@ -194,30 +195,40 @@ TFileLookup::Entry TFileLookup::locate(const std::string& path) {
 
 namespace {
 
+// The zero bytes of word get their high bit set, and no other byte does.
+constexpr std::uint64_t zeroBytes(std::uint64_t word) {
+    constexpr std::uint64_t low7 = 0x7f7f7f7f7f7f7f7fULL;
+    return ~(((word & low7) + low7) | word | low7);
+}
+
 // Whether path is as the lookup stores it: "/" separators, none doubled, none at the end.
+// Eight bytes a step, each word beside the one a byte on: most paths are plain, and a search
+// for "//" would stop at every separator.
 bool storedForm(std::string_view path) {
     if (path.size() > 1 && path.back() == '/')
         return false;
-    bool other = false; // one pass, no early exit: paths are short and mostly plain
-    for (size_t i = 0; i < path.size(); ++i)
-        other |= path[i] == '\\' || (path[i] == '/' && i + 1 < path.size() && path[i + 1] == '/');
-    return !other;
+    constexpr std::uint64_t ones = 0x0101010101010101ULL;
+    const char* const p = path.data();
+    const size_t n = path.size();
+    size_t i = 0;
+    for (; i + 9 <= n; i += 8) {
+        std::uint64_t word, next;
+        std::memcpy(&word, p + i, 8);
+        std::memcpy(&next, p + i + 1, 8);
+        const std::uint64_t slash = zeroBytes(word ^ ('/' * ones));
+        const std::uint64_t slashNext = zeroBytes(next ^ ('/' * ones));
+        if (zeroBytes(word ^ ('\\' * ones)) | (slash & slashNext))
+            return false;
+    }
+    for (; i < n; ++i)
+        if (p[i] == '\\' || (p[i] == '/' && i + 1 < n && p[i + 1] == '/'))
+            return false;
+    return true;
 }
 
 } // namespace
 
 TFileLookup::Entry& TFileLookup::entry(std::string_view raw) {
-    for (const Asked& a : last_)
-        if (a.entry && a.path == raw)
-            return *a.entry;
-    Entry& e = find(raw);
-    std::swap(last_[0], last_[1]);
-    last_[0].path.assign(raw);
-    last_[0].entry = &e;
-    return e;
-}
-
-TFileLookup::Entry& TFileLookup::find(std::string_view raw) {
     // Most paths come already in the stored form: found without building one.
     const bool stored = storedForm(raw);
     if (stored) {
