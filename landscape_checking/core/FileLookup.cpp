@@ -10,16 +10,42 @@
 
 namespace checking {
 
+namespace {
+
+constexpr std::uint64_t ones = 0x0101010101010101ULL;
+constexpr std::uint64_t highs = 0x8080808080808080ULL;
+
+// The zero bytes of word get their high bit set, and no other byte does.
+constexpr std::uint64_t zeroBytes(std::uint64_t word) {
+    constexpr std::uint64_t low7 = ~highs;
+    return ~(((word & low7) + low7) | word | low7);
+}
+
+} // namespace
+
 void slashesInto(std::string& out, std::string_view path) {
-    out.resize(path.size());
-    size_t n = 0;
-    for (char c : path) {
-        const char s = c == '\\' ? '/' : c;
-        if (s == '/' && n > 0 && out[n - 1] == '/')
-            continue;
-        out[n++] = s;
+    // Every "\" made "/" a word at a time; doubled separators, which few paths have, are then
+    // collapsed.
+    out.assign(path);
+    char* const p = out.data();
+    const size_t n = out.size();
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p + i, 8);
+        word ^= (zeroBytes(word ^ ('\\' * ones)) >> 7) * ('\\' ^ '/');
+        std::memcpy(p + i, &word, 8);
     }
-    out.resize(n);
+    for (; i < n; ++i)
+        if (p[i] == '\\')
+            p[i] = '/';
+    if (singleSlashes(out))
+        return;
+    size_t kept = 0;
+    for (size_t j = 0; j < n; ++j)
+        if (p[j] != '/' || kept == 0 || p[kept - 1] != '/')
+            p[kept++] = p[j];
+    out.resize(kept);
 }
 
 std::string slashes(std::string_view path) {
@@ -195,21 +221,19 @@ TFileLookup::Entry TFileLookup::locate(const std::string& path) {
 
 namespace {
 
-// The zero bytes of word get their high bit set, and no other byte does.
-constexpr std::uint64_t zeroBytes(std::uint64_t word) {
-    constexpr std::uint64_t low7 = 0x7f7f7f7f7f7f7f7fULL;
-    return ~(((word & low7) + low7) | word | low7);
+// Whether path is as the lookup stores it: "/" separators, none doubled, none at the end.
+bool storedForm(std::string_view path) {
+    return (path.size() <= 1 || path.back() != '/') && singleSlashes(path);
 }
 
-// Whether path is as the lookup stores it: "/" separators, none doubled, none at the end.
-// Eight bytes a step, each word beside the one a byte on: most paths are plain, and a search
-// for "//" would stop at every separator.
-bool storedForm(std::string_view path) {
-    if (path.size() > 1 && path.back() == '/')
-        return false;
-    constexpr std::uint64_t ones = 0x0101010101010101ULL;
+} // namespace
+
+// Eight bytes a step, each word beside the one a byte on: a search for "//" would stop at
+// every separator.
+bool singleSlashes(std::string_view path, bool ascii) {
     const char* const p = path.data();
     const size_t n = path.size();
+    const std::uint64_t beyond = ascii ? highs : 0;
     size_t i = 0;
     for (; i + 9 <= n; i += 8) {
         std::uint64_t word, next;
@@ -217,16 +241,15 @@ bool storedForm(std::string_view path) {
         std::memcpy(&next, p + i + 1, 8);
         const std::uint64_t slash = zeroBytes(word ^ ('/' * ones));
         const std::uint64_t slashNext = zeroBytes(next ^ ('/' * ones));
-        if (zeroBytes(word ^ ('\\' * ones)) | (slash & slashNext))
+        if (zeroBytes(word ^ ('\\' * ones)) | (slash & slashNext) | (word & beyond))
             return false;
     }
     for (; i < n; ++i)
-        if (p[i] == '\\' || (p[i] == '/' && i + 1 < n && p[i + 1] == '/'))
+        if (p[i] == '\\' || (p[i] == '/' && i + 1 < n && p[i + 1] == '/') ||
+            (ascii && static_cast<unsigned char>(p[i]) >= 0x80))
             return false;
     return true;
 }
-
-} // namespace
 
 TFileLookup::Entry& TFileLookup::entry(std::string_view raw) {
     // Most paths come already in the stored form: found without building one.

@@ -149,6 +149,8 @@ bool leavesTree(std::string_view name);
 std::string slashes(std::string_view path);
 // The same into out, whose storage is reused; out must not hold path.
 void slashesInto(std::string& out, std::string_view path);
+// Whether path is already as slashes() leaves it; with ascii, also holds no byte beyond ASCII.
+bool singleSlashes(std::string_view path, bool ascii = false);
 std::string lowerAscii(std::string_view s);
 bool hasExtension(std::string_view path, std::string_view ext);
 

@@ -1,6 +1,10 @@
 #include "landscape_checking/core/PathKey.h"
 
+#include "landscape_checking/core/FileLookup.h"
+
 #include <QString>
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace checking {
@@ -11,7 +15,36 @@ std::string pathKey(std::string_view path) {
     return folded;
 }
 
+namespace {
+
+// The ASCII capitals of word lowered, eight at a time; no byte of word is beyond ASCII.
+constexpr std::uint64_t lowerWord(std::uint64_t word) {
+    constexpr std::uint64_t ones = 0x0101010101010101ULL, highs = 0x8080808080808080ULL;
+    const std::uint64_t fromA = (word + (0x80 - 'A') * ones) & highs;
+    const std::uint64_t pastZ = (word + (0x80 - 'Z' - 1) * ones) & highs;
+    return word | ((fromA & ~pastZ) >> 2);
+}
+
+} // namespace
+
 void pathKeyInto(std::string& folded, std::string_view path) {
+    // Most paths are plain ASCII with single "/" separators: folded a word at a time.
+    if (singleSlashes(path, true)) {
+        const size_t n = path.size() > 1 && path.back() == '/' ? path.size() - 1 : path.size();
+        folded.resize(n);
+        size_t i = 0;
+        for (; i + 8 <= n; i += 8) {
+            std::uint64_t word;
+            std::memcpy(&word, path.data() + i, 8);
+            word = lowerWord(word);
+            std::memcpy(folded.data() + i, &word, 8);
+        }
+        for (; i < n; ++i) {
+            const char c = path[i];
+            folded[i] = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+        }
+        return;
+    }
     folded.resize(path.size());
     size_t n = 0;
     // Plain ASCII folds to lower case letter by letter; only other text needs the full rules.

@@ -44,6 +44,9 @@ struct TreeNode {
 class TTextBlocks {
 public:
     std::string_view add(std::string_view text);
+    // Room for size bytes (size > 0), written there before take(size) keeps them.
+    char* room(std::size_t size);
+    std::string_view take(std::size_t size);
     void clear();
 
 private:
@@ -137,6 +140,7 @@ public:
     void startTree();
 
 private:
+    NodeHandle addNode(int parent, std::string_view caption);
     void zeroTwins();
     void show(Counter c, Tab tab, int value);
     static bool twinned(Counter c) { return static_cast<int>(c) < twinnedCount; }
@@ -145,7 +149,6 @@ private:
     std::vector<std::string> lines_;
     std::deque<TreeNode> nodes_;
     TTextBlocks captions_;
-    std::string caption_; // the caption being filled, its storage reused
     unsigned generation_ = 1;
     Slots slots_;
     std::array<int, counterCount> counters_{};

@@ -1,5 +1,7 @@
 #include "landscape_checking/core/Texts.h"
 
+#include <cstring>
+
 namespace checking {
 
 namespace {
@@ -59,25 +61,49 @@ std::string fill(std::string_view pattern, std::initializer_list<std::string_vie
     return out;
 }
 
-void fillInto(std::string& out, std::string_view pattern,
-              std::initializer_list<std::string_view> args) {
-    size_t size = out.size() + pattern.size();
-    for (std::string_view a : args)
-        size += a.size();
-    out.reserve(size);
-    size_t done = 0; // pattern before done is in out
+namespace {
+
+// Calls piece with each part of the filled text in order: the pattern's text between
+// placeholders, and the argument standing for each.
+template <class Piece>
+void eachPiece(std::string_view pattern, std::initializer_list<std::string_view> args,
+               Piece piece) {
+    size_t done = 0; // pattern before done is taken
     for (size_t i = pattern.find('%'); i != std::string_view::npos && i + 1 < pattern.size();
          i = pattern.find('%', i + 1)) {
         const char d = pattern[i + 1];
         const size_t n = static_cast<size_t>(d - '1');
         if (d < '1' || d > '9' || n >= args.size())
             continue;
-        out.append(pattern.substr(done, i - done));
-        out.append(args.begin()[n]);
+        piece(pattern.substr(done, i - done));
+        piece(args.begin()[n]);
         done = i + 2;
         ++i;
     }
-    out.append(pattern.substr(done));
+    piece(pattern.substr(done));
+}
+
+} // namespace
+
+size_t filledSize(std::string_view pattern, std::initializer_list<std::string_view> args) {
+    size_t size = 0;
+    eachPiece(pattern, args, [&](std::string_view piece) { size += piece.size(); });
+    return size;
+}
+
+void fillTo(char* out, std::string_view pattern, std::initializer_list<std::string_view> args) {
+    eachPiece(pattern, args, [&](std::string_view piece) {
+        if (!piece.empty())
+            std::memcpy(out, piece.data(), piece.size());
+        out += piece.size();
+    });
+}
+
+void fillInto(std::string& out, std::string_view pattern,
+              std::initializer_list<std::string_view> args) {
+    const size_t at = out.size();
+    out.resize(at + filledSize(pattern, args));
+    fillTo(out.data() + at, pattern, args);
 }
 
 std::string text(TextId id, Lang lang, std::initializer_list<std::string_view> args) {

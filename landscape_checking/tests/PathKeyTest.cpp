@@ -1,4 +1,5 @@
 #include "landscape_checking/core/PathKey.h"
+#include "landscape_checking/core/FileLookup.h"
 #include "landscape_checking/core/WorkFolder.h"
 
 #include <gtest/gtest.h>
@@ -20,6 +21,43 @@ TEST(PathKey, OneKeyForEverySpelling) {
     EXPECT_TRUE(samePath("/Base/Écran", "/base/écran/"));
     EXPECT_FALSE(samePath("/base/a", "/base/b"));
     EXPECT_EQ(pathKey("/"), "/");
+}
+
+// Separators and capitals at each place of an eight-byte word and across words.
+TEST(PathKey, KeysAndSlashesAtEveryPlaceOfAWord) {
+    struct Case {
+        const char *path, *slashed, *key;
+    } cases[] = {
+        {"abcdefg\\h", "abcdefg/h", "abcdefg/h"},
+        {"abcdefgh\\", "abcdefgh/", "abcdefgh"},
+        {"abcdefg//h", "abcdefg/h", "abcdefg/h"},
+        {"abcdefg\\/h", "abcdefg/h", "abcdefg/h"},
+        {"ABCDEFGHIJKLMNOP/QRSTUVWXYZ", "ABCDEFGHIJKLMNOP/QRSTUVWXYZ",
+         "abcdefghijklmnop/qrstuvwxyz"},
+        {"/World/@[`{Z/A.C3D", "/World/@[`{Z/A.C3D", "/world/@[`{z/a.c3d"},
+        {"\\\\Server\\Share\\\\X", "/Server/Share/X", "/server/share/x"},
+        {"/Base/Écran/Ä.DDS", "/Base/Écran/Ä.DDS", "/base/écran/ä.dds"},
+        {"ABCDEFGH/", "ABCDEFGH/", "abcdefgh"},
+        {"/", "/", "/"},
+        {"", "", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(slashes(c.path), c.slashed) << c.path;
+        EXPECT_EQ(pathKey(c.path), c.key) << c.path;
+    }
+    // One odd byte at each place of a path running over three words.
+    for (size_t at = 0; at + 1 < 20; ++at) {
+        const std::string plain(20, 'a');
+        auto with = [&](std::string_view odd) {
+            return std::string(plain).replace(at, odd.size(), odd);
+        };
+        EXPECT_TRUE(singleSlashes(with("/"))) << at;
+        EXPECT_FALSE(singleSlashes(with("//"))) << at;
+        EXPECT_FALSE(singleSlashes(with("\\"))) << at;
+        EXPECT_TRUE(singleSlashes(with("\xc3\xa9"))) << at;
+        EXPECT_FALSE(singleSlashes(with("\xc3\xa9"), true)) << at;
+        EXPECT_EQ(slashes(with("//")), std::string(18, 'a').insert(at, "/")) << at;
+    }
 }
 
 TEST(PathKey, JoinLeavesOneSeparator) {
