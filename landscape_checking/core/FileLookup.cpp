@@ -234,17 +234,24 @@ bool singleSlashes(std::string_view path, bool ascii) {
     const char* const p = path.data();
     const size_t n = path.size();
     const std::uint64_t beyond = ascii ? highs : 0;
-    size_t i = 0;
-    for (; i + 9 <= n; i += 8) {
+    const auto plain = [&](size_t at) {
         std::uint64_t word, next;
-        std::memcpy(&word, p + i, 8);
-        std::memcpy(&next, p + i + 1, 8);
+        std::memcpy(&word, p + at, 8);
+        std::memcpy(&next, p + at + 1, 8);
         const std::uint64_t slash = zeroBytes(word ^ ('/' * ones));
         const std::uint64_t slashNext = zeroBytes(next ^ ('/' * ones));
-        if (zeroBytes(word ^ ('\\' * ones)) | (slash & slashNext) | (word & beyond))
-            return false;
+        return (zeroBytes(word ^ ('\\' * ones)) | (slash & slashNext) | (word & beyond)) == 0;
+    };
+    if (n >= 9) {
+        size_t i = 0;
+        for (; i + 9 <= n; i += 8)
+            if (!plain(i))
+                return false;
+        // The rest from the last nine bytes, some taken again; the very last only by itself.
+        const auto last = static_cast<unsigned char>(p[n - 1]);
+        return (i + 1 >= n || plain(n - 9)) && last != '\\' && (!ascii || last < 0x80);
     }
-    for (; i < n; ++i)
+    for (size_t i = 0; i < n; ++i)
         if (p[i] == '\\' || (p[i] == '/' && i + 1 < n && p[i + 1] == '/') ||
             (ascii && static_cast<unsigned char>(p[i]) >= 0x80))
             return false;

@@ -122,11 +122,17 @@ NodeHandle TReport::addChild(NodeHandle parent, TextId id,
                              std::initializer_list<std::string_view> args) {
     if (!alive(parent))
         return {};
-    // Filled straight into the caption blocks: no text is made only to be copied there.
+    // Filled straight into the caption blocks: no text is made only to be copied there. Room
+    // for the pattern and each argument once is nearly always enough.
     const std::string_view pattern = textView(id, lang_);
-    const size_t size = filledSize(pattern, args);
-    if (size > 0)
-        fillTo(captions_.room(size), pattern, args);
+    size_t guess = pattern.size();
+    for (std::string_view a : args)
+        guess += a.size();
+    size_t size = guess > 0 ? fillTo(captions_.room(guess), guess, pattern, args) : 0;
+    if (size == std::string_view::npos) {
+        size = filledSize(pattern, args);
+        fillTo(captions_.room(size), size, pattern, args);
+    }
     return addNode(parent.index, captions_.take(size));
 }
 

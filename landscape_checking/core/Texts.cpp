@@ -91,19 +91,27 @@ size_t filledSize(std::string_view pattern, std::initializer_list<std::string_vi
     return size;
 }
 
-void fillTo(char* out, std::string_view pattern, std::initializer_list<std::string_view> args) {
+size_t fillTo(char* out, size_t size, std::string_view pattern,
+              std::initializer_list<std::string_view> args) {
+    size_t used = 0;
     eachPiece(pattern, args, [&](std::string_view piece) {
+        if (used > size || piece.size() > size - used) {
+            used = size + 1;
+            return;
+        }
         if (!piece.empty())
-            std::memcpy(out, piece.data(), piece.size());
-        out += piece.size();
+            std::memcpy(out + used, piece.data(), piece.size());
+        used += piece.size();
     });
+    return used > size ? std::string_view::npos : used;
 }
 
 void fillInto(std::string& out, std::string_view pattern,
               std::initializer_list<std::string_view> args) {
     const size_t at = out.size();
-    out.resize(at + filledSize(pattern, args));
-    fillTo(out.data() + at, pattern, args);
+    const size_t size = filledSize(pattern, args);
+    out.resize(at + size);
+    fillTo(out.data() + at, size, pattern, args);
 }
 
 std::string text(TextId id, Lang lang, std::initializer_list<std::string_view> args) {
