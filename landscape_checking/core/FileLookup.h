@@ -15,9 +15,11 @@ namespace checking {
 // Hashes text however it is held, so maps keyed by strings are searched without making one.
 // Inline, one multiply per eight bytes: the keys are paths and references asked about tens of
 // thousands of times a check, and the library's hash costs a call and three multiplies a step.
+// Not noexcept on purpose: the maps then keep each key's hash beside it, and a search walks a
+// bucket comparing hashes rather than hashing and comparing long keys again.
 struct TTextHash {
     using is_transparent = void;
-    size_t operator()(std::string_view s) const noexcept {
+    size_t operator()(std::string_view s) const {
         constexpr std::uint64_t k = 0x9e3779b97f4a7c15ULL;
         std::uint64_t h = s.size() * k;
         const auto step = [&](std::uint64_t word) {

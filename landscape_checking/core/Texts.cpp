@@ -108,10 +108,12 @@ size_t fillTo(char* out, size_t size, std::string_view pattern,
 
 void fillInto(std::string& out, std::string_view pattern,
               std::initializer_list<std::string_view> args) {
-    const size_t at = out.size();
-    const size_t size = filledSize(pattern, args);
-    out.resize(at + size);
-    fillTo(out.data() + at, size, pattern, args);
+    // Appended piece by piece: a measuring pass first costs more than the appends save.
+    size_t size = out.size() + pattern.size();
+    for (std::string_view a : args)
+        size += a.size();
+    out.reserve(size);
+    eachPiece(pattern, args, [&](std::string_view piece) { out.append(piece); });
 }
 
 std::string text(TextId id, Lang lang, std::initializer_list<std::string_view> args) {
