@@ -144,11 +144,6 @@ NodeHandle TReport::addNode(int parent, std::string_view caption) {
     return {index, generation_};
 }
 
-bool TReport::alive(NodeHandle node) const {
-    return node.generation == generation_ && node.index >= 0 &&
-           node.index < static_cast<int>(nodes_.size());
-}
-
 void TReport::setImage(NodeHandle node, int image) {
     if (!alive(node))
         return;

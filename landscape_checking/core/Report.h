@@ -105,7 +105,11 @@ public:
     // A child whose caption is the text id in the report's language, filled with args.
     NodeHandle addChild(NodeHandle parent, TextId id,
                         std::initializer_list<std::string_view> args = {});
-    bool alive(NodeHandle node) const;
+    // Inline: asked before every change to a node, tens of thousands of times a check.
+    bool alive(NodeHandle node) const {
+        return node.generation == generation_ && node.index >= 0 &&
+               node.index < static_cast<int>(nodes_.size());
+    }
     void setImage(NodeHandle node, int image);
     void hide(NodeHandle node);
     void clearTree();
