@@ -3,22 +3,49 @@
 #include "landscape_checking/core/FolderRead.h"
 
 #include <algorithm>
+#include <cstring>
 #include <dirent.h>
 #include <sys/stat.h>
 #include <utility>
 
 namespace checking {
 
+namespace {
+
+constexpr std::uint64_t ones = 0x0101010101010101ULL;
+constexpr std::uint64_t highs = 0x8080808080808080ULL;
+
+// The zero bytes of word get their high bit set, and no other byte does.
+constexpr std::uint64_t zeroBytes(std::uint64_t word) {
+    constexpr std::uint64_t low7 = ~highs;
+    return ~(((word & low7) + low7) | word | low7);
+}
+
+} // namespace
+
 void slashesInto(std::string& out, std::string_view path) {
-    out.resize(path.size());
-    size_t n = 0;
-    for (char c : path) {
-        const char s = c == '\\' ? '/' : c;
-        if (s == '/' && n > 0 && out[n - 1] == '/')
-            continue;
-        out[n++] = s;
+    // Every "\" made "/" a word at a time; doubled separators, which few paths have, are then
+    // collapsed.
+    out.assign(path);
+    char* const p = out.data();
+    const size_t n = out.size();
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p + i, 8);
+        word ^= (zeroBytes(word ^ ('\\' * ones)) >> 7) * ('\\' ^ '/');
+        std::memcpy(p + i, &word, 8);
     }
-    out.resize(n);
+    for (; i < n; ++i)
+        if (p[i] == '\\')
+            p[i] = '/';
+    if (singleSlashes(out))
+        return;
+    size_t kept = 0;
+    for (size_t j = 0; j < n; ++j)
+        if (p[j] != '/' || kept == 0 || p[kept - 1] != '/')
+            p[kept++] = p[j];
+    out.resize(kept);
 }
 
 std::string slashes(std::string_view path) {
@@ -92,6 +119,15 @@ const TFileLookup::Listing& TFileLookup::listing(const std::string& folder) {
     return folders_.emplace(folder, std::move(list)).first->second;
 }
 
+const TFileLookup::Name* TFileLookup::named(const Listing& list, std::string_view name) {
+    folded_.assign(name);
+    for (char& c : folded_)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    const auto hit = list.names.find(folded_);
+    return hit == list.names.end() ? nullptr : &hit->second;
+}
+
 std::optional<std::string> TFileLookup::walk(const std::string& path) {
     struct stat info {};
     std::string current = path.front() == '/' ? "/" : "";
@@ -111,11 +147,10 @@ std::optional<std::string> TFileLookup::walk(const std::string& path) {
         };
         std::string next = join(part);
         if (stat(next.c_str(), &info) != 0) {
-            const auto& names = listing(current).names;
-            auto hit = names.find(lowerAscii(part));
-            if (hit == names.end())
+            const Name* hit = named(listing(current), part);
+            if (!hit)
                 return std::nullopt;
-            next = join(hit->second.spelling);
+            next = join(hit->spelling);
         }
         current = std::move(next);
     }
@@ -160,10 +195,10 @@ TFileLookup::Entry TFileLookup::locate(const std::string& path) {
     const Listing& list = listing(folder);
     if (!list.readable)
         return byStat(child(leaf)); // searchable but not listable: only exact names are seen
-    const auto hit = list.names.find(lowerAscii(leaf));
-    if (hit == list.names.end())
+    const Name* const hit = named(list, leaf);
+    if (!hit)
         return {};
-    const Name& name = hit->second;
+    const Name& name = *hit;
     if (name.spelling != leaf && name.others)
         return byStat(child(leaf)); // another spelling may be the exact one
     Entry e;
@@ -184,11 +219,48 @@ TFileLookup::Entry TFileLookup::locate(const std::string& path) {
     return e;
 }
 
+namespace {
+
+// Whether path is as the lookup stores it: "/" separators, none doubled, none at the end.
+bool storedForm(std::string_view path) {
+    return (path.size() <= 1 || path.back() != '/') && singleSlashes(path);
+}
+
+} // namespace
+
+// Eight bytes a step, each word beside the one a byte on: a search for "//" would stop at
+// every separator.
+bool singleSlashes(std::string_view path, bool ascii) {
+    const char* const p = path.data();
+    const size_t n = path.size();
+    const std::uint64_t beyond = ascii ? highs : 0;
+    const auto plain = [&](size_t at) {
+        std::uint64_t word, next;
+        std::memcpy(&word, p + at, 8);
+        std::memcpy(&next, p + at + 1, 8);
+        const std::uint64_t slash = zeroBytes(word ^ ('/' * ones));
+        const std::uint64_t slashNext = zeroBytes(next ^ ('/' * ones));
+        return (zeroBytes(word ^ ('\\' * ones)) | (slash & slashNext) | (word & beyond)) == 0;
+    };
+    if (n >= 9) {
+        size_t i = 0;
+        for (; i + 9 <= n; i += 8)
+            if (!plain(i))
+                return false;
+        // The rest from the last nine bytes, some taken again; the very last only by itself.
+        const auto last = static_cast<unsigned char>(p[n - 1]);
+        return (i + 1 >= n || plain(n - 9)) && last != '\\' && (!ascii || last < 0x80);
+    }
+    for (size_t i = 0; i < n; ++i)
+        if (p[i] == '\\' || (p[i] == '/' && i + 1 < n && p[i + 1] == '/') ||
+            (ascii && static_cast<unsigned char>(p[i]) >= 0x80))
+            return false;
+    return true;
+}
+
 TFileLookup::Entry& TFileLookup::entry(std::string_view raw) {
     // Most paths come already in the stored form: found without building one.
-    const bool stored = (raw.size() <= 1 || raw.back() != '/') &&
-                        raw.find('\\') == std::string_view::npos &&
-                        raw.find("//") == std::string_view::npos;
+    const bool stored = storedForm(raw);
     if (stored) {
         auto found = known_.find(raw);
         if (found != known_.end())
@@ -240,16 +312,16 @@ std::int64_t TFileLookup::sizeIn(std::string_view folder, std::string_view name)
     if (path.back() != '/')
         path += '/';
     const Listing& list = listing(*parent.real);
-    const auto hit = list.readable ? list.names.find(lowerAscii(name)) : list.names.end();
-    if (list.readable && hit == list.names.end())
+    const Name* const hit = list.readable ? named(list, name) : nullptr;
+    if (list.readable && !hit)
         return -1;
     // Not listable, or another spelling may be the exact one: ask for the name as given.
-    if (!list.readable || (hit->second.spelling != name && hit->second.others)) {
+    if (!list.readable || (hit->spelling != name && hit->others)) {
         const std::int64_t exact = regularSize(path + std::string(name));
         if (exact >= 0 || !list.readable)
             return exact;
     }
-    return regularSize(path + hit->second.spelling);
+    return regularSize(path + hit->spelling);
 }
 
 bool TFileLookup::unreadableDir(std::string_view path) {

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <string>
@@ -12,9 +13,38 @@
 namespace checking {
 
 // Hashes text however it is held, so maps keyed by strings are searched without making one.
+// Inline, one multiply per eight bytes: the keys are paths and references asked about tens of
+// thousands of times a check, and the library's hash costs a call and three multiplies a step.
+// Not noexcept on purpose: the maps then keep each key's hash beside it, and a search walks a
+// bucket comparing hashes rather than hashing and comparing long keys again.
 struct TTextHash {
     using is_transparent = void;
-    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    size_t operator()(std::string_view s) const {
+        constexpr std::uint64_t k = 0x9e3779b97f4a7c15ULL;
+        std::uint64_t h = s.size() * k;
+        const auto step = [&](std::uint64_t word) {
+            h = (h ^ word) * k;
+            h ^= h >> 32;
+        };
+        size_t i = 0;
+        for (; i + 8 <= s.size(); i += 8) {
+            std::uint64_t word;
+            std::memcpy(&word, s.data() + i, 8);
+            step(word);
+        }
+        if (i < s.size()) {
+            std::uint64_t word = 0;
+            if (s.size() >= 8) // the last eight bytes, overlapping those already taken
+                std::memcpy(&word, s.data() + s.size() - 8, 8);
+            else
+                for (size_t j = 0; j < s.size(); ++j)
+                    word |= std::uint64_t(static_cast<unsigned char>(s[j])) << (8 * j);
+            step(word);
+        }
+        h ^= h >> 29;
+        h *= 0xbf58476d1ce4e5b9ULL;
+        return static_cast<size_t>(h ^ (h >> 32));
+    }
 };
 
 // Resolves names the way the simulator's file system sees them: either separator, letter case
@@ -79,21 +109,19 @@ private:
     };
     struct Listing {
         bool readable = false;
-        std::unordered_map<std::string, Name> names;
+        std::unordered_map<std::string, Name, TTextHash, std::equal_to<>> names;
     };
+    // The name of list whose folded form is name's, or null.
+    const Name* named(const Listing& list, std::string_view name);
     Entry& entry(std::string_view path);
     Entry locate(const std::string& path);
     Entry byStat(const std::string& path);
     std::optional<std::string> walk(const std::string& path);
     const Listing& listing(const std::string& folder);
-    std::unordered_map<std::string, Listing> folders_;
-    // Looks a path up without making a string of it.
-    struct Hash {
-        using is_transparent = void;
-        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-    };
+    std::unordered_map<std::string, Listing, TTextHash, std::equal_to<>> folders_;
     // What each path asked for resolved to; a check asks about the same few files many times.
-    std::unordered_map<std::string, Entry, Hash, std::equal_to<>> known_;
+    std::unordered_map<std::string, Entry, TTextHash, std::equal_to<>> known_;
+    std::string folded_; // a name being looked up in a listing, its storage reused
     std::unordered_map<std::string, Memo> memos_;
     struct Recent {
         std::string key;
@@ -123,6 +151,8 @@ bool leavesTree(std::string_view name);
 std::string slashes(std::string_view path);
 // The same into out, whose storage is reused; out must not hold path.
 void slashesInto(std::string& out, std::string_view path);
+// Whether path is already as slashes() leaves it; with ascii, also holds no byte beyond ASCII.
+bool singleSlashes(std::string_view path, bool ascii = false);
 std::string lowerAscii(std::string_view s);
 bool hasExtension(std::string_view path, std::string_view ext);
 

@@ -46,6 +46,27 @@ bool lessNoCase(const std::string& a, const std::string& b) {
     return c != 0 ? c < 0 : a < b;
 }
 
+// The indexes of entries in the order lessNoCase gives their names. A plain ASCII name is
+// folded once, not at every comparison: a large folder's sort compares each name many times.
+void sortNoCase(std::vector<std::uint32_t>& order, const std::vector<TFolderRead::Entry>& entries) {
+    std::vector<std::string> folded(entries.size());
+    std::vector<bool> ascii(entries.size());
+    for (size_t i = 0; i < entries.size(); ++i) {
+        ascii[i] = isAscii(entries[i].name);
+        if (ascii[i]) {
+            folded[i] = entries[i].name;
+            for (char& c : folded[i])
+                c = foldAscii(c);
+        }
+    }
+    std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+        if (!ascii[a] || !ascii[b])
+            return lessNoCase(entries[a].name, entries[b].name);
+        const int c = folded[a].compare(folded[b]);
+        return c != 0 ? c < 0 : entries[a].name < entries[b].name;
+    });
+}
+
 // The extension as a path gives it: from the last "." of the name, none for a name whose only
 // "." leads it, nor for "." and "..".
 std::string_view extensionOf(std::string_view name) {
@@ -89,10 +110,7 @@ void collect(const std::string& folder, std::initializer_list<std::string_view> 
     if (read.searchOrder.size() != read.entries.size()) {
         read.searchOrder.resize(read.entries.size());
         std::iota(read.searchOrder.begin(), read.searchOrder.end(), 0u);
-        std::sort(read.searchOrder.begin(), read.searchOrder.end(),
-                  [&](std::uint32_t a, std::uint32_t b) {
-                      return lessNoCase(read.entries[a].name, read.entries[b].name);
-                  });
+        sortNoCase(read.searchOrder, read.entries);
     }
     // Names point into the folder's read, taken in their sorted order.
     std::vector<const std::string*> files, folders;

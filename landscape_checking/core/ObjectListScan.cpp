@@ -50,11 +50,7 @@ public:
     TNameCounts names;
 
 private:
-    struct Hash {
-        using is_transparent = void;
-        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-    };
-    std::unordered_map<std::string, size_t, Hash, std::equal_to<>> rows_;
+    std::unordered_map<std::string, size_t, TTextHash, std::equal_to<>> rows_;
 };
 
 // The names of the placement list, through its working copy the first time the run asks; a

@@ -1,6 +1,10 @@
 #include "landscape_checking/core/PathKey.h"
 
+#include "landscape_checking/core/FileLookup.h"
+
 #include <QString>
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace checking {
@@ -11,7 +15,36 @@ std::string pathKey(std::string_view path) {
     return folded;
 }
 
+namespace {
+
+// The ASCII capitals of word lowered, eight at a time; no byte of word is beyond ASCII.
+constexpr std::uint64_t lowerWord(std::uint64_t word) {
+    constexpr std::uint64_t ones = 0x0101010101010101ULL, highs = 0x8080808080808080ULL;
+    const std::uint64_t fromA = (word + (0x80 - 'A') * ones) & highs;
+    const std::uint64_t pastZ = (word + (0x80 - 'Z' - 1) * ones) & highs;
+    return word | ((fromA & ~pastZ) >> 2);
+}
+
+} // namespace
+
 void pathKeyInto(std::string& folded, std::string_view path) {
+    // Most paths are plain ASCII with single "/" separators: folded a word at a time.
+    if (singleSlashes(path, true)) {
+        const size_t n = path.size() > 1 && path.back() == '/' ? path.size() - 1 : path.size();
+        folded.resize(n);
+        size_t i = 0;
+        for (; i + 8 <= n; i += 8) {
+            std::uint64_t word;
+            std::memcpy(&word, path.data() + i, 8);
+            word = lowerWord(word);
+            std::memcpy(folded.data() + i, &word, 8);
+        }
+        for (; i < n; ++i) {
+            const char c = path[i];
+            folded[i] = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+        }
+        return;
+    }
     folded.resize(path.size());
     size_t n = 0;
     // Plain ASCII folds to lower case letter by letter; only other text needs the full rules.
@@ -139,11 +172,17 @@ bool joinWithinInto(std::string& out, std::string_view root, std::string_view fo
 
 void placeKeys(std::vector<std::string>& keys, std::string_view name,
                std::initializer_list<TPlace> places) {
-    keys.clear();
+    // The keys' storage is kept from call to call: a scan asks for them once per mesh.
+    size_t n = 0;
     std::string path;
-    for (const TPlace& place : places)
-        if (!place.root.empty() && joinWithinInto(path, place.root, place.folder, name))
-            keys.push_back(pathKey(path));
+    for (const TPlace& place : places) {
+        if (place.root.empty() || !joinWithinInto(path, place.root, place.folder, name))
+            continue;
+        if (n == keys.size())
+            keys.emplace_back();
+        pathKeyInto(keys[n++], path);
+    }
+    keys.resize(n);
 }
 
 std::optional<std::string> joinWithin(std::string_view root, std::string_view folder,

@@ -81,16 +81,26 @@ bool TReport::save(const std::string& path, std::string* error) const {
 std::string_view TTextBlocks::add(std::string_view text) {
     if (text.empty())
         return {};
-    if (text.size() > room_) {
-        room_ = std::max(blockSize, text.size());
+    std::memcpy(room(text.size()), text.data(), text.size());
+    return take(text.size());
+}
+
+char* TTextBlocks::room(std::size_t size) {
+    if (size > room_) {
+        room_ = std::max(blockSize, size);
         blocks_.push_back(std::make_unique_for_overwrite<char[]>(room_));
         used_ = 0;
     }
-    char* const at = blocks_.back().get() + used_;
-    std::memcpy(at, text.data(), text.size());
-    used_ += text.size();
-    room_ -= text.size();
-    return {at, text.size()};
+    return blocks_.back().get() + used_;
+}
+
+std::string_view TTextBlocks::take(std::size_t size) {
+    if (size == 0)
+        return {};
+    const char* const at = blocks_.back().get() + used_;
+    used_ += size;
+    room_ -= size;
+    return {at, size};
 }
 
 void TTextBlocks::clear() {
@@ -99,35 +109,39 @@ void TTextBlocks::clear() {
 }
 
 NodeHandle TReport::addRoot(std::string_view caption) {
-    nodes_.push_back({-1, captions_.add(caption), 0, false});
-    const int index = static_cast<int>(nodes_.size()) - 1;
-    if (view_)
-        view_->nodeAdded(index, -1, nodes_.back().caption);
-    return {index, generation_};
+    return addNode(-1, captions_.add(caption));
 }
 
 NodeHandle TReport::addChild(NodeHandle parent, std::string_view caption) {
     if (!alive(parent))
         return {};
-    nodes_.push_back({parent.index, captions_.add(caption), 0, false});
-    const int index = static_cast<int>(nodes_.size()) - 1;
-    if (view_)
-        view_->nodeAdded(index, parent.index, nodes_.back().caption);
-    return {index, generation_};
+    return addNode(parent.index, captions_.add(caption));
 }
 
 NodeHandle TReport::addChild(NodeHandle parent, TextId id,
                              std::initializer_list<std::string_view> args) {
     if (!alive(parent))
         return {};
-    caption_.clear();
-    fillInto(caption_, textView(id, lang_), args);
-    return addChild(parent, std::string_view(caption_));
+    // Filled straight into the caption blocks: no text is made only to be copied there. Room
+    // for the pattern and each argument once is nearly always enough.
+    const std::string_view pattern = textView(id, lang_);
+    size_t guess = pattern.size();
+    for (std::string_view a : args)
+        guess += a.size();
+    size_t size = guess > 0 ? fillTo(captions_.room(guess), guess, pattern, args) : 0;
+    if (size == std::string_view::npos) {
+        size = filledSize(pattern, args);
+        fillTo(captions_.room(size), size, pattern, args);
+    }
+    return addNode(parent.index, captions_.take(size));
 }
 
-bool TReport::alive(NodeHandle node) const {
-    return node.generation == generation_ && node.index >= 0 &&
-           node.index < static_cast<int>(nodes_.size());
+NodeHandle TReport::addNode(int parent, std::string_view caption) {
+    nodes_.push_back({parent, caption, 0, false});
+    const int index = static_cast<int>(nodes_.size()) - 1;
+    if (view_)
+        view_->nodeAdded(index, parent, nodes_.back().caption);
+    return {index, generation_};
 }
 
 void TReport::setImage(NodeHandle node, int image) {

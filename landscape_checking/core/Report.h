@@ -44,6 +44,9 @@ struct TreeNode {
 class TTextBlocks {
 public:
     std::string_view add(std::string_view text);
+    // Room for size bytes (size > 0), written there before take(size) keeps them.
+    char* room(std::size_t size);
+    std::string_view take(std::size_t size);
     void clear();
 
 private:
@@ -102,7 +105,11 @@ public:
     // A child whose caption is the text id in the report's language, filled with args.
     NodeHandle addChild(NodeHandle parent, TextId id,
                         std::initializer_list<std::string_view> args = {});
-    bool alive(NodeHandle node) const;
+    // Inline: asked before every change to a node, tens of thousands of times a check.
+    bool alive(NodeHandle node) const {
+        return node.generation == generation_ && node.index >= 0 &&
+               node.index < static_cast<int>(nodes_.size());
+    }
     void setImage(NodeHandle node, int image);
     void hide(NodeHandle node);
     void clearTree();
@@ -137,6 +144,7 @@ public:
     void startTree();
 
 private:
+    NodeHandle addNode(int parent, std::string_view caption);
     void zeroTwins();
     void show(Counter c, Tab tab, int value);
     static bool twinned(Counter c) { return static_cast<int>(c) < twinnedCount; }
@@ -145,7 +153,6 @@ private:
     std::vector<std::string> lines_;
     std::deque<TreeNode> nodes_;
     TTextBlocks captions_;
-    std::string caption_; // the caption being filled, its storage reused
     unsigned generation_ = 1;
     Slots slots_;
     std::array<int, counterCount> counters_{};

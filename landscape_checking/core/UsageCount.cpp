@@ -7,18 +7,6 @@
 
 namespace checking {
 
-namespace {
-
-bool containsFolded(const std::string& path, const std::string& part) {
-    return pathKey(path).find(pathKey(part)) != std::string::npos;
-}
-
-bool isDrevesa(const TCheckContext& ctx, const std::string& scene, const std::string& path) {
-    return samePath(path, joinPath(ctx.landscape(scene), "World/Textures/drevesa.dds"));
-}
-
-} // namespace
-
 void UsageCount(TCheckContext& ctx, const std::string& scene) {
     TReport& r = ctx.report;
     const int detail = ctx.options.detail;
@@ -50,18 +38,23 @@ void UsageCount(TCheckContext& ctx, const std::string& scene) {
     r.write(TextId::TexturesInWorld, {std::to_string(world.size())});
     r.write(TextId::TexturesInAutogen, {std::to_string(autogen.size())});
 
-    const std::string inAirports = joinPath(L, "Airports");
-    const std::string inWorld = joinPath(L, "World");
-    const std::string inAutogen = joinPath(L, "Autogen");
+    // Folded once: every texture found is tested against them.
+    const std::string inAirports = pathKey(joinPath(L, "Airports"));
+    const std::string inWorld = pathKey(joinPath(L, "World"));
+    const std::string inAutogen = pathKey(joinPath(L, "Autogen"));
+    std::string key;
     auto addGroup = [&](const std::vector<std::string>& group, int kind) {
         for (const auto& path : group) {
             TFichier entry{path};
-            const bool inLandscape =
-                containsFolded(path, inAirports) || containsFolded(path, inWorld);
+            pathKeyInto(key, path);
+            const auto holds = [&](const std::string& part) {
+                return key.find(part) != std::string::npos;
+            };
+            const bool inLandscape = holds(inAirports) || holds(inWorld);
             if (kind < 2)
                 entry.valid = inLandscape;
             else
-                entry.valid = (inLandscape || containsFolded(path, inAutogen)) &&
+                entry.valid = (inLandscape || holds(inAutogen)) &&
                               !LooksLikeTileName(ExtractNameAfterSlash(path));
             if (detail > 2)
                 r.write(path + r.tr(!entry.valid ? TextId::Invalid
@@ -88,6 +81,12 @@ void UsageCount(TCheckContext& ctx, const std::string& scene) {
     auto entryLine = [&](size_t e, const TFichier& f) {
         return r.tr(TextId::OccurrenceEntry, {std::to_string(e), f.path, std::to_string(f.count)});
     };
+    // The forest texture is used by the simulator itself.
+    const std::string drevesa = pathKey(joinPath(L, "World/Textures/drevesa.dds"));
+    const auto isDrevesa = [&](const std::string& path) {
+        pathKeyInto(key, path);
+        return key == drevesa;
+    };
     int usedTex = 0, unusedTex = 0;
     if (detail >= 2)
         r.write(TextId::TexturesList);
@@ -97,8 +96,7 @@ void UsageCount(TCheckContext& ctx, const std::string& scene) {
             r.write(entryLine(e, f));
         if (f.count > 0) {
             ++usedTex;
-        } else if (isDrevesa(ctx, scene, f.path)) {
-            // The forest texture is used by the simulator itself.
+        } else if (isDrevesa(f.path)) {
             f.count = 1;
             ++usedTex;
             if (detail > 2)
@@ -143,16 +141,18 @@ void UsageCount(TCheckContext& ctx, const std::string& scene) {
         slot.mesh = r.addChild(slot.file, caption);
         r.setImage(slot.mesh, image);
     };
+    auto usedLeaf = [&](const TFichier& f) {
+        slot.mesh = r.addChild(slot.file, TextId::UsedNode, {f.path, std::to_string(f.count)});
+        r.setImage(slot.mesh, NodeImage::Used);
+    };
     branch(TextId::ObjectsUsed, usedObj, NodeImage::Used);
     for (size_t e = 0; e < n; ++e)
         if (objects[e].count > 0)
-            leaf(r.tr(TextId::UsedNode, {objects[e].path, std::to_string(objects[e].count)}),
-                 NodeImage::Used);
+            usedLeaf(objects[e]);
     branch(TextId::TexturesUsed, usedTex, NodeImage::Used);
     for (size_t e = 0; e < t; ++e)
         if (textures[e].count > 0)
-            leaf(r.tr(TextId::UsedNode, {textures[e].path, std::to_string(textures[e].count)}),
-                 NodeImage::Used);
+            usedLeaf(textures[e]);
     branch(TextId::ObjectsUnused, unusedObj, NodeImage::Unused);
     for (size_t e = 0; e < n; ++e)
         if (objects[e].count == 0)

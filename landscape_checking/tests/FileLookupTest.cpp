@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <set>
 #include <sys/stat.h>
 
 #include "CheckFixture.h"
@@ -63,6 +64,14 @@ TEST(FileLookup, ResolvesAsTheSimulatorSeesNames) {
             EXPECT_EQ(lookup.size(c.asked), c.size) << c.asked;
         }
     }
+    // One lookup asked about all of them in turn, each spelling after another's answer.
+    TFileLookup shared;
+    for (int pass = 0; pass < 2; ++pass)
+        for (const auto& c : cases) {
+            EXPECT_EQ(shared.resolve(c.asked), c.real) << c.asked;
+            EXPECT_EQ(shared.isFile(c.asked), c.file) << c.asked;
+            EXPECT_EQ(shared.size(c.asked), c.size) << c.asked;
+        }
     TFileLookup lookup;
     EXPECT_FALSE(lookup.isFile(R + "/World/dangling.c3d"));
     EXPECT_EQ(lookup.size(R + "/World/dangling.c3d"), -1);
@@ -98,6 +107,24 @@ TEST(FileLookup, ListingStopsAtALinkBackUp) {
     // Started below the link's target, the target is entered once through the link.
     EXPECT_EQ(listFiles(R + "/A/B", {".c3d"}, true),
               (std::vector<std::string>{R + "/A/B/b.c3d", R + "/A/B/up/a.c3d"}));
+}
+
+// Keys that differ in any one byte, the last few of a word included, hash apart; text held
+// any way hashes alike.
+TEST(FileLookup, TextHashTellsNearKeysApart) {
+    const TTextHash hash;
+    std::set<std::string> keys{""};
+    for (const std::string base : {"", "a", "tex.dds", "textures", "World/Objects/Hangar_03.c3d"})
+        for (size_t at = 0; at <= base.size(); ++at)
+            for (const char c : {'\0', 'x', 'X', '\xe9'})
+                keys.insert(std::string(base).insert(at, 1, c));
+    std::set<size_t> seen;
+    for (const std::string& key : keys) {
+        seen.insert(hash(key));
+        EXPECT_EQ(hash(key), hash(std::string_view(key))) << key;
+    }
+    EXPECT_EQ(seen.size(), keys.size());
+    EXPECT_EQ(hash("places"), hash(std::string("places")));
 }
 
 TEST(FileLookup, KeepsAnswersUntilForgotten) {

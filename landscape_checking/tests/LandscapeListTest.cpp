@@ -155,6 +155,20 @@ TEST(FileSearch, EachExtensionAsItsOwnSearch) {
     EXPECT_EQ(findFilesEach(t.path("L"), {".dds"}, true)[0].size(), 4u);
 }
 
+// Names order with letter case folded, signs by their code, shorter first, and names the same
+// but for case by their bytes.
+TEST(FileSearch, AsciiNamesOrderWithCaseFolded) {
+    Tree t;
+    const std::vector<std::string> ordered{"[x.c3d", "_z.c3d", "A.c3d", "a.c3d",
+                                           "a_.c3d", "ab.c3d", "B.c3d", "b.c3d"};
+    for (auto it = ordered.rbegin(); it != ordered.rend(); ++it)
+        t.file("L/" + *it);
+    std::vector<std::string> expected;
+    for (const auto& name : ordered)
+        expected.push_back(t.path("L/" + name));
+    EXPECT_EQ(findFiles(t.path("L"), {".c3d"}, false), expected);
+}
+
 // Links to files count as the files; names beyond ASCII order and match as Qt folds their case
 // (UTF-16 code units, not UTF-8 bytes: U+1D400 comes before U+FF22 there, after it here).
 TEST(FileSearch, LinksToFilesAndNamesBeyondAscii) {

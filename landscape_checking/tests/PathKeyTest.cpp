@@ -1,4 +1,5 @@
 #include "landscape_checking/core/PathKey.h"
+#include "landscape_checking/core/FileLookup.h"
 #include "landscape_checking/core/WorkFolder.h"
 
 #include <gtest/gtest.h>
@@ -20,6 +21,43 @@ TEST(PathKey, OneKeyForEverySpelling) {
     EXPECT_TRUE(samePath("/Base/Écran", "/base/écran/"));
     EXPECT_FALSE(samePath("/base/a", "/base/b"));
     EXPECT_EQ(pathKey("/"), "/");
+}
+
+// Separators and capitals at each place of an eight-byte word and across words.
+TEST(PathKey, KeysAndSlashesAtEveryPlaceOfAWord) {
+    struct Case {
+        const char *path, *slashed, *key;
+    } cases[] = {
+        {"abcdefg\\h", "abcdefg/h", "abcdefg/h"},
+        {"abcdefgh\\", "abcdefgh/", "abcdefgh"},
+        {"abcdefg//h", "abcdefg/h", "abcdefg/h"},
+        {"abcdefg\\/h", "abcdefg/h", "abcdefg/h"},
+        {"ABCDEFGHIJKLMNOP/QRSTUVWXYZ", "ABCDEFGHIJKLMNOP/QRSTUVWXYZ",
+         "abcdefghijklmnop/qrstuvwxyz"},
+        {"/World/@[`{Z/A.C3D", "/World/@[`{Z/A.C3D", "/world/@[`{z/a.c3d"},
+        {"\\\\Server\\Share\\\\X", "/Server/Share/X", "/server/share/x"},
+        {"/Base/Écran/Ä.DDS", "/Base/Écran/Ä.DDS", "/base/écran/ä.dds"},
+        {"ABCDEFGH/", "ABCDEFGH/", "abcdefgh"},
+        {"/", "/", "/"},
+        {"", "", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(slashes(c.path), c.slashed) << c.path;
+        EXPECT_EQ(pathKey(c.path), c.key) << c.path;
+    }
+    // One odd byte at each place of a path running over three words.
+    for (size_t at = 0; at + 1 < 20; ++at) {
+        const std::string plain(20, 'a');
+        auto with = [&](std::string_view odd) {
+            return std::string(plain).replace(at, odd.size(), odd);
+        };
+        EXPECT_TRUE(singleSlashes(with("/"))) << at;
+        EXPECT_FALSE(singleSlashes(with("//"))) << at;
+        EXPECT_FALSE(singleSlashes(with("\\"))) << at;
+        EXPECT_TRUE(singleSlashes(with("\xc3\xa9"))) << at;
+        EXPECT_FALSE(singleSlashes(with("\xc3\xa9"), true)) << at;
+        EXPECT_EQ(slashes(with("//")), std::string(18, 'a').insert(at, "/")) << at;
+    }
 }
 
 TEST(PathKey, JoinLeavesOneSeparator) {
@@ -57,6 +95,26 @@ TEST(PathKey, JoinWithinResolvesDotsAndStaysBelowTheRoot) {
         if (joined) {
             EXPECT_EQ(*joined, c.joined) << c.folder << " + " << c.name;
         }
+    }
+}
+
+// The keys of a reference in each place, one vector asked again and again: what an earlier
+// call left in it never shows through.
+TEST(PathKey, PlaceKeysInOrderSkippingPlacesItClimbsOutOf) {
+    std::vector<std::string> keys{"left over"};
+    struct Case {
+        const char* name;
+        std::vector<std::string> keys;
+    } cases[] = {
+        {"Tex\\A.DDS", {"/b/l/tex/a.dds", "/b/l/o/tex/a.dds", "/i/o/tex/a.dds"}},
+        {"..\\A.dds", {"/b/a.dds", "/b/l/a.dds", "/i/a.dds"}},
+        {"..\\..\\A.dds", {"/b/a.dds"}},
+        {"C:\\A.dds", {}},
+        {"a.dds", {"/b/l/a.dds", "/b/l/o/a.dds", "/i/o/a.dds"}},
+    };
+    for (const auto& c : cases) {
+        placeKeys(keys, c.name, {{"/b", "/b/L"}, {"/b", "/b/L/O"}, {"", "/x"}, {"/i", "/i/O"}});
+        EXPECT_EQ(keys, c.keys) << c.name;
     }
 }
 
