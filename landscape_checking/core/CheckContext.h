@@ -144,11 +144,7 @@ struct TScenePlaces {
     std::string installTextures;        // where an untextured object's own texture lies
     std::string ownFolder;              // "Landscapes/" + scene, folded
     std::string keptPlaces, basePlaces; // keys of the usage scope's texture lookups
-    struct Hash {
-        using is_transparent = void;
-        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-    };
-    using Paths = std::unordered_map<std::string, std::string, Hash, std::equal_to<>>;
+    using Paths = std::unordered_map<std::string, std::string, TTextHash, std::equal_to<>>;
     struct ModelFolder {
         std::string key; // of the texture lookups of its models
         // Where a reference lies in the model's folder, the airports and the objects, in that
@@ -157,7 +153,7 @@ struct TScenePlaces {
         std::array<Paths, 3> placed;
     };
     // By folder.
-    std::unordered_map<std::string, ModelFolder, Hash, std::equal_to<>> modelFolders;
+    std::unordered_map<std::string, ModelFolder, TTextHash, std::equal_to<>> modelFolders;
     std::pair<const std::string, ModelFolder>* lastModelFolder = nullptr; // asked last
 };
 
