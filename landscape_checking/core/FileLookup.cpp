@@ -331,49 +331,63 @@ bool TFileLookup::unreadableDir(std::string_view path) {
 
 namespace {
 
-// The folder's files and sub-folders by name, each sorted; links count as what they lead to.
-// The type each entry comes with spares a call to the disk for all but links and what the
-// folder leaves unknown.
-void entries(std::string_view folder, std::vector<std::string>* files,
-             std::vector<std::string>* dirs) {
-    const std::string path(folder);
-    // Names point into the folder's read and are sorted before they are copied: fewer moves.
-    std::vector<const std::string*> fileNames, dirNames;
-    for (const auto& d : readFolder(path).entries) {
-        const std::string& name = d.name;
+std::string join(std::string_view folder, std::string_view name) {
+    std::string out;
+    out.reserve(folder.size() + 1 + name.size());
+    out.append(folder);
+    if (!out.empty() && out.back() != '/')
+        out += '/';
+    out.append(name);
+    return out;
+}
+
+// The read's files and sub-folders by name, links counted as what they lead to. The type each
+// entry comes with spares a call to the disk for all but links and what the folder leaves
+// unknown.
+const TFolderRead::Listing& followedListing(const std::string& path, const TFolderRead& read) {
+    TFolderRead::Listing& list = read.followed;
+    if (list.built)
+        return list;
+    list.built = true;
+    struct Item {
+        std::uint64_t key0, key1;
+        std::uint32_t index;
+    };
+    std::vector<Item> files, dirs;
+    for (size_t i = 0; i < read.entries.size(); ++i) {
+        const auto& d = read.entries[i];
         bool isDir = d.type == DT_DIR, isFile = d.type == DT_REG;
         if (d.type == DT_LNK || d.type == DT_UNKNOWN) {
             struct stat info {};
-            const std::string entry =
-                path.empty() || path.back() == '/' ? path + name : path + "/" + name;
+            const std::string entry = join(path, d.name);
             if (stat(entry.c_str(), &info) != 0)
                 continue;
             isDir = S_ISDIR(info.st_mode);
             isFile = S_ISREG(info.st_mode);
         }
-        if (isDir && dirs)
-            dirNames.push_back(&name);
-        else if (isFile && files)
-            fileNames.push_back(&name);
+        if (isDir || isFile)
+            (isDir ? dirs : files)
+                .push_back({nameWord(d.name, 0, false), nameWord(d.name, 8, false),
+                            static_cast<std::uint32_t>(i)});
     }
-    const auto sorted = [](std::vector<const std::string*>& names, std::vector<std::string>& out) {
-        std::sort(names.begin(), names.end(),
-                  [](const std::string* a, const std::string* b) { return *a < *b; });
-        out.reserve(out.size() + names.size());
-        for (const std::string* name : names)
-            out.push_back(*name);
+    const auto byName = [&](std::vector<Item>& items) {
+        std::sort(items.begin(), items.end(), [&](const Item& a, const Item& b) {
+            if (a.key0 != b.key0)
+                return a.key0 < b.key0;
+            if (a.key1 != b.key1)
+                return a.key1 < b.key1;
+            return read.entries[a.index].name < read.entries[b.index].name;
+        });
     };
-    if (files)
-        sorted(fileNames, *files);
-    if (dirs)
-        sorted(dirNames, *dirs);
-}
-
-std::string join(std::string_view folder, const std::string& name) {
-    std::string out(folder);
-    if (!out.empty() && out.back() != '/')
-        out += '/';
-    return out + name;
+    byName(files);
+    byName(dirs);
+    list.files.reserve(files.size());
+    for (const Item& f : files)
+        list.files.push_back({f.index, DT_REG, 0, false, foldedTail(read.entries[f.index].name)});
+    list.folders.reserve(dirs.size());
+    for (const Item& d : dirs)
+        list.folders.push_back(d.index);
+    return list;
 }
 
 // The folders on the way down from where the listing started, by device and node.
@@ -388,17 +402,50 @@ void walk(const std::string& folder, const std::vector<std::string>& exts, bool 
     if (std::find(above.begin(), above.end(), id) != above.end())
         return; // a link back up: entering it again would never end
     above.push_back(id);
-    std::vector<std::string> files, dirs;
-    entries(folder, &files, recursive ? &dirs : nullptr);
-    for (const auto& name : files)
-        for (const auto& ext : exts)
-            if (hasExtension(name, ext)) {
+    const TFolderRead& read = readFolder(folder);
+    const TFolderRead::Listing& list = followedListing(folder, read);
+    // An extension of up to eight bytes is told from each name's tail, taken once per read.
+    std::vector<std::optional<TTailMatch>> tails;
+    tails.reserve(exts.size());
+    for (const auto& ext : exts)
+        tails.push_back(ext.empty() || ext.size() > 8 ? std::nullopt
+                                                      : std::optional<TTailMatch>(ext));
+    for (const TFolderRead::Listed& f : list.files) {
+        const std::string& name = read.entries[f.index].name;
+        for (size_t i = 0; i < exts.size(); ++i)
+            if (tails[i] ? tails[i]->ends(f.tail, name.size()) : hasExtension(name, exts[i])) {
                 out.push_back(join(folder, name));
                 break;
             }
-    for (const auto& dir : dirs)
-        walk(join(folder, dir), exts, recursive, out, above);
+    }
+    if (recursive) {
+        // The sub-folders' reads may replace this one's: their paths are made first.
+        std::vector<std::string> dirs;
+        dirs.reserve(list.folders.size());
+        for (const std::uint32_t d : list.folders)
+            dirs.push_back(join(folder, read.entries[d].name));
+        for (const auto& dir : dirs)
+            walk(dir, exts, recursive, out, above);
+    }
     above.pop_back();
+}
+
+// The names of one kind in a folder's listing, by name.
+std::vector<std::string> names(std::string_view folder, bool dirs) {
+    const std::string path(folder);
+    const TFolderRead& read = readFolder(path);
+    const TFolderRead::Listing& list = followedListing(path, read);
+    std::vector<std::string> out;
+    if (dirs) {
+        out.reserve(list.folders.size());
+        for (const std::uint32_t d : list.folders)
+            out.push_back(read.entries[d].name);
+    } else {
+        out.reserve(list.files.size());
+        for (const TFolderRead::Listed& f : list.files)
+            out.push_back(read.entries[f.index].name);
+    }
+    return out;
 }
 
 } // namespace
@@ -424,15 +471,11 @@ std::vector<std::string> listFiles(std::string_view folder, const std::vector<st
 }
 
 std::vector<std::string> subFolders(std::string_view folder) {
-    std::vector<std::string> dirs;
-    entries(folder, nullptr, &dirs);
-    return dirs;
+    return names(folder, true);
 }
 
 std::vector<std::string> fileNames(std::string_view folder) {
-    std::vector<std::string> files;
-    entries(folder, &files, nullptr);
-    return files;
+    return names(folder, false);
 }
 
 } // namespace checking
