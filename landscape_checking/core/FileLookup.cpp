@@ -101,6 +101,48 @@ std::int64_t regularSize(const std::string& path) {
 
 } // namespace
 
+namespace {
+
+void foldInto(std::string& out, std::string_view name) {
+    out.assign(name);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+}
+
+// Whether name folds to folded.
+bool foldsTo(std::string_view name, std::string_view folded) {
+    if (name.size() != folded.size())
+        return false;
+    for (size_t i = 0; i < name.size(); ++i) {
+        char c = name[i];
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+        if (c != folded[i])
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+size_t TFileLookup::Listing::place(std::string_view folded, std::uint64_t hash) const {
+    const size_t mask = places.size() - 1;
+    size_t at = hash & mask;
+    while (places[at] != 0 &&
+           (names[places[at] - 1].hash != hash || !foldsTo(names[places[at] - 1].spelling, folded)))
+        at = (at + 1) & mask;
+    return at;
+}
+
+const TFileLookup::Name* TFileLookup::Listing::find(std::string_view folded,
+                                                    std::uint64_t hash) const {
+    if (places.empty())
+        return nullptr;
+    const std::uint32_t at = places[place(folded, hash)];
+    return at != 0 ? &names[at - 1] : nullptr;
+}
+
 const TFileLookup::Listing& TFileLookup::listing(const std::string& folder) {
     auto found = folders_.find(folder);
     if (found != folders_.end())
@@ -108,24 +150,33 @@ const TFileLookup::Listing& TFileLookup::listing(const std::string& folder) {
     Listing list;
     const TFolderRead& read = readFolder(folder.empty() ? "." : folder);
     list.readable = read.readable;
+    if (!read.entries.empty()) {
+        // At most half full, so a missing name's search ends soon.
+        size_t size = 8;
+        while (size < 2 * read.entries.size())
+            size *= 2;
+        list.places.assign(size, 0);
+        list.names.reserve(read.entries.size());
+    }
+    const TTextHash hash;
     for (const auto& d : read.entries) {
+        foldInto(folded_, d.name);
+        const std::uint64_t h = hash(folded_);
+        std::uint32_t& at = list.places[list.place(folded_, h)];
         // The first spelling wins, as a search would.
-        auto [it, added] = list.names.try_emplace(lowerAscii(d.name));
-        if (added)
-            it->second = {d.name, d.type, false};
-        else
-            it->second.others = true;
+        if (at != 0) {
+            list.names[at - 1].others = true;
+            continue;
+        }
+        list.names.push_back({d.name, h, d.type, false});
+        at = static_cast<std::uint32_t>(list.names.size());
     }
     return folders_.emplace(folder, std::move(list)).first->second;
 }
 
 const TFileLookup::Name* TFileLookup::named(const Listing& list, std::string_view name) {
-    folded_.assign(name);
-    for (char& c : folded_)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    const auto hit = list.names.find(folded_);
-    return hit == list.names.end() ? nullptr : &hit->second;
+    foldInto(folded_, name);
+    return list.find(folded_, TTextHash()(folded_));
 }
 
 std::optional<std::string> TFileLookup::walk(const std::string& path) {
@@ -157,12 +208,22 @@ std::optional<std::string> TFileLookup::walk(const std::string& path) {
     return current;
 }
 
+TFileLookup::Entry TFileLookup::foundAs(const std::string& path, std::optional<std::string> real) {
+    Entry e;
+    e.found = real.has_value();
+    if (real && *real != path) {
+        e.respelled = true;
+        e.spelling = std::move(*real);
+    }
+    return e;
+}
+
 // The path as the disk gives it: the exact name when it exists, else a walk from the root.
 TFileLookup::Entry TFileLookup::byStat(const std::string& path) {
-    Entry e;
     struct stat info {};
-    e.real = stat(path.c_str(), &info) == 0 ? std::optional<std::string>(path) : walk(path);
-    if (e.real && (*e.real == path || stat(e.real->c_str(), &info) == 0)) {
+    const bool exact = stat(path.c_str(), &info) == 0;
+    Entry e = foundAs(path, exact ? std::optional<std::string>(path) : walk(path));
+    if (e.found && (!e.respelled || stat(e.spelling.c_str(), &info) == 0)) {
         e.file = S_ISREG(info.st_mode);
         e.dir = S_ISDIR(info.st_mode);
         e.size = e.file ? static_cast<std::int64_t>(info.st_size) : -1;
@@ -180,19 +241,27 @@ TFileLookup::Entry TFileLookup::locate(const std::string& path) {
     const std::string_view leaf = std::string_view(path).substr(cut + 1);
     if (leaf == "." || leaf == "..")
         return byStat(path);
-    const Entry& parent =
-        entry(cut == 0 ? std::string_view("/") : std::string_view(path).substr(0, cut));
-    if (!parent.dir)
+    const std::string_view up =
+        cut == 0 ? std::string_view("/") : std::string_view(path).substr(0, cut);
+    if (!parent_ || parent_->first != up) {
+        parent_ = &entry(up);
+        parentList_ = nullptr;
+    }
+    if (!parent_->second.dir)
         return {};
-    const std::string& folder = *parent.real;
+    const std::string& folder = real(*parent_);
+    if (!parentList_)
+        parentList_ = &listing(folder);
     auto child = [&](std::string_view name) {
-        std::string out = folder;
+        std::string out;
+        out.reserve(folder.size() + 1 + name.size());
+        out.append(folder);
         if (out.back() != '/')
             out += '/';
-        out += name;
+        out.append(name);
         return out;
     };
-    const Listing& list = listing(folder);
+    const Listing& list = *parentList_;
     if (!list.readable)
         return byStat(child(leaf)); // searchable but not listable: only exact names are seen
     const Name* const hit = named(list, leaf);
@@ -202,14 +271,19 @@ TFileLookup::Entry TFileLookup::locate(const std::string& path) {
     if (name.spelling != leaf && name.others)
         return byStat(child(leaf)); // another spelling may be the exact one
     Entry e;
-    e.real = child(name.spelling);
+    e.found = true;
+    // Spelled as asked, in a folder spelled as asked: the path itself.
+    if (parent_->second.respelled || name.spelling != leaf) {
+        e.respelled = true;
+        e.spelling = child(name.spelling);
+    }
     if (name.type == DT_REG) {
         e.file = true;
     } else if (name.type == DT_DIR) {
         e.dir = true;
     } else {
         struct stat info {};
-        if (stat(e.real->c_str(), &info) == 0) {
+        if (stat(e.respelled ? e.spelling.c_str() : path.c_str(), &info) == 0) {
             e.file = S_ISREG(info.st_mode);
             e.dir = S_ISDIR(info.st_mode);
             e.size = e.file ? static_cast<std::int64_t>(info.st_size) : -1;
@@ -258,60 +332,61 @@ bool singleSlashes(std::string_view path, bool ascii) {
     return true;
 }
 
-TFileLookup::Entry& TFileLookup::entry(std::string_view raw) {
-    // Most paths come already in the stored form: found without building one.
-    const bool stored = storedForm(raw);
-    if (stored) {
-        auto found = known_.find(raw);
-        if (found != known_.end())
-            return found->second;
-    }
-    std::string path = slashes(raw);
-    while (path.size() > 1 && path.back() == '/')
-        path.pop_back();
-    if (!stored) {
-        auto found = known_.find(path);
-        if (found != known_.end())
-            return found->second;
+TFileLookup::Answer& TFileLookup::entry(std::string_view raw) {
+    // Every path is kept in the stored form: one asked in it is found as given.
+    if (const auto found = known_.find(raw); found != known_.end())
+        return *found;
+    std::string path;
+    if (storedForm(raw)) {
+        path.assign(raw);
+    } else {
+        slashesInto(path, raw);
+        while (path.size() > 1 && path.back() == '/')
+            path.pop_back();
+        if (const auto found = known_.find(path); found != known_.end())
+            return *found;
     }
     Entry e = path.empty() ? Entry{} : locate(path);
-    return known_.emplace(std::move(path), std::move(e)).first->second;
+    return *known_.emplace(std::move(path), std::move(e)).first;
 }
 
 std::optional<std::string> TFileLookup::resolve(std::string_view path) {
-    return entry(path).real;
+    const Answer& a = entry(path);
+    return a.second.found ? std::optional<std::string>(real(a)) : std::nullopt;
 }
 
 bool TFileLookup::isFile(std::string_view path) {
-    return entry(path).file;
+    return entry(path).second.file;
 }
 
 const std::string* TFileLookup::file(std::string_view path) {
-    const Entry& e = entry(path);
-    return e.file ? &*e.real : nullptr;
+    const Answer& a = entry(path);
+    return a.second.file ? &real(a) : nullptr;
 }
 
 bool TFileLookup::isDir(std::string_view path) {
-    return entry(path).dir;
+    return entry(path).second.dir;
 }
 
 std::int64_t TFileLookup::size(std::string_view path) {
-    Entry& e = entry(path);
+    Answer& a = entry(path);
+    Entry& e = a.second;
     if (e.file && !e.sized) {
-        e.size = regularSize(*e.real);
+        e.size = regularSize(real(a));
         e.sized = true;
     }
     return e.size;
 }
 
 std::int64_t TFileLookup::sizeIn(std::string_view folder, std::string_view name) {
-    const Entry& parent = entry(folder);
-    if (!parent.dir || name.empty())
+    const Answer& parent = entry(folder);
+    if (!parent.second.dir || name.empty())
         return -1;
-    std::string path = *parent.real;
+    const std::string& real = TFileLookup::real(parent);
+    std::string path = real;
     if (path.back() != '/')
         path += '/';
-    const Listing& list = listing(*parent.real);
+    const Listing& list = listing(real);
     const Name* const hit = list.readable ? named(list, name) : nullptr;
     if (list.readable && !hit)
         return -1;
@@ -325,8 +400,8 @@ std::int64_t TFileLookup::sizeIn(std::string_view folder, std::string_view name)
 }
 
 bool TFileLookup::unreadableDir(std::string_view path) {
-    const Entry& e = entry(path);
-    return e.dir && !listing(*e.real).readable;
+    const Answer& a = entry(path);
+    return a.second.dir && !listing(real(a)).readable;
 }
 
 namespace {

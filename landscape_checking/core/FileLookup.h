@@ -75,6 +75,8 @@ public:
         known_.clear();
         memos_.clear();
         recent_ = {};
+        parent_ = nullptr;
+        parentList_ = nullptr;
     }
     // Answers a caller worked out from lookups, one table per key, kept and dropped with them.
     using Memo = std::unordered_map<std::string, int, TTextHash, std::equal_to<>>;
@@ -94,33 +96,56 @@ public:
 
 private:
     struct Entry {
-        std::optional<std::string> real;
+        bool found = false;
+        // The disk spells the path otherwise than it is kept by: as spelling.
+        bool respelled = false;
+        std::string spelling;
         bool file = false;
         bool dir = false;
         std::int64_t size = -1; // asked of the disk only when wanted
         bool sized = false;
     };
-    // One folder read once, by folded name: the first spelling met, its type as the folder
-    // gives it (0 when unknown), and whether other spellings of the name exist.
+    // What each path asked for resolved to, by the path in its stored form; a check asks about
+    // the same few files many times.
+    using Known = std::unordered_map<std::string, Entry, TTextHash, std::equal_to<>>;
+    using Answer = Known::value_type;
+    // The path an answer found, as the disk spells it.
+    static const std::string& real(const Answer& a) {
+        return a.second.respelled ? a.second.spelling : a.first;
+    }
+    // The answer for path, the spelling it was found by; found when they are the same.
+    static Entry foundAs(const std::string& path, std::optional<std::string> real);
+    // One folder read once: each name by its folded form, the first spelling met, its type as
+    // the folder gives it (0 when unknown), and whether other spellings of the name exist.
     struct Name {
         std::string spelling;
+        std::uint64_t hash = 0; // of the folded name
         unsigned char type = 0;
         bool others = false;
     };
     struct Listing {
         bool readable = false;
-        std::unordered_map<std::string, Name, TTextHash, std::equal_to<>> names;
+        std::vector<Name> names;
+        // Each name's index + 1 at the first free place from its hash on, 0 for none; a power
+        // of two long. A folder's names are all added at once and never removed.
+        std::vector<std::uint32_t> places;
+        // The place holding the name folded to folded, or the free one where it would go.
+        size_t place(std::string_view folded, std::uint64_t hash) const;
+        const Name* find(std::string_view folded, std::uint64_t hash) const;
     };
     // The name of list whose folded form is name's, or null.
     const Name* named(const Listing& list, std::string_view name);
-    Entry& entry(std::string_view path);
+    Answer& entry(std::string_view path);
     Entry locate(const std::string& path);
     Entry byStat(const std::string& path);
     std::optional<std::string> walk(const std::string& path);
     const Listing& listing(const std::string& folder);
     std::unordered_map<std::string, Listing, TTextHash, std::equal_to<>> folders_;
-    // What each path asked for resolved to; a check asks about the same few files many times.
-    std::unordered_map<std::string, Entry, TTextHash, std::equal_to<>> known_;
+    Known known_;
+    // The folder the last path located was in, and its listing once asked: models and their
+    // textures are asked about folder by folder.
+    const Answer* parent_ = nullptr;
+    const Listing* parentList_ = nullptr;
     std::string folded_; // a name being looked up in a listing, its storage reused
     std::unordered_map<std::string, Memo> memos_;
     struct Recent {
