@@ -1,6 +1,7 @@
 #include "landscape_checking/core/FileLookup.h"
 
 #include "landscape_checking/core/FolderRead.h"
+#include "landscape_checking/core/PathKey.h"
 
 #include <algorithm>
 #include <cstring>
@@ -9,19 +10,6 @@
 #include <utility>
 
 namespace checking {
-
-namespace {
-
-constexpr std::uint64_t ones = 0x0101010101010101ULL;
-constexpr std::uint64_t highs = 0x8080808080808080ULL;
-
-// The zero bytes of word get their high bit set, and no other byte does.
-constexpr std::uint64_t zeroBytes(std::uint64_t word) {
-    constexpr std::uint64_t low7 = ~highs;
-    return ~(((word & low7) + low7) | word | low7);
-}
-
-} // namespace
 
 void slashesInto(std::string& out, std::string_view path) {
     // Every "\" made "/" a word at a time; doubled separators, which few paths have, are then
@@ -33,7 +21,7 @@ void slashesInto(std::string& out, std::string_view path) {
     for (; i + 8 <= n; i += 8) {
         std::uint64_t word;
         std::memcpy(&word, p + i, 8);
-        word ^= (zeroBytes(word ^ ('\\' * ones)) >> 7) * ('\\' ^ '/');
+        word ^= (words::zeroBytes(word ^ ('\\' * words::ones)) >> 7) * ('\\' ^ '/');
         std::memcpy(p + i, &word, 8);
     }
     for (; i < n; ++i)
@@ -307,14 +295,15 @@ bool storedForm(std::string_view path) {
 bool singleSlashes(std::string_view path, bool ascii) {
     const char* const p = path.data();
     const size_t n = path.size();
-    const std::uint64_t beyond = ascii ? highs : 0;
+    const std::uint64_t beyond = ascii ? words::highs : 0;
     const auto plain = [&](size_t at) {
         std::uint64_t word, next;
         std::memcpy(&word, p + at, 8);
         std::memcpy(&next, p + at + 1, 8);
-        const std::uint64_t slash = zeroBytes(word ^ ('/' * ones));
-        const std::uint64_t slashNext = zeroBytes(next ^ ('/' * ones));
-        return (zeroBytes(word ^ ('\\' * ones)) | (slash & slashNext) | (word & beyond)) == 0;
+        const std::uint64_t slash = words::zeroBytes(word ^ ('/' * words::ones));
+        const std::uint64_t slashNext = words::zeroBytes(next ^ ('/' * words::ones));
+        return (words::zeroBytes(word ^ ('\\' * words::ones)) | (slash & slashNext) |
+                (word & beyond)) == 0;
     };
     if (n >= 9) {
         size_t i = 0;

@@ -1,7 +1,5 @@
 #include "landscape_checking/core/PathKey.h"
 
-#include "landscape_checking/core/FileLookup.h"
-
 #include <QString>
 #include <cstdint>
 #include <cstring>
@@ -17,31 +15,64 @@ std::string pathKey(std::string_view path) {
 
 namespace {
 
-// The ASCII capitals of word lowered, eight at a time; no byte of word is beyond ASCII.
-constexpr std::uint64_t lowerWord(std::uint64_t word) {
-    constexpr std::uint64_t ones = 0x0101010101010101ULL, highs = 0x8080808080808080ULL;
-    const std::uint64_t fromA = (word + (0x80 - 'A') * ones) & highs;
-    const std::uint64_t pastZ = (word + (0x80 - 'Z' - 1) * ones) & highs;
-    return word | ((fromA & ~pastZ) >> 2);
+constexpr std::uint64_t separators(std::uint64_t word) {
+    return words::zeroBytes(word ^ ('/' * words::ones)) |
+           words::zeroBytes(word ^ ('\\' * words::ones));
+}
+
+std::uint64_t load(const char* p) {
+    std::uint64_t word;
+    std::memcpy(&word, p, 8);
+    return word;
+}
+
+// Whether path is plain ASCII with no two separators of either kind in a row: its key is then
+// its bytes with "\" made "/" and capitals lowered, less a separator at the end. Eight bytes a
+// step, each word beside the one a byte on.
+bool plainPath(std::string_view path) {
+    const char* const p = path.data();
+    const size_t n = path.size();
+    const auto plain = [&](size_t at) {
+        const std::uint64_t word = load(p + at);
+        return ((separators(word) & separators(load(p + at + 1))) | (word & words::highs)) == 0;
+    };
+    if (n >= 9) {
+        size_t i = 0;
+        for (; i + 9 <= n; i += 8)
+            if (!plain(i))
+                return false;
+        // The rest from the last nine bytes, some taken again; the very last only by itself.
+        return (i + 1 >= n || plain(n - 9)) && static_cast<unsigned char>(p[n - 1]) < 0x80;
+    }
+    for (size_t i = 0; i < n; ++i) {
+        const bool separator = p[i] == '/' || p[i] == '\\';
+        if (static_cast<unsigned char>(p[i]) >= 0x80 ||
+            (separator && i + 1 < n && (p[i + 1] == '/' || p[i + 1] == '\\')))
+            return false;
+    }
+    return true;
 }
 
 } // namespace
 
 void pathKeyInto(std::string& folded, std::string_view path) {
-    // Most paths are plain ASCII with single "/" separators: folded a word at a time.
-    if (singleSlashes(path, true)) {
-        const size_t n = path.size() > 1 && path.back() == '/' ? path.size() - 1 : path.size();
-        folded.resize(n);
+    // Most paths are plain ASCII with single separators: folded a word at a time.
+    if (plainPath(path)) {
+        const size_t n = path.size() > 1 && (path.back() == '/' || path.back() == '\\')
+                             ? path.size() - 1
+                             : path.size();
+        folded.assign(path.data(), n);
+        char* const p = folded.data();
         size_t i = 0;
         for (; i + 8 <= n; i += 8) {
-            std::uint64_t word;
-            std::memcpy(&word, path.data() + i, 8);
-            word = lowerWord(word);
-            std::memcpy(folded.data() + i, &word, 8);
+            std::uint64_t word = load(p + i);
+            word ^= (words::zeroBytes(word ^ ('\\' * words::ones)) >> 7) * ('\\' ^ '/');
+            word = words::lowerWord(word);
+            std::memcpy(p + i, &word, 8);
         }
         for (; i < n; ++i) {
-            const char c = path[i];
-            folded[i] = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+            const char c = p[i];
+            p[i] = c == '\\' ? '/' : c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
         }
         return;
     }
@@ -117,8 +148,19 @@ template <class Visit> bool everyPart(std::string_view path, Visit visit) {
     return true;
 }
 
+// Whether a part of name is "." or "..": found from the dots alone, as most names hold one only
+// before their extension.
 bool hasDotPart(std::string_view name) {
-    return !everyPart(name, [](std::string_view part) { return part != "." && part != ".."; });
+    for (size_t at = name.find('.'); at != std::string_view::npos; at = name.find('.', at + 1)) {
+        if (at != 0 && !isSeparator(name[at - 1]))
+            continue;
+        size_t end = at + 1;
+        if (end < name.size() && name[end] == '.')
+            ++end;
+        if (end == name.size() || isSeparator(name[end]))
+            return true;
+    }
+    return false;
 }
 
 // Appends the parts of path to parts, resolving "." and ".."; false when ".." climbs above
