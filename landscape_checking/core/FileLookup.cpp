@@ -220,6 +220,21 @@ TFileLookup::Entry TFileLookup::byStat(const std::string& path) {
     return e;
 }
 
+// The answer for path, a folder's path in the stored form. One the disk has as spelled is known
+// from one stat, which spares a listing of every folder above it up to the root: those can be
+// large (the temporary or home folder), and the answer is the same, the exact spelling.
+TFileLookup::Answer& TFileLookup::folder(std::string_view path) {
+    if (const auto found = known_.find(path); found != known_.end())
+        return *found;
+    std::string key(path);
+    struct stat info {};
+    if (stat(key.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+        return entry(path);
+    Entry e;
+    e.found = e.dir = e.sized = true;
+    return *known_.emplace(std::move(key), std::move(e)).first;
+}
+
 // Found through the parent's listing, so a missing name costs no call to the disk and a plain
 // file or folder is known by the type the listing gives.
 TFileLookup::Entry TFileLookup::locate(const std::string& path) {
@@ -232,7 +247,7 @@ TFileLookup::Entry TFileLookup::locate(const std::string& path) {
     const std::string_view up =
         cut == 0 ? std::string_view("/") : std::string_view(path).substr(0, cut);
     if (!parent_ || parent_->first != up) {
-        parent_ = &entry(up);
+        parent_ = &folder(up);
         parentList_ = nullptr;
     }
     if (!parent_->second.dir)

@@ -136,6 +136,7 @@ private:
     // The name of list whose folded form is name's, or null.
     const Name* named(const Listing& list, std::string_view name);
     Answer& entry(std::string_view path);
+    Answer& folder(std::string_view path);
     Entry locate(const std::string& path);
     Entry byStat(const std::string& path);
     std::optional<std::string> walk(const std::string& path);
