@@ -1,6 +1,11 @@
 #pragma once
 
+#include "landscape_checking/core/PathKey.h"
+
+#include <algorithm>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -41,37 +46,59 @@ struct TFolderRead {
     mutable Listing followed; // the lookup's listings': by bytes, links taken for what they lead to
 };
 
+namespace words {
+
+// Up to eight bytes of s from at, the first in the lowest eight bits as memory holds them, the
+// rest zero.
+inline std::uint64_t loadPart(std::string_view s, size_t at) {
+    unsigned char bytes[8] = {};
+    if (at < s.size())
+        std::memcpy(bytes, s.data() + at, std::min<size_t>(8, s.size() - at));
+    std::uint64_t word;
+    std::memcpy(&word, bytes, 8);
+    if constexpr (std::endian::native == std::endian::big)
+        word = __builtin_bswap64(word);
+    return word;
+}
+
+// The ASCII capitals of word lowered, whatever its other bytes.
+inline std::uint64_t foldWord(std::uint64_t word) {
+    if ((word & highs) == 0)
+        return lowerWord(word);
+    std::uint64_t folded = 0;
+    for (int j = 0; j < 64; j += 8) {
+        std::uint64_t c = (word >> j) & 0xff;
+        if (c >= 'A' && c <= 'Z')
+            c += 'a' - 'A';
+        folded |= c << j;
+    }
+    return folded;
+}
+
+} // namespace words
+
 // The last eight bytes of s (all of a shorter one), ASCII capitals lowered, the last byte in the
 // lowest eight bits: a name is told to end in an extension of up to eight bytes by one compare.
-constexpr std::uint64_t foldedTail(std::string_view s) {
-    std::uint64_t tail = 0;
-    const size_t n = s.size() < 8 ? s.size() : 8;
-    for (size_t j = 0; j < n; ++j) {
-        char c = s[s.size() - 1 - j];
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-        tail |= std::uint64_t(static_cast<unsigned char>(c)) << (8 * j);
-    }
-    return tail;
+inline std::uint64_t foldedTail(std::string_view s) {
+    // Loaded so that the last byte is the highest, then turned about.
+    if (s.empty())
+        return 0;
+    const std::uint64_t word = s.size() >= 8 ? words::loadPart(s, s.size() - 8)
+                                             : words::loadPart(s, 0) << (8 * (8 - s.size()));
+    return __builtin_bswap64(words::foldWord(word));
 }
 
 // Eight bytes of a name from at, big-endian and zero-padded, ASCII capitals lowered when fold:
 // two names whose words differ compare as the words do, names holding no zero byte. Sorts
 // compare these first, taken once per name, not the names' bytes at every step.
-constexpr std::uint64_t nameWord(std::string_view name, size_t at, bool fold) {
-    std::uint64_t word = 0;
-    for (size_t j = 0; j < 8; ++j) {
-        char c = at + j < name.size() ? name[at + j] : '\0';
-        if (fold && c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-        word = word << 8 | static_cast<unsigned char>(c);
-    }
-    return word;
+inline std::uint64_t nameWord(std::string_view name, size_t at, bool fold) {
+    const std::uint64_t word = words::loadPart(name, at);
+    return __builtin_bswap64(fold ? words::foldWord(word) : word);
 }
 
 // An extension of one to eight bytes, ready to be matched against names' tails.
 struct TTailMatch {
-    explicit constexpr TTailMatch(std::string_view ext)
+    explicit TTailMatch(std::string_view ext)
         : size(ext.size()), tail(foldedTail(ext)),
           mask(ext.size() >= 8 ? ~std::uint64_t(0) : (std::uint64_t(1) << (8 * ext.size())) - 1) {}
     // Whether a name of nameSize bytes with this tail ends in the extension, ASCII letter case
