@@ -224,15 +224,16 @@ TFileLookup::Entry TFileLookup::byStat(const std::string& path) {
 // from one stat, which spares a listing of every folder above it up to the root: those can be
 // large (the temporary or home folder), and the answer is the same, the exact spelling.
 TFileLookup::Answer& TFileLookup::folder(std::string_view path) {
-    if (const auto found = known_.find(path); found != known_.end())
-        return *found;
+    const std::uint64_t h = TTextHash()(path);
+    if (Answer* const known = find(path, h))
+        return *known;
     std::string key(path);
     struct stat info {};
     if (stat(key.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
         return entry(path);
     Entry e;
     e.found = e.dir = e.sized = true;
-    return *known_.emplace(std::move(key), std::move(e)).first;
+    return add(std::move(key), std::move(e), h);
 }
 
 // Found through the parent's listing, so a missing name costs no call to the disk and a plain
@@ -246,11 +247,11 @@ TFileLookup::Entry TFileLookup::locate(const std::string& path) {
         return byStat(path);
     const std::string_view up =
         cut == 0 ? std::string_view("/") : std::string_view(path).substr(0, cut);
-    if (!parent_ || parent_->first != up) {
+    if (!parent_ || parent_->path != up) {
         parent_ = &folder(up);
         parentList_ = nullptr;
     }
-    if (!parent_->second.dir)
+    if (!parent_->entry.dir)
         return {};
     const std::string& folder = real(*parent_);
     if (!parentList_)
@@ -276,7 +277,7 @@ TFileLookup::Entry TFileLookup::locate(const std::string& path) {
     Entry e;
     e.found = true;
     // Spelled as asked, in a folder spelled as asked: the path itself.
-    if (parent_->second.respelled || name.spelling != leaf) {
+    if (parent_->entry.respelled || name.spelling != leaf) {
         e.respelled = true;
         e.spelling = child(name.spelling);
     }
@@ -336,45 +337,86 @@ bool singleSlashes(std::string_view path, bool ascii) {
     return true;
 }
 
+TFileLookup::Answer* TFileLookup::find(std::string_view path, std::uint64_t hash) const {
+    if (index_.empty())
+        return nullptr;
+    const size_t mask = index_.size() - 1;
+    for (size_t at = hash & mask; index_[at].answer; at = (at + 1) & mask)
+        if (index_[at].hash == hash && index_[at].answer->path == path)
+            return index_[at].answer;
+    return nullptr;
+}
+
+TFileLookup::Answer& TFileLookup::add(std::string path, Entry e, std::uint64_t hash) {
+    if (2 * (answers_ + 1) > index_.size()) {
+        std::vector<Slot> wider(std::max<size_t>(1024, 2 * index_.size()));
+        const size_t mask = wider.size() - 1;
+        for (const Slot& s : index_)
+            if (s.answer) {
+                size_t at = s.hash & mask;
+                while (wider[at].answer)
+                    at = (at + 1) & mask;
+                wider[at] = s;
+            }
+        index_ = std::move(wider);
+    }
+    if (answers_ % blockSize == 0)
+        blocks_.push_back(std::make_unique<Answer[]>(blockSize));
+    Answer& a = blocks_.back()[answers_ % blockSize];
+    ++answers_;
+    a.path = std::move(path);
+    a.entry = std::move(e);
+    const size_t mask = index_.size() - 1;
+    size_t at = hash & mask;
+    while (index_[at].answer)
+        at = (at + 1) & mask;
+    index_[at] = {hash, &a};
+    return a;
+}
+
 TFileLookup::Answer& TFileLookup::entry(std::string_view raw) {
     // Every path is kept in the stored form: one asked in it is found as given.
-    if (const auto found = known_.find(raw); found != known_.end())
-        return *found;
-    std::string path;
+    const TTextHash hash;
+    const std::uint64_t asked = hash(raw);
+    if (Answer* const known = find(raw, asked))
+        return *known;
     if (storedForm(raw)) {
-        path.assign(raw);
-    } else {
-        slashesInto(path, raw);
-        while (path.size() > 1 && path.back() == '/')
-            path.pop_back();
-        if (const auto found = known_.find(path); found != known_.end())
-            return *found;
+        std::string path(raw);
+        Entry e = path.empty() ? Entry{} : locate(path);
+        return add(std::move(path), std::move(e), asked);
     }
+    std::string path;
+    slashesInto(path, raw);
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    const std::uint64_t stored = hash(path);
+    if (Answer* const known = find(path, stored))
+        return *known;
     Entry e = path.empty() ? Entry{} : locate(path);
-    return *known_.emplace(std::move(path), std::move(e)).first;
+    return add(std::move(path), std::move(e), stored);
 }
 
 std::optional<std::string> TFileLookup::resolve(std::string_view path) {
     const Answer& a = entry(path);
-    return a.second.found ? std::optional<std::string>(real(a)) : std::nullopt;
+    return a.entry.found ? std::optional<std::string>(real(a)) : std::nullopt;
 }
 
 bool TFileLookup::isFile(std::string_view path) {
-    return entry(path).second.file;
+    return entry(path).entry.file;
 }
 
 const std::string* TFileLookup::file(std::string_view path) {
     const Answer& a = entry(path);
-    return a.second.file ? &real(a) : nullptr;
+    return a.entry.file ? &real(a) : nullptr;
 }
 
 bool TFileLookup::isDir(std::string_view path) {
-    return entry(path).second.dir;
+    return entry(path).entry.dir;
 }
 
 std::int64_t TFileLookup::size(std::string_view path) {
     Answer& a = entry(path);
-    Entry& e = a.second;
+    Entry& e = a.entry;
     if (e.file && !e.sized) {
         e.size = regularSize(real(a));
         e.sized = true;
@@ -384,7 +426,7 @@ std::int64_t TFileLookup::size(std::string_view path) {
 
 std::int64_t TFileLookup::sizeIn(std::string_view folder, std::string_view name) {
     const Answer& parent = entry(folder);
-    if (!parent.second.dir || name.empty())
+    if (!parent.entry.dir || name.empty())
         return -1;
     const std::string& real = TFileLookup::real(parent);
     std::string path = real;
@@ -405,7 +447,7 @@ std::int64_t TFileLookup::sizeIn(std::string_view folder, std::string_view name)
 
 bool TFileLookup::unreadableDir(std::string_view path) {
     const Answer& a = entry(path);
-    return a.second.dir && !listing(real(a)).readable;
+    return a.entry.dir && !listing(real(a)).readable;
 }
 
 namespace {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -72,7 +73,9 @@ public:
     void forget() {
         ++generation_;
         folders_.clear();
-        known_.clear();
+        blocks_.clear();
+        index_.clear();
+        answers_ = 0;
         memos_.clear();
         recent_ = {};
         parent_ = nullptr;
@@ -105,13 +108,14 @@ private:
         std::int64_t size = -1; // asked of the disk only when wanted
         bool sized = false;
     };
-    // What each path asked for resolved to, by the path in its stored form; a check asks about
-    // the same few files many times.
-    using Known = std::unordered_map<std::string, Entry, TTextHash, std::equal_to<>>;
-    using Answer = Known::value_type;
+    // What a path asked for resolved to, by the path in its stored form.
+    struct Answer {
+        std::string path;
+        Entry entry;
+    };
     // The path an answer found, as the disk spells it.
     static const std::string& real(const Answer& a) {
-        return a.second.respelled ? a.second.spelling : a.first;
+        return a.entry.respelled ? a.entry.spelling : a.path;
     }
     // The answer for path, the spelling it was found by; found when they are the same.
     static Entry foundAs(const std::string& path, std::optional<std::string> real);
@@ -142,7 +146,20 @@ private:
     std::optional<std::string> walk(const std::string& path);
     const Listing& listing(const std::string& folder);
     std::unordered_map<std::string, Listing, TTextHash, std::equal_to<>> folders_;
-    Known known_;
+    // A check asks about the same few files many times, and about thousands once. Answers stay
+    // in place in blocks until forget(), found by their paths' hashes in an open table at most
+    // half full: a search divides nothing and walks no nodes, a new answer takes no node and
+    // no second hash.
+    struct Slot {
+        std::uint64_t hash = 0;
+        Answer* answer = nullptr;
+    };
+    static constexpr size_t blockSize = 256;
+    std::vector<std::unique_ptr<Answer[]>> blocks_;
+    size_t answers_ = 0;
+    std::vector<Slot> index_;
+    Answer* find(std::string_view path, std::uint64_t hash) const;
+    Answer& add(std::string path, Entry e, std::uint64_t hash);
     // The folder the last path located was in, and its listing once asked: models and their
     // textures are asked about folder by folder.
     const Answer* parent_ = nullptr;

@@ -209,6 +209,35 @@ TEST(FileLookup, TextHashTellsNearKeysApart) {
     EXPECT_EQ(hash("places"), hash(std::string("places")));
 }
 
+// Thousands of answers, as a check keeps: each found again as first given, and a file's path
+// given out early still names it after the later ones were added.
+TEST(FileLookup, ManyAnswersKeptInPlace) {
+    TempDir dir;
+    const std::string R = dir.path().string();
+    const int files = 600;
+    for (int i = 0; i < files; ++i)
+        writeFile(dir.path() / "M" / ("m" + std::to_string(i) + ".c3d"), {});
+    TFileLookup lookup;
+    std::vector<const std::string*> given;
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int i = 0; i < 5 * files; ++i) {
+            const std::string name = "m" + std::to_string(i) + ".c3d";
+            const std::string* real = lookup.file(R + (i % 2 ? "/M/" : "/m/") + name);
+            if (i >= files) {
+                EXPECT_EQ(real, nullptr) << name;
+            } else if (pass == 0) {
+                given.push_back(real);
+            } else {
+                EXPECT_EQ(real, given[static_cast<size_t>(i)]) << name;
+            }
+        }
+        for (int i = 0; i < files; ++i) {
+            ASSERT_NE(given[static_cast<size_t>(i)], nullptr) << i;
+            EXPECT_EQ(*given[static_cast<size_t>(i)], R + "/M/m" + std::to_string(i) + ".c3d");
+        }
+    }
+}
+
 TEST(FileLookup, KeepsAnswersUntilForgotten) {
     Folder f;
     TFileLookup lookup;
