@@ -247,15 +247,13 @@ TFileLookup::Entry TFileLookup::locate(const std::string& path) {
         return byStat(path);
     const std::string_view up =
         cut == 0 ? std::string_view("/") : std::string_view(path).substr(0, cut);
-    if (!parent_ || parent_->path != up) {
+    if (!parent_ || parent_->path != up)
         parent_ = &folder(up);
-        parentList_ = nullptr;
-    }
     if (!parent_->entry.dir)
         return {};
     const std::string& folder = real(*parent_);
-    if (!parentList_)
-        parentList_ = &listing(folder);
+    if (!parent_->entry.list)
+        parent_->entry.list = &listing(folder);
     auto child = [&](std::string_view name) {
         std::string out;
         out.reserve(folder.size() + 1 + name.size());
@@ -265,7 +263,7 @@ TFileLookup::Entry TFileLookup::locate(const std::string& path) {
         out.append(name);
         return out;
     };
-    const Listing& list = *parentList_;
+    const Listing& list = *parent_->entry.list;
     if (!list.readable)
         return byStat(child(leaf)); // searchable but not listable: only exact names are seen
     const Name* const hit = named(list, leaf);

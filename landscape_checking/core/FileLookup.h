@@ -79,7 +79,6 @@ public:
         memos_.clear();
         recent_ = {};
         parent_ = nullptr;
-        parentList_ = nullptr;
     }
     // Answers a caller worked out from lookups, one table per key, kept and dropped with them.
     using Memo = std::unordered_map<std::string, int, TTextHash, std::equal_to<>>;
@@ -98,6 +97,7 @@ public:
     }
 
 private:
+    struct Listing;
     struct Entry {
         bool found = false;
         // The disk spells the path otherwise than it is kept by: as spelling.
@@ -107,6 +107,7 @@ private:
         bool dir = false;
         std::int64_t size = -1; // asked of the disk only when wanted
         bool sized = false;
+        const Listing* list = nullptr; // a folder's, once asked
     };
     // What a path asked for resolved to, by the path in its stored form.
     struct Answer {
@@ -160,10 +161,9 @@ private:
     std::vector<Slot> index_;
     Answer* find(std::string_view path, std::uint64_t hash) const;
     Answer& add(std::string path, Entry e, std::uint64_t hash);
-    // The folder the last path located was in, and its listing once asked: models and their
-    // textures are asked about folder by folder.
-    const Answer* parent_ = nullptr;
-    const Listing* parentList_ = nullptr;
+    // The folder the last path located was in: models and their textures are asked about
+    // folder by folder.
+    Answer* parent_ = nullptr;
     std::string folded_; // a name being looked up in a listing, its storage reused
     std::unordered_map<std::string, Memo> memos_;
     struct Recent {
