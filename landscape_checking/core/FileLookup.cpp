@@ -4,6 +4,7 @@
 #include "landscape_checking/core/PathKey.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <dirent.h>
 #include <sys/stat.h>
@@ -220,16 +221,42 @@ TFileLookup::Entry TFileLookup::byStat(const std::string& path) {
     return e;
 }
 
-// The answer for path, a folder's path in the stored form. One the disk has as spelled is known
-// from one stat, which spares a listing of every folder above it up to the root: those can be
+namespace {
+
+// Whether path names a folder that the disk spells so: it is there, and its name with the case
+// of its letters turned is not, so the folder above it tells names apart by case and holds this
+// spelling. Elsewhere (a name without letters, a folder that matches names in any case) only
+// its listing tells how the disk spells it.
+bool spelledAsOnDisk(const std::string& path) {
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+        return false;
+    std::string turned = path;
+    bool letters = false;
+    for (size_t i = turned.rfind('/') + 1; i < turned.size(); ++i) {
+        char& c = turned[i];
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+        else if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+        else
+            continue;
+        letters = true;
+    }
+    return letters && stat(turned.c_str(), &info) != 0 && errno == ENOENT;
+}
+
+} // namespace
+
+// The answer for path, a folder's path in the stored form. One the disk spells as asked is known
+// from two stats, which spare a listing of every folder above it up to the root: those can be
 // large (the temporary or home folder), and the answer is the same, the exact spelling.
 TFileLookup::Answer& TFileLookup::folder(std::string_view path) {
     const std::uint64_t h = TTextHash()(path);
     if (Answer* const known = find(path, h))
         return *known;
     std::string key(path);
-    struct stat info {};
-    if (stat(key.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+    if (!spelledAsOnDisk(key))
         return entry(path);
     Entry e;
     e.found = e.dir = e.sized = true;
