@@ -134,7 +134,7 @@ std::string joinName(const std::string& folder, std::string_view name) {
 // The read's files and folders in the searches' order, each entry's type resolved once: the
 // type each entry comes with spares a call to the disk per name, which is asked only for what
 // the folder leaves unknown (a link's target is asked for only once its name matches).
-const TFolderRead::Listing& searchListing(const std::string& folder, const TFolderRead& read) {
+TFolderRead::Listing& searchListing(const std::string& folder, const TFolderRead& read) {
     TFolderRead::Listing& list = read.search;
     if (list.built)
         return list;
@@ -183,8 +183,8 @@ struct ExtTest {
 void collect(const std::string& folder, const std::vector<ExtTest>& exts, bool recursive,
              std::vector<std::vector<std::string>>& lists) {
     const TFolderRead& read = readFolder(folder);
-    TFolderRead::Listing& list = read.search;
-    searchListing(folder, read);
+    // A link's target, once asked, is kept in the listing.
+    TFolderRead::Listing& list = searchListing(folder, read);
     const bool each = lists.size() > 1;
     for (TFolderRead::Listed& f : list.files) {
         if (f.type != DT_REG && f.type != DT_LNK)
