@@ -1,6 +1,7 @@
 #include "landscape_checking/core/PathKey.h"
 
 #include <QString>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -15,41 +16,49 @@ std::string pathKey(std::string_view path) {
 
 namespace {
 
-constexpr std::uint64_t separators(std::uint64_t word) {
-    return words::zeroBytes(word ^ ('/' * words::ones)) |
-           words::zeroBytes(word ^ ('\\' * words::ones));
-}
-
 std::uint64_t load(const char* p) {
     std::uint64_t word;
     std::memcpy(&word, p, 8);
     return word;
 }
 
-// Whether path is plain ASCII with no two separators of either kind in a row: its key is then
-// its bytes with "\" made "/" and capitals lowered, less a separator at the end. Eight bytes a
-// step, each word beside the one a byte on.
-bool plainPath(std::string_view path) {
+// The key of path into folded when path is plain ASCII with no two separators of either kind in
+// a row: its bytes with "\" made "/" and capitals lowered, less a separator at the end. Tested
+// and folded in one pass, eight bytes a step; false, with folded left to be made otherwise, for
+// any other path.
+bool plainKey(std::string& folded, std::string_view path) {
+    if constexpr (std::endian::native != std::endian::little)
+        return false; // the words below are taken with their first byte lowest
     const char* const p = path.data();
     const size_t n = path.size();
-    const auto plain = [&](size_t at) {
-        const std::uint64_t word = load(p + at);
-        return ((separators(word) & separators(load(p + at + 1))) | (word & words::highs)) == 0;
-    };
-    if (n >= 9) {
-        size_t i = 0;
-        for (; i + 9 <= n; i += 8)
-            if (!plain(i))
-                return false;
-        // The rest from the last nine bytes, some taken again; the very last only by itself.
-        return (i + 1 >= n || plain(n - 9)) && static_cast<unsigned char>(p[n - 1]) < 0x80;
+    folded.resize(n);
+    char* const out = folded.data();
+    std::uint64_t odd = 0;  // high bits of bytes beyond ASCII or of separators beside another
+    std::uint64_t last = 0; // whether the byte before the current word is a separator (bit 7)
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t word = load(p + i);
+        const std::uint64_t back = words::zeroBytes(word ^ ('\\' * words::ones));
+        const std::uint64_t sep = back | words::zeroBytes(word ^ ('/' * words::ones));
+        odd |= (sep & (sep >> 8)) | (sep & last) | (word & words::highs);
+        last = sep >> 56;
+        word ^= (back >> 7) * ('\\' ^ '/');
+        word = words::lowerWord(word);
+        std::memcpy(out + i, &word, 8);
     }
-    for (size_t i = 0; i < n; ++i) {
-        const bool separator = p[i] == '/' || p[i] == '\\';
-        if (static_cast<unsigned char>(p[i]) >= 0x80 ||
-            (separator && i + 1 < n && (p[i + 1] == '/' || p[i + 1] == '\\')))
+    if (odd != 0)
+        return false;
+    bool before = last != 0;
+    for (; i < n; ++i) {
+        const char c = p[i];
+        const bool sep = c == '/' || c == '\\';
+        if (static_cast<unsigned char>(c) >= 0x80 || (sep && before))
             return false;
+        before = sep;
+        out[i] = sep ? '/' : c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
     }
+    if (n > 1 && out[n - 1] == '/')
+        folded.pop_back();
     return true;
 }
 
@@ -57,25 +66,8 @@ bool plainPath(std::string_view path) {
 
 void pathKeyInto(std::string& folded, std::string_view path) {
     // Most paths are plain ASCII with single separators: folded a word at a time.
-    if (plainPath(path)) {
-        const size_t n = path.size() > 1 && (path.back() == '/' || path.back() == '\\')
-                             ? path.size() - 1
-                             : path.size();
-        folded.assign(path.data(), n);
-        char* const p = folded.data();
-        size_t i = 0;
-        for (; i + 8 <= n; i += 8) {
-            std::uint64_t word = load(p + i);
-            word ^= (words::zeroBytes(word ^ ('\\' * words::ones)) >> 7) * ('\\' ^ '/');
-            word = words::lowerWord(word);
-            std::memcpy(p + i, &word, 8);
-        }
-        for (; i < n; ++i) {
-            const char c = p[i];
-            p[i] = c == '\\' ? '/' : c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-        }
+    if (plainKey(folded, path))
         return;
-    }
     folded.resize(path.size());
     size_t n = 0;
     // Plain ASCII folds to lower case letter by letter; only other text needs the full rules.

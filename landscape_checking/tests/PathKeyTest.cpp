@@ -58,11 +58,15 @@ TEST(PathKey, KeysAndSlashesAtEveryPlaceOfAWord) {
         EXPECT_TRUE(singleSlashes(with("\xc3\xa9"))) << at;
         EXPECT_FALSE(singleSlashes(with("\xc3\xa9"), true)) << at;
         EXPECT_EQ(slashes(with("//")), std::string(18, 'a').insert(at, "/")) << at;
-        // Either separator, alone or beside the other, and a capital after it.
+        // Either separator alone with a capital after it, any two in a row, and a letter beyond
+        // ASCII, at each place.
         EXPECT_EQ(pathKey(with("\\B")), with("/b")) << at;
-        EXPECT_EQ(pathKey(with("/\\")),
-                  at + 2 < plain.size() ? std::string(18, 'a').insert(at, "/") : plain.substr(2))
-            << at;
+        for (const char* doubled : {"/\\", "//", "\\\\"})
+            EXPECT_EQ(pathKey(with(doubled)), at + 2 < plain.size()
+                                                  ? std::string(18, 'a').insert(at, "/")
+                                                  : plain.substr(2))
+                << at << doubled;
+        EXPECT_EQ(pathKey(with("\xc3\x89")), with("\xc3\xa9")) << at;
     }
 }
 
