@@ -91,6 +91,11 @@ void TTextBlocks::addBlock(std::size_t size) {
     used_ = 0;
 }
 
+void TTreeNodes::addBlock() {
+    blocks_.push_back(std::make_unique_for_overwrite<TreeNode[]>(blockNodes));
+    capacity_ += blockNodes;
+}
+
 void TTextBlocks::clear() {
     blocks_.clear();
     used_ = room_ = 0;

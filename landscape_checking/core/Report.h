@@ -77,20 +77,24 @@ public:
         return blocks_[i / blockNodes][i % blockNodes];
     }
     TreeNode& operator[](std::size_t i) { return blocks_[i / blockNodes][i % blockNodes]; }
-    void push_back(const TreeNode& node) {
-        if (size_ == blocks_.size() * blockNodes)
-            blocks_.push_back(std::make_unique<TreeNode[]>(blockNodes));
-        (*this)[size_++] = node;
+    // A new last node for the caller to fill in place: a node built elsewhere and copied in
+    // costs a stalled load on every add.
+    TreeNode& add() {
+        if (size_ == capacity_)
+            addBlock();
+        return (*this)[size_++];
     }
     void clear() {
         blocks_.clear();
-        size_ = 0;
+        size_ = capacity_ = 0;
     }
 
 private:
+    void addBlock();
+
     static constexpr std::size_t blockNodes = 2048;
     std::vector<std::unique_ptr<TreeNode[]>> blocks_;
-    std::size_t size_ = 0;
+    std::size_t size_ = 0, capacity_ = 0;
 };
 
 // What the window shows of the report; each call mirrors one change of the model.
@@ -203,7 +207,11 @@ public:
 
 private:
     NodeHandle addNode(int parent, std::string_view caption) {
-        nodes_.push_back({parent, caption, 0, false});
+        TreeNode& node = nodes_.add();
+        node.parent = parent;
+        node.caption = caption;
+        node.image = 0;
+        node.hidden = false;
         const int index = static_cast<int>(nodes_.size()) - 1;
         if (view_)
             view_->nodeAdded(index, parent, caption);

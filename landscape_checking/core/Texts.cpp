@@ -48,9 +48,6 @@ template <std::string_view Entry::*Form> consteval std::array<TTextPattern, text
     return out;
 }
 
-constexpr auto frenchPatterns = parseAll<&Entry::fr>();
-constexpr auto englishPatterns = parseAll<&Entry::en>();
-
 } // namespace
 
 Lang langFromCode(std::string_view code) {
@@ -142,9 +139,8 @@ void fillInto(std::string& out, std::string_view pattern,
     eachPiece(pattern, args, [&](std::string_view piece) { out.append(piece); });
 }
 
-const TTextPattern& textPattern(TextId id, Lang lang) {
-    return (lang == Lang::French ? frenchPatterns : englishPatterns)[static_cast<size_t>(id)];
-}
+constexpr std::array<TTextPattern, textCount> frenchPatterns = parseAll<&Entry::fr>();
+constexpr std::array<TTextPattern, textCount> englishPatterns = parseAll<&Entry::en>();
 
 namespace {
 

@@ -57,7 +57,11 @@ struct TTextPattern {
     int count = 0; // placeholders
 };
 
-const TTextPattern& textPattern(TextId id, Lang lang);
+// Every text split when built; inline, as a check fills a caption for every mesh row.
+extern const std::array<TTextPattern, textCount> frenchPatterns, englishPatterns;
+inline const TTextPattern& textPattern(TextId id, Lang lang) {
+    return (lang == Lang::French ? frenchPatterns : englishPatterns)[static_cast<size_t>(id)];
+}
 
 // The length of the pattern's filled text.
 inline size_t filledSize(const TTextPattern& p, std::initializer_list<std::string_view> args) {
