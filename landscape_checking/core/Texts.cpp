@@ -28,6 +28,8 @@ const Entry& entry(TextId id) {
 // Placeholders as fill() finds them: a '%' followed by 1..9, scanning on after each one.
 consteval TTextPattern parse(std::string_view text) {
     TTextPattern p{text};
+    if (text.size() > 0xFFFF)
+        throw "a text too long for TTextPattern's places";
     for (size_t i = 0; i + 1 < text.size(); ++i) {
         if (text[i] != '%' || text[i + 1] < '1' || text[i + 1] > '9')
             continue;
