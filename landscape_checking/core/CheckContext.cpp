@@ -27,6 +27,7 @@ TScenePlaces& TCheckContext::places(const std::string& scene) {
     if (!p.landscape.empty() && p.base == baseDir_ && p.install == installFolder)
         return p;
     p = {};
+    p.made = ++placesMade_;
     p.base = baseDir_;
     p.install = installFolder;
     p.landscape = landscape(scene);
@@ -42,6 +43,20 @@ TScenePlaces& TCheckContext::places(const std::string& scene) {
     p.keptPlaces = "kept\n" + baseDir_ + "\n" + installFolder + "\n" + p.landscape;
     p.basePlaces = "base\n" + baseDir_;
     return p;
+}
+
+TCheckContext::Models::value_type* TCheckContext::modelAt(const std::string& modelPath) {
+    const std::uint64_t generation = files.generation();
+    if (const auto known = models.find(modelPath);
+        known != models.end() && known->second.real && known->second.realIn == generation)
+        return &*known;
+    const std::string* const real = files.file(modelPath);
+    if (!real)
+        return nullptr;
+    auto& entry = *models.try_emplace(*real).first;
+    entry.second.real = true;
+    entry.second.realIn = generation;
+    return &entry;
 }
 
 void TUsageLists::Index::update(const std::vector<TFichier>& list) {

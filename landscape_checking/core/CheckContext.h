@@ -121,24 +121,56 @@ private:
     std::vector<std::string> keys_;
 };
 
+// What Presence made of a model file's objects, replayed by the later scans of the model: a run
+// scans most models twice. It rests on the lookups' generation, the scene's places as made
+// then and the report's language (internal names show its text); the options only choose what
+// is shown of it, so any scan may replay it.
+struct TModelScan {
+    // The counter an object's class raises first.
+    enum Raise : std::uint8_t { NoTexture, Present, PresentTwin, Missing };
+    struct Row {
+        // The path the row shows: the stored reference, where its texture was found, or what
+        // stands for it, in the table, the scene's places or paths.
+        std::string_view shown;
+        std::uint8_t kind = 0; // before the baked mark
+        Raise raise = NoTexture;
+        bool missing = false, extraneous = false;
+        bool replaced = false;    // shown is not the stored reference
+        std::int8_t baked = -1;   // whether shown names a baked file, once asked
+        std::int8_t generic = -1; // a ghost's generic code once asked: 6 for none
+    };
+    std::vector<Row> rows;
+    std::string paths; // the shown paths made for this scan
+    int present = 0, missing = 0, extraneous = 0, untextured = 0, fileKind = 0;
+    bool holdsUntextured = false;
+    // What it rests on; made false by nothing but a new scan.
+    bool made = false;
+    std::uint64_t generation = 0, places = 0;
+    Lang lang = Lang::English;
+    bool fits(std::uint64_t g, std::uint64_t p, Lang l) const {
+        return made && generation == g && places == p && lang == l;
+    }
+};
+
 // A model file's object table as this run read it, with the file's size; read is false when
 // the file could not be read.
 struct TModelFile {
+    bool loaded = false; // reading was tried
     bool read = false;
     std::int64_t size = 0;
     TMeshTable table;
-    // Where the texture scan first found each object's texture (-1 not yet asked), by the
-    // lookups that foundBy names in the lookups' generation foundIn: a run scans most models
-    // twice with the same lookups.
-    std::vector<std::int8_t> found;
-    const void* foundBy = nullptr;
-    std::uint64_t foundIn = 0;
+    // The lookups' generation in which the disk spelled the file as its key, when it did:
+    // a scan given that spelling again needs no lookup.
+    std::uint64_t realIn = 0;
+    bool real = false;
+    TModelScan scan;
 };
 
 // The folders the model-file scans derive from one landscape, made once per landscape: a run
 // scans thousands of models of a landscape, in a handful of folders.
 struct TScenePlaces {
     std::string base, install; // the folders they were made from
+    std::uint64_t made = 0;    // which making these are, unique in the context
     std::string landscape, airports, objects, objectTextures, installObjects, textures, autogen;
     std::string autogenTextures;        // where the generic textures of ghost repairs lie
     std::string installTextures;        // where an untextured object's own texture lies
@@ -184,7 +216,11 @@ struct TCheckContext {
     TFileLookup files;
     // The model files read so far, by real path. The scopes of one run read the same models
     // again (placed objects, Autogen, all objects, usage): each is read from disk once.
-    std::unordered_map<std::string, TModelFile> models;
+    using Models = std::unordered_map<std::string, TModelFile, TTextHash, std::equal_to<>>;
+    Models models;
+    // The model file whose path modelPath leads to, with its real path as its key; null when
+    // modelPath names no file. A path found before in this generation is not looked up again.
+    Models::value_type* modelAt(const std::string& modelPath);
     // The bytes of the model read last; only its table is kept.
     std::vector<std::uint8_t> modelBytes;
     // The same for placement lists, read by the placed-object and usage scopes; nothing for a
@@ -196,6 +232,7 @@ struct TCheckContext {
 
 private:
     std::string baseDir_;
+    std::uint64_t placesMade_ = 0;
 };
 
 std::string trimSeparators(std::string_view dir);
