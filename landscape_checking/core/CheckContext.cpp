@@ -47,16 +47,28 @@ TScenePlaces& TCheckContext::places(const std::string& scene) {
 
 TCheckContext::Models::value_type* TCheckContext::modelAt(const std::string& modelPath) {
     const std::uint64_t generation = files.generation();
-    if (const auto known = models.find(modelPath);
-        known != models.end() && known->second.real && known->second.realIn == generation)
-        return &*known;
-    const std::string* const real = files.file(modelPath);
-    if (!real)
-        return nullptr;
-    auto& entry = *models.try_emplace(*real).first;
-    entry.second.real = true;
-    entry.second.realIn = generation;
-    return &entry;
+    const auto known = [&](Models::value_type* entry) {
+        return entry && entry->second.real && entry->second.realIn == generation;
+    };
+    Models::value_type* found = lastModel_ ? lastModel_->second.next : nullptr;
+    if (!known(found) || found->first != modelPath) {
+        const auto at = models.find(modelPath);
+        found = at == models.end() ? nullptr : &*at;
+        if (!known(found)) {
+            const std::string* const real = files.file(modelPath);
+            if (!real) {
+                lastModel_ = nullptr;
+                return nullptr;
+            }
+            found = &*models.try_emplace(*real).first;
+            found->second.real = true;
+            found->second.realIn = generation;
+        }
+        if (lastModel_)
+            lastModel_->second.next = found;
+    }
+    lastModel_ = found;
+    return found;
 }
 
 void TUsageLists::Index::update(const std::vector<TFichier>& list) {
@@ -94,15 +106,16 @@ TUsageLists::Memo& TUsageLists::textureMemo(const std::string& places) {
     if (textureIndex_.indexed != before || textureIndex_.indexed != memoIndexed_ ||
         textureHigh != memoHigh_) {
         textureMemos_.clear();
-        last_.memo = nullptr;
+        last_.forget();
         memoIndexed_ = textureIndex_.indexed;
         memoHigh_ = textureHigh;
     }
-    if (!last_.memo || last_.places != places) {
-        last_.memo = &textureMemos_[places];
-        last_.places = places;
-    }
-    return *last_.memo;
+    for (const auto& [asked, memo] : last_.asked)
+        if (memo && asked == places)
+            return *memo;
+    std::swap(last_.asked[0], last_.asked[1]);
+    last_.asked[0] = {places, &textureMemos_[places]};
+    return *last_.asked[0].second;
 }
 
 void TUsageLists::clear() {
@@ -111,7 +124,7 @@ void TUsageLists::clear() {
     objectIndex_ = {};
     textureIndex_ = {};
     textureMemos_.clear();
-    last_.memo = nullptr;
+    last_.forget();
 }
 
 } // namespace checking

@@ -94,7 +94,7 @@ struct TUsageLists {
 
 private:
     struct Index {
-        std::unordered_map<std::string, int> first;
+        std::unordered_map<std::string, int, TTextHash, std::equal_to<>> first;
         size_t indexed = 0;
         // Brings the index up to list, whose entries from indexed on are new.
         void update(const std::vector<TFichier>& list);
@@ -103,18 +103,18 @@ private:
     Memo& textureMemo(const std::string& places);
 
     Index objectIndex_, textureIndex_;
-    std::unordered_map<std::string, Memo> textureMemos_;
-    // The places asked last and their answers: a model's lookups come one place after another.
-    // A copy finds its own again.
+    std::unordered_map<std::string, Memo, TTextHash, std::equal_to<>> textureMemos_;
+    // The two places asked last and their answers: a model's lookups alternate between the
+    // places of its two passes. A copy finds its own again.
     struct Last {
-        std::string places;
-        Memo* memo = nullptr;
+        std::array<std::pair<std::string, Memo*>, 2> asked;
         Last() = default;
         Last(const Last&) {}
         Last& operator=(const Last&) {
-            memo = nullptr;
+            forget();
             return *this;
         }
+        void forget() { asked[0].second = asked[1].second = nullptr; }
     } last_;
     size_t memoIndexed_ = 0;
     int memoHigh_ = -1;
@@ -164,6 +164,9 @@ struct TModelFile {
     std::uint64_t realIn = 0;
     bool real = false;
     TModelScan scan;
+    // The model asked for after this one last time: the scopes ask for a folder's models in
+    // the same order each time.
+    std::pair<const std::string, TModelFile>* next = nullptr;
 };
 
 // The folders the model-file scans derive from one landscape, made once per landscape: a run
@@ -233,6 +236,7 @@ struct TCheckContext {
 private:
     std::string baseDir_;
     std::uint64_t placesMade_ = 0;
+    Models::value_type* lastModel_ = nullptr; // the one modelAt found last
 };
 
 std::string trimSeparators(std::string_view dir);
