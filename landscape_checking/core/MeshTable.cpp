@@ -1,5 +1,8 @@
 #include "landscape_checking/core/MeshTable.h"
 
+#include <cstring>
+#include <new>
+
 namespace checking {
 
 namespace {
@@ -65,33 +68,35 @@ TMeshTable ReadMeshTable(std::span<const std::uint8_t> bytes) {
         table.error = MeshTableError::Objects;
         return table;
     }
-    table.rows.reserve(static_cast<size_t>(count));
+    // The entries are walked once to find where they end, then again in the table's copy of
+    // them, where the rows point.
     const size_t first = in.pos();
+    // An entry's names, and where its texture name's length byte lies in the file given where
+    // the walk started there.
+    const auto entry = [](Cursor& at, size_t start, TMeshRow& row) {
+        if (!at.shortString(row.name) || !at.skip(16))
+            return false;
+        row.texLenPos = static_cast<std::int64_t>(start + at.pos());
+        return at.shortString(row.texture) && at.skip(28);
+    };
     for (int i = 0; i < count; ++i) {
         TMeshRow row;
-        bool good = in.shortString(row.name) && in.skip(16);
-        if (good) {
-            row.texLenPos = static_cast<std::int64_t>(in.pos());
-            good = in.shortString(row.texture) && in.skip(28);
-        }
-        if (!good) {
-            table.rows.clear();
+        if (!entry(in, 0, row)) {
             table.error = MeshTableError::Truncated;
             table.badObject = i + 1;
             return table;
         }
-        table.rows.push_back(row);
     }
-    // The rows view the caller's bytes until here: they move to a copy of the entries.
-    const auto* base = reinterpret_cast<const char*>(bytes.data());
-    table.entries_.assign(base + first, base + in.pos());
-    const auto rebase = [&](std::string_view s) {
-        return std::string_view(table.entries_.data() + (s.data() - base - first), s.size());
-    };
-    for (TMeshRow& row : table.rows) {
-        row.name = rebase(row.name);
-        row.texture = rebase(row.texture);
-    }
+    const size_t rowBytes = static_cast<size_t>(count) * sizeof(TMeshRow);
+    const size_t entryBytes = in.pos() - first;
+    table.block_ = std::make_unique_for_overwrite<std::byte[]>(rowBytes + entryBytes);
+    auto* const copy = reinterpret_cast<std::uint8_t*>(table.block_.get() + rowBytes);
+    std::memcpy(copy, bytes.data() + first, entryBytes);
+    auto* const rows = reinterpret_cast<TMeshRow*>(table.block_.get());
+    Cursor again(std::span<const std::uint8_t>(copy, entryBytes));
+    for (int i = 0; i < count; ++i)
+        entry(again, first, *::new (rows + i) TMeshRow);
+    table.rows = {rows, static_cast<size_t>(count)};
     return table;
 }
 

@@ -1,9 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string_view>
-#include <vector>
+#include <utility>
 
 namespace checking {
 
@@ -17,22 +18,29 @@ struct TMeshRow {
 enum class MeshTableError { None, Magic, Groups, Objects, Truncated };
 
 struct TMeshTable {
-    std::vector<TMeshRow> rows;
+    std::span<const TMeshRow> rows;
     MeshTableError error = MeshTableError::None;
     int badObject = 0; // 1-based object where a truncated file ended
     bool ok() const { return error == MeshTableError::None; }
 
     TMeshTable() = default;
-    TMeshTable(TMeshTable&&) = default;
-    TMeshTable& operator=(TMeshTable&&) = default;
+    TMeshTable(TMeshTable&& other) noexcept { *this = std::move(other); }
+    TMeshTable& operator=(TMeshTable&& other) noexcept {
+        rows = std::exchange(other.rows, {});
+        error = other.error;
+        badObject = other.badObject;
+        block_ = std::move(other.block_);
+        return *this;
+    }
     // A copy's rows would point into the original's bytes.
     TMeshTable(const TMeshTable&) = delete;
     TMeshTable& operator=(const TMeshTable&) = delete;
 
 private:
     friend TMeshTable ReadMeshTable(std::span<const std::uint8_t> bytes);
-    // The object entries' bytes, one block per table rather than two strings per object.
-    std::vector<char> entries_;
+    // The rows, then the object entries' bytes they view: one allocation per table, as a run
+    // keeps thousands.
+    std::unique_ptr<std::byte[]> block_;
 };
 
 // Walks the object table of a .c3d file: magic, the LOD groups (any number), the object count
