@@ -23,7 +23,10 @@ std::string TCheckContext::landscape(std::string_view scene) const {
 }
 
 TScenePlaces& TCheckContext::places(const std::string& scene) {
-    TScenePlaces& p = scenePlaces[scene];
+    // A scope asks for one scene's places for each of thousands of models.
+    if (!lastPlaces_ || lastPlaces_->first != scene)
+        lastPlaces_ = &*scenePlaces.try_emplace(scene).first;
+    TScenePlaces& p = lastPlaces_->second;
     if (!p.landscape.empty() && p.base == baseDir_ && p.install == installFolder)
         return p;
     p = {};

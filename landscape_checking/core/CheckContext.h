@@ -229,14 +229,15 @@ struct TCheckContext {
     // The same for placement lists, read by the placed-object and usage scopes; nothing for a
     // list that could not be read.
     std::unordered_map<std::string, std::optional<TNameCounts>> placementLists;
-    // By scene.
+    // By scene; entries are never dropped.
     std::unordered_map<std::string, TScenePlaces> scenePlaces;
     TScenePlaces& places(const std::string& scene);
 
 private:
     std::string baseDir_;
     std::uint64_t placesMade_ = 0;
-    Models::value_type* lastModel_ = nullptr; // the one modelAt found last
+    Models::value_type* lastModel_ = nullptr;                 // the one modelAt found last
+    decltype(scenePlaces)::value_type* lastPlaces_ = nullptr; // asked last
 };
 
 std::string trimSeparators(std::string_view dir);

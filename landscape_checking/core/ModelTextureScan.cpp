@@ -541,7 +541,8 @@ void Presence(TCheckContext& ctx, const std::string& scene, const std::string& m
     }
     TScenePlaces& places = ctx.places(scene);
     TModelFile* model = nullptr;
-    if (!hasExtension(modelPath, ".c3d"))
+    // A file read before had the extension, whatever case its given path spells it in.
+    if (!entry->second.loaded && !hasExtension(modelPath, ".c3d"))
         report.write(TextId::ModelNotC3d, {modelPath});
     else
         model = loadModel(ctx, modelPath, *entry, false);
