@@ -3,6 +3,7 @@
 #include "landscape_checking/core/PathKey.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace checking {
 
@@ -46,6 +47,19 @@ TScenePlaces& TCheckContext::places(const std::string& scene) {
     p.keptPlaces = "kept\n" + baseDir_ + "\n" + installFolder + "\n" + p.landscape;
     p.basePlaces = "base\n" + baseDir_;
     return p;
+}
+
+std::uint64_t TCheckContext::newNumbering() {
+    static std::atomic<std::uint64_t> made{0};
+    return ++made;
+}
+
+std::uint32_t TCheckContext::referenceNumber(std::string_view ref) {
+    if (const auto known = references_.find(ref); known != references_.end())
+        return known->second;
+    const auto number = static_cast<std::uint32_t>(references_.size() + 1);
+    references_.emplace(std::string(ref), number);
+    return number;
 }
 
 TCheckContext::Models::value_type* TCheckContext::modelAt(const std::string& modelPath) {
@@ -103,7 +117,7 @@ int TUsageLists::findTexture(const std::vector<std::string>& keys) {
     return best;
 }
 
-TUsageLists::Memo& TUsageLists::textureMemo(const std::string& places) {
+TUsageLists::Kept& TUsageLists::textureMemo(const std::string& places) {
     const size_t before = textureIndex_.indexed;
     textureIndex_.update(textures);
     if (textureIndex_.indexed != before || textureIndex_.indexed != memoIndexed_ ||

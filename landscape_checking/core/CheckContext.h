@@ -60,24 +60,53 @@ struct TUsageLists {
     int findTexture(const std::vector<std::string>& keys);
     // Answers kept for one set of places, by reference.
     using Memo = std::unordered_map<std::string, int, TTextHash, std::equal_to<>>;
+    // The same by the numbers the references have in the run that numbered them (none asked
+    // yet: unknown).
+    struct Kept {
+        static constexpr int unknown = -2;
+        Memo byRef;
+        std::vector<int> byNumber;
+        std::uint64_t numberedBy = 0;
+    };
     // findTextureOf of many references of one set of places, for a run of lookups during which
     // the texture list and textureHigh stay as they are: the kept answers are fetched once.
     class TextureLookups {
     public:
         template <class KeysOf> int find(std::string_view ref, KeysOf&& keysOf) {
-            if (const auto known = memo_.find(ref); known != memo_.end())
+            Memo& memo = kept_.byRef;
+            if (const auto known = memo.find(ref); known != memo.end())
                 return known->second;
             keysOf(lists_.keys_);
             const int e = lists_.findTexture(lists_.keys_);
-            memo_.emplace(std::string(ref), e);
+            memo.emplace(std::string(ref), e);
+            return e;
+        }
+        // The same for a reference numbered number (0: none) by the run whose numbers are
+        // numbering.
+        template <class KeysOf>
+        int find(std::string_view ref, std::uint32_t number, std::uint64_t numbering,
+                 KeysOf&& keysOf) {
+            if (number == 0)
+                return find(ref, std::forward<KeysOf>(keysOf));
+            auto& known = kept_.byNumber;
+            if (kept_.numberedBy != numbering) {
+                known.clear();
+                kept_.numberedBy = numbering;
+            }
+            if (number < known.size() && known[number] != Kept::unknown)
+                return known[number];
+            const int e = find(ref, std::forward<KeysOf>(keysOf));
+            if (number >= known.size())
+                known.resize(std::max<size_t>(number + 1, 2 * known.size()), Kept::unknown);
+            known[number] = e;
             return e;
         }
 
     private:
         friend TUsageLists;
-        TextureLookups(TUsageLists& lists, Memo& memo) : lists_(lists), memo_(memo) {}
+        TextureLookups(TUsageLists& lists, Kept& kept) : lists_(lists), kept_(kept) {}
         TUsageLists& lists_;
-        Memo& memo_;
+        Kept& kept_;
     };
     TextureLookups textureLookups(const std::string& places) {
         return {*this, textureMemo(places)};
@@ -100,14 +129,14 @@ private:
         void update(const std::vector<TFichier>& list);
     };
     // The answers kept for places, all dropped when the texture list or textureHigh moved.
-    Memo& textureMemo(const std::string& places);
+    Kept& textureMemo(const std::string& places);
 
     Index objectIndex_, textureIndex_;
-    std::unordered_map<std::string, Memo, TTextHash, std::equal_to<>> textureMemos_;
+    std::unordered_map<std::string, Kept, TTextHash, std::equal_to<>> textureMemos_;
     // The two places asked last and their answers: a model's lookups alternate between the
     // places of its two passes. A copy finds its own again.
     struct Last {
-        std::array<std::pair<std::string, Memo*>, 2> asked;
+        std::array<std::pair<std::string, Kept*>, 2> asked;
         Last() = default;
         Last(const Last&) {}
         Last& operator=(const Last&) {
@@ -186,6 +215,10 @@ struct TScenePlaces {
         // order, by reference: made from these folders alone, and the models of one folder
         // share most of their references.
         std::array<Paths, 3> placed;
+        // The first place of each reference by its number in the run (-1 not asked yet), as
+        // the lookups' generation firstIn found them.
+        std::vector<std::int8_t> firstByNumber;
+        std::uint64_t firstIn = 0;
     };
     // By folder.
     std::unordered_map<std::string, ModelFolder, TTextHash, std::equal_to<>> modelFolders;
@@ -199,7 +232,8 @@ using TNameCounts = std::vector<std::pair<std::string, int>>;
 struct TCheckContext {
     TCheckContext(TReport& report, const TWorkFolder& work, TGhostTable& ghosts, TUsageLists& usage,
                   ICheckHost& host)
-        : report(report), work(work), ghosts(ghosts), usage(usage), host(host) {}
+        : report(report), work(work), ghosts(ghosts), usage(usage), host(host),
+          numbering_(newNumbering()) {}
 
     // The base folder without trailing separators, so every path built from it is the same
     // whichever form the user gave.
@@ -232,12 +266,19 @@ struct TCheckContext {
     // By scene; entries are never dropped.
     std::unordered_map<std::string, TScenePlaces> scenePlaces;
     TScenePlaces& places(const std::string& scene);
+    // The number of the texture reference ref among those this context met, from 1.
+    std::uint32_t referenceNumber(std::string_view ref);
+    // Tells this context's numbers from another's, which number references otherwise.
+    std::uint64_t numbering() const { return numbering_; }
 
 private:
+    static std::uint64_t newNumbering();
     std::string baseDir_;
     std::uint64_t placesMade_ = 0;
     Models::value_type* lastModel_ = nullptr;                 // the one modelAt found last
     decltype(scenePlaces)::value_type* lastPlaces_ = nullptr; // asked last
+    std::unordered_map<std::string, std::uint32_t, TTextHash, std::equal_to<>> references_;
+    std::uint64_t numbering_;
 };
 
 std::string trimSeparators(std::string_view dir);

@@ -13,12 +13,15 @@ struct TMeshRow {
     std::string_view name;
     std::string_view texture;   // the reference as stored
     std::int64_t texLenPos = 0; // file position of the texture name's length byte
+    // The reference's number among those a run met, 0 when none was given: the run's lookups
+    // keep their answers by it rather than by the text.
+    std::uint32_t ref = 0;
 };
 
 enum class MeshTableError { None, Magic, Groups, Objects, Truncated };
 
 struct TMeshTable {
-    std::span<const TMeshRow> rows;
+    std::span<TMeshRow> rows;
     MeshTableError error = MeshTableError::None;
     int badObject = 0; // 1-based object where a truncated file ended
     bool ok() const { return error == MeshTableError::None; }

@@ -98,7 +98,14 @@ struct Lookup {
            std::pair<const std::string, TScenePlaces::ModelFolder>& model)
         : ctx(ctx), landscape(places.landscape), modelDir(model.first), airports(places.airports),
           objects(places.objects), modelKey(model.second.key),
-          firsts(ctx.files.memo(model.second.key)), placedPaths(model.second.placed) {}
+          firsts(ctx.files.memo(model.second.key)), placedPaths(model.second.placed),
+          firstByNumber(model.second.firstByNumber) {
+        // Numbered answers go with the kept ones, which the lookups drop at each generation.
+        if (model.second.firstIn != ctx.files.generation()) {
+            firstByNumber.clear();
+            model.second.firstIn = ctx.files.generation();
+        }
+    }
 
     TCheckContext& ctx;
     const std::string& landscape;
@@ -114,6 +121,7 @@ struct Lookup {
     // of one folder share most of their references.
     TFileLookup::Memo& firsts;
     std::array<TScenePlaces::Paths, 3>& placedPaths;
+    std::vector<std::int8_t>& firstByNumber;
     mutable std::string scratch; // the path last asked about, its storage reused
     mutable std::string slashed; // the same for a reference with "/" separators
     // The generic code that stands in for each ghost reference (its index in genericCodes, or
@@ -193,6 +201,18 @@ struct Lookup {
         firsts.emplace(std::string(ref), static_cast<int>(found));
         return found;
     }
+    // The same for a reference the run numbered number (0: none).
+    Found first(std::string_view ref, std::uint32_t number) const {
+        if (number == 0)
+            return first(ref);
+        if (number < firstByNumber.size() && firstByNumber[number] >= 0)
+            return static_cast<Found>(firstByNumber[number]);
+        const Found found = first(ref);
+        if (number >= firstByNumber.size())
+            firstByNumber.resize(std::max<size_t>(number + 1, 2 * firstByNumber.size()), -1);
+        firstByNumber[number] = static_cast<std::int8_t>(found);
+        return found;
+    }
     bool resolves(std::string_view ref) const { return !ref.empty() && first(ref) != Found::None; }
 };
 
@@ -238,6 +258,9 @@ TModelFile* loadModel(TCheckContext& ctx, const std::string& modelPath,
             model.read = true;
             model.size = static_cast<std::int64_t>(ctx.modelBytes.size());
             model.table = ReadMeshTable(ctx.modelBytes);
+            for (TMeshRow& row : model.table.rows)
+                if (!row.texture.empty())
+                    row.ref = ctx.referenceNumber(row.texture);
         }
         if (ctx.modelBytes.capacity() > (std::size_t{1} << 20))
             ctx.modelBytes = {}; // a rare large model is not kept for the rest of the run
@@ -318,7 +341,7 @@ void analyse(TCheckContext& ctx, TScenePlaces& places, const std::string& real, 
             }
         } else {
             const std::string_view ref = mesh.texture;
-            const Found first = lookup.first(ref);
+            const Found first = lookup.first(ref, mesh.ref);
             if (first == Found::Base || first == Found::Install) {
                 row.raise = TModelScan::PresentTwin;
                 row.kind = 1;
@@ -575,13 +598,14 @@ void PresenceFic(TCheckContext& ctx, const std::string& scene, const std::string
     // The places of each lookup follow from these folders alone.
     const std::string &keptPlaces = places.keptPlaces, &basePlaces = places.basePlaces;
     // First lookup, object by object: the folders where a model's textures are kept.
+    const std::uint64_t numbering = ctx.numbering();
     auto kept = ctx.usage.textureLookups(keptPlaces);
     for (const TMeshRow& mesh : table.rows) {
         ctx.host.processMessages();
         const std::string_view ref = mesh.texture;
         if (ref.empty())
             continue;
-        const int e = kept.find(ref, [&](std::vector<std::string>& keys) {
+        const int e = kept.find(ref, mesh.ref, numbering, [&](std::vector<std::string>& keys) {
             placeKeys(keys, ref,
                       {{base, objects},
                        {base, objectTextures},
@@ -603,7 +627,7 @@ void PresenceFic(TCheckContext& ctx, const std::string& scene, const std::string
         const std::string_view ref = mesh.texture;
         if (ref.empty())
             continue;
-        const int e = fromBase.find(ref, [&](std::vector<std::string>& keys) {
+        const int e = fromBase.find(ref, mesh.ref, numbering, [&](std::vector<std::string>& keys) {
             placeKeys(keys, ref, {{base, base}});
         });
         if (e < 0)

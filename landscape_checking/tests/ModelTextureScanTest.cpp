@@ -315,6 +315,26 @@ TEST_F(Scan, PresenceFicLooksUpInTwoPasses) {
     EXPECT_EQ(standard->report.counter(Counter::Used), 0) << "the entry had its first use already";
 }
 
+// The usage list keeps its answers across checks, each numbering references its own way: a
+// second check's answers are its own references', not those the first gave the same numbers.
+TEST_F(Scan, PresenceFicAnswersEachCheckForItsOwnReferences) {
+    for (const char* name : {"x", "y"}) {
+        writeFile(L / "Autogen" / (std::string(name) + ".dds"), {1});
+        writeFile(L / "Autogen" / (std::string(name) + ".c3d"),
+                  c3d({{"a", std::string(name) + ".dds"}}));
+    }
+    auto first = harness(1);
+    useTextures(*first, {L / "Autogen/x.dds", L / "Autogen/y.dds"});
+    PresenceFic(first->ctx, "S", (L / "Autogen/x.c3d").string());
+    auto second = harness(1);
+    TCheckContext again(second->report, second->work, second->ghosts, first->usage, second->host);
+    again.setBaseDir(base.string());
+    again.installFolder = install.string();
+    PresenceFic(again, "S", (L / "Autogen/y.c3d").string());
+    EXPECT_EQ(first->usage.textures[0].count, 1);
+    EXPECT_EQ(first->usage.textures[1].count, 1);
+}
+
 // The usage count finds references that climb with ".." or start with a separator as the
 // scan does, and never counts what lies above the base folder.
 TEST_F(Scan, PresenceFicResolvesClimbingReferencesWithinTheBase) {
