@@ -219,6 +219,8 @@ struct TScenePlaces {
         // the lookups' generation firstIn found them.
         std::vector<std::int8_t> firstByNumber;
         std::uint64_t firstIn = 0;
+        // A path of placed by the reference's number, with the place it is in (0 none yet).
+        std::vector<std::pair<std::int8_t, std::string_view>> placedByNumber;
     };
     // By folder.
     std::unordered_map<std::string, ModelFolder, TTextHash, std::equal_to<>> modelFolders;

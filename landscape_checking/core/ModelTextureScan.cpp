@@ -99,7 +99,7 @@ struct Lookup {
         : ctx(ctx), landscape(places.landscape), modelDir(model.first), airports(places.airports),
           objects(places.objects), modelKey(model.second.key),
           firsts(ctx.files.memo(model.second.key)), placedPaths(model.second.placed),
-          firstByNumber(model.second.firstByNumber) {
+          firstByNumber(model.second.firstByNumber), placedByNumber(model.second.placedByNumber) {
         // Numbered answers go with the kept ones, which the lookups drop at each generation.
         if (model.second.firstIn != ctx.files.generation()) {
             firstByNumber.clear();
@@ -122,6 +122,7 @@ struct Lookup {
     TFileLookup::Memo& firsts;
     std::array<TScenePlaces::Paths, 3>& placedPaths;
     std::vector<std::int8_t>& firstByNumber;
+    std::vector<std::pair<std::int8_t, std::string_view>>& placedByNumber;
     mutable std::string scratch; // the path last asked about, its storage reused
     mutable std::string slashed; // the same for a reference with "/" separators
     // The generic code that stands in for each ghost reference (its index in genericCodes, or
@@ -178,6 +179,17 @@ struct Lookup {
             placeInto(known->second, where, ref);
         }
         return known->second;
+    }
+    // The same for a reference the run numbered number (0: none).
+    std::string_view placed(Found where, std::string_view ref, std::uint32_t number) const {
+        if (number == 0)
+            return placed(where, ref);
+        if (number >= placedByNumber.size())
+            placedByNumber.resize(std::max<size_t>(number + 1, 2 * placedByNumber.size()));
+        auto& known = placedByNumber[number];
+        if (known.first != static_cast<std::int8_t>(where))
+            known = {static_cast<std::int8_t>(where), placed(where, ref)};
+        return known.second;
     }
     bool exists(Found where, std::string_view r) const {
         if (where == Found::Install && ctx.installFolder.empty())
@@ -354,7 +366,7 @@ void analyse(TCheckContext& ctx, TScenePlaces& places, const std::string& real, 
                     first == Found::ModelDir ? TModelScan::PresentTwin : TModelScan::Present;
                 row.kind = 1;
                 row.replaced = true;
-                row.shown = lookup.placed(first, ref);
+                row.shown = lookup.placed(first, ref, mesh.ref);
                 settled = true;
             } else {
                 row.raise = TModelScan::Missing;
