@@ -89,13 +89,24 @@ TCheckContext::Models::value_type* TCheckContext::modelAt(const std::string& mod
 }
 
 void TUsageLists::Index::update(const std::vector<TFichier>& list) {
-    if (list.size() < indexed) { // emptied behind our back: start again
-        first.clear();
-        indexed = 0;
+    if (list.size() < indexed) // emptied behind our back: start again
+        *this = Index();
+    for (; indexed < list.size(); ++indexed) {
+        if (list[indexed].path.empty())
+            continue;
+        pathKeyInto(key, list[indexed].path);
+        if (first.contains(key))
+            continue;
+        if (size - used < key.size()) {
+            size = std::max<size_t>(key.size(), 16 * 1024);
+            used = 0;
+            blocks.push_back(std::make_unique_for_overwrite<char[]>(size));
+        }
+        char* const at = blocks.back().get() + used;
+        std::copy(key.begin(), key.end(), at);
+        used += key.size();
+        first.emplace(std::string_view(at, key.size()), static_cast<int>(indexed));
     }
-    for (; indexed < list.size(); ++indexed)
-        if (!list[indexed].path.empty())
-            first.try_emplace(pathKey(list[indexed].path), static_cast<int>(indexed));
 }
 
 int TUsageLists::findObject(const std::string& key) {

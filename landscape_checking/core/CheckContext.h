@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -123,8 +124,21 @@ struct TUsageLists {
 
 private:
     struct Index {
-        std::unordered_map<std::string, int, TTextHash, std::equal_to<>> first;
+        // By key; the keys lie in blocks, as a landscape lists thousands of objects.
+        std::unordered_map<std::string_view, int, TTextHash, std::equal_to<>> first;
+        std::vector<std::unique_ptr<char[]>> blocks;
+        size_t used = 0, size = 0; // of the last block
         size_t indexed = 0;
+        std::string key; // the key being made, its storage reused
+        Index() = default;
+        // A copy indexes its list again.
+        Index(const Index&) {}
+        Index& operator=(const Index&) {
+            first.clear();
+            blocks.clear();
+            used = size = indexed = 0;
+            return *this;
+        }
         // Brings the index up to list, whose entries from indexed on are new.
         void update(const std::vector<TFichier>& list);
     };
