@@ -186,7 +186,8 @@ struct TModelScan {
     std::string paths; // the shown paths made for this scan
     int present = 0, missing = 0, extraneous = 0, untextured = 0, fileKind = 0;
     bool holdsUntextured = false;
-    // What it rests on; made false by nothing but a new scan.
+    // What it rests on: it fits only the lookups' generation, the places and the language it
+    // was made with.
     bool made = false;
     std::uint64_t generation = 0, places = 0;
     Lang lang = Lang::English;

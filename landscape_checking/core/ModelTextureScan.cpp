@@ -318,11 +318,13 @@ void analyse(TCheckContext& ctx, TScenePlaces& places, const std::string& real, 
     scan.rows.resize(model.table.rows.size());
     // Paths made here are viewed once all are in paths; those kept by the scene's places stay
     // where they are while the scan fits.
-    std::vector<std::pair<size_t, size_t>> made; // row, where in paths
+    struct Made {
+        size_t row, at, size;
+    };
+    std::vector<Made> made;
     const auto setPath = [&](size_t r, std::string_view path) {
         scan.rows[r].replaced = true;
-        scan.rows[r].shown = {nullptr, path.size()};
-        made.emplace_back(r, scan.paths.size());
+        made.push_back({r, scan.paths.size(), path.size()});
         scan.paths.append(path);
     };
     std::string internalText;
@@ -402,8 +404,8 @@ void analyse(TCheckContext& ctx, TScenePlaces& places, const std::string& real, 
         }
         scan.fileKind = std::max<int>(scan.fileKind, row.kind);
     }
-    for (const auto& [r, at] : made)
-        scan.rows[r].shown = std::string_view(scan.paths).substr(at, scan.rows[r].shown.size());
+    for (const Made& m : made)
+        scan.rows[m.row].shown = std::string_view(scan.paths).substr(m.at, m.size);
     scan.made = true;
     scan.generation = ctx.files.generation();
     scan.places = places.made;
