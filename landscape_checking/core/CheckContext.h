@@ -250,7 +250,10 @@ struct TCheckContext {
     TCheckContext(TReport& report, const TWorkFolder& work, TGhostTable& ghosts, TUsageLists& usage,
                   ICheckHost& host)
         : report(report), work(work), ghosts(ghosts), usage(usage), host(host),
-          numbering_(newNumbering()) {}
+          numbering_(newNumbering()) {
+        // A landscape's models come by the thousand: the map is not rebuilt as they do.
+        models.reserve(4096);
+    }
 
     // The base folder without trailing separators, so every path built from it is the same
     // whichever form the user gave.
