@@ -27,16 +27,6 @@ public:
         pos_ += 4;
         return true;
     }
-    bool shortString(std::string_view& s) {
-        if (left() < 1)
-            return false;
-        const size_t n = bytes_[pos_];
-        if (n + 1 > left())
-            return false;
-        s = {reinterpret_cast<const char*>(bytes_.data() + pos_ + 1), n};
-        pos_ += n + 1;
-        return true;
-    }
 
 private:
     std::span<const std::uint8_t> bytes_;
@@ -68,34 +58,42 @@ TMeshTable ReadMeshTable(std::span<const std::uint8_t> bytes) {
         table.error = MeshTableError::Objects;
         return table;
     }
-    // The entries are walked once to find where they end, then again in the table's copy of
-    // them, where the rows point.
+    // The entries are walked once to find where they end, every length checked, then again in
+    // the table's copy of them, where the rows point.
     const size_t first = in.pos();
-    // An entry's names, and where its texture name's length byte lies in the file given where
-    // the walk started there.
-    const auto entry = [](Cursor& at, size_t start, TMeshRow& row) {
-        if (!at.shortString(row.name) || !at.skip(16))
-            return false;
-        row.texLenPos = static_cast<std::int64_t>(start + at.pos());
-        return at.shortString(row.texture) && at.skip(28);
-    };
+    size_t end = first;
     for (int i = 0; i < count; ++i) {
-        TMeshRow row;
-        if (!entry(in, 0, row)) {
+        // name(1 + n) and 16 bytes, then texture(1 + n) and 28 bytes.
+        bool good = end < bytes.size() && size_t{bytes[end]} + 17 <= bytes.size() - end;
+        if (good) {
+            end += 1 + bytes[end] + 16;
+            good = end < bytes.size() && size_t{bytes[end]} + 29 <= bytes.size() - end;
+        }
+        if (!good) {
             table.error = MeshTableError::Truncated;
             table.badObject = i + 1;
             return table;
         }
+        end += 1 + bytes[end] + 28;
     }
     const size_t rowBytes = static_cast<size_t>(count) * sizeof(TMeshRow);
-    const size_t entryBytes = in.pos() - first;
+    const size_t entryBytes = end - first;
     table.block_ = std::make_unique_for_overwrite<std::byte[]>(rowBytes + entryBytes);
     auto* const copy = reinterpret_cast<std::uint8_t*>(table.block_.get() + rowBytes);
     std::memcpy(copy, bytes.data() + first, entryBytes);
     auto* const rows = reinterpret_cast<TMeshRow*>(table.block_.get());
-    Cursor again(std::span<const std::uint8_t>(copy, entryBytes));
-    for (int i = 0; i < count; ++i)
-        entry(again, first, *::new (rows + i) TMeshRow);
+    const auto text = [&](size_t at) {
+        return std::string_view(reinterpret_cast<const char*>(copy + at + 1), copy[at]);
+    };
+    size_t at = 0;
+    for (int i = 0; i < count; ++i) {
+        TMeshRow& row = *::new (rows + i) TMeshRow;
+        row.name = text(at);
+        at += 1 + row.name.size() + 16;
+        row.texLenPos = static_cast<std::int64_t>(first + at);
+        row.texture = text(at);
+        at += 1 + row.texture.size() + 28;
+    }
     table.rows = {rows, static_cast<size_t>(count)};
     return table;
 }
