@@ -54,6 +54,17 @@ std::uint64_t TCheckContext::newNumbering() {
     return ++made;
 }
 
+std::span<TModelScan::Row> TCheckContext::scanRows(size_t count) {
+    if (rowsSize_ - rowsUsed_ < count) {
+        rowsSize_ = std::max<size_t>(count, 4096);
+        rowsUsed_ = 0;
+        rowBlocks_.push_back(std::make_unique<TModelScan::Row[]>(rowsSize_));
+    }
+    const std::span<TModelScan::Row> rows(rowBlocks_.back().get() + rowsUsed_, count);
+    rowsUsed_ += count;
+    return rows;
+}
+
 std::uint32_t TCheckContext::referenceNumber(std::string_view ref) {
     if (const auto known = references_.find(ref); known != references_.end())
         return known->second;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -182,8 +183,8 @@ struct TModelScan {
         std::int8_t baked = -1;   // whether shown names a baked file, once asked
         std::int8_t generic = -1; // a ghost's generic code once asked: 6 for none
     };
-    std::vector<Row> rows;
-    std::string paths; // the shown paths made for this scan
+    std::span<Row> rows; // one per object, kept by the context
+    std::string paths;   // the shown paths made for this scan
     int present = 0, missing = 0, extraneous = 0, untextured = 0, fileKind = 0;
     bool holdsUntextured = false;
     // What it rests on: it fits only the lookups' generation, the places and the language it
@@ -286,6 +287,9 @@ struct TCheckContext {
     // By scene; entries are never dropped.
     std::unordered_map<std::string, TScenePlaces> scenePlaces;
     TScenePlaces& places(const std::string& scene);
+    // Room for the scan rows of a model of count objects, valid as long as the context: its
+    // thousands of models get theirs from a few blocks.
+    std::span<TModelScan::Row> scanRows(size_t count);
     // The number of the texture reference ref among those this context met, from 1.
     std::uint32_t referenceNumber(std::string_view ref);
     // Tells this context's numbers from another's, which number references otherwise.
@@ -298,6 +302,8 @@ private:
     Models::value_type* lastModel_ = nullptr;                 // the one modelAt found last
     decltype(scenePlaces)::value_type* lastPlaces_ = nullptr; // asked last
     std::unordered_map<std::string, std::uint32_t, TTextHash, std::equal_to<>> references_;
+    std::vector<std::unique_ptr<TModelScan::Row[]>> rowBlocks_;
+    size_t rowsUsed_ = 0, rowsSize_ = 0; // of the last block
     std::uint64_t numbering_;
 };
 

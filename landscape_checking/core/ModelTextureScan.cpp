@@ -314,8 +314,13 @@ std::pair<const std::string, TScenePlaces::ModelFolder>& folderOf(TScenePlaces& 
 void analyse(TCheckContext& ctx, TScenePlaces& places, const std::string& real, TModelFile& model) {
     const Lookup lookup{ctx, places, folderOf(places, real)};
     TModelScan& scan = model.scan;
+    // A model's table stays as read, so a scan made again uses the rows of the first.
+    const size_t count = model.table.rows.size();
+    const std::span<TModelScan::Row> rows =
+        scan.rows.size() == count ? scan.rows : ctx.scanRows(count);
     scan = {};
-    scan.rows.resize(model.table.rows.size());
+    scan.rows = rows;
+    std::fill(rows.begin(), rows.end(), TModelScan::Row{});
     // Paths made here are viewed once all are in paths; those kept by the scene's places stay
     // where they are while the scan fits.
     struct Made {
