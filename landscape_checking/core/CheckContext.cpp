@@ -65,6 +65,19 @@ std::span<TModelScan::Row> TCheckContext::scanRows(size_t count) {
     return rows;
 }
 
+std::byte* TCheckContext::tableRoom(size_t size) {
+    constexpr size_t align = alignof(TMeshRow);
+    tableUsed_ = (tableUsed_ + align - 1) / align * align;
+    if (tableUsed_ > tableSize_ || tableSize_ - tableUsed_ < size) {
+        tableSize_ = std::max<size_t>(size, 64 * 1024);
+        tableUsed_ = 0;
+        tableBlocks_.push_back(std::make_unique_for_overwrite<std::byte[]>(tableSize_));
+    }
+    std::byte* const at = tableBlocks_.back().get() + tableUsed_;
+    tableUsed_ += size;
+    return at;
+}
+
 std::uint32_t TCheckContext::referenceNumber(std::string_view ref) {
     if (const auto known = references_.find(ref); known != references_.end())
         return known->second;

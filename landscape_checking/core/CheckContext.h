@@ -290,6 +290,9 @@ struct TCheckContext {
     // Room for the scan rows of a model of count objects, valid as long as the context: its
     // thousands of models get theirs from a few blocks.
     std::span<TModelScan::Row> scanRows(size_t count);
+    // Room for size bytes of a model's table (aligned for its rows), valid as long as the
+    // context, taken from a few blocks.
+    std::byte* tableRoom(size_t size);
     // The number of the texture reference ref among those this context met, from 1.
     std::uint32_t referenceNumber(std::string_view ref);
     // Tells this context's numbers from another's, which number references otherwise.
@@ -304,6 +307,8 @@ private:
     std::unordered_map<std::string, std::uint32_t, TTextHash, std::equal_to<>> references_;
     std::vector<std::unique_ptr<TModelScan::Row[]>> rowBlocks_;
     size_t rowsUsed_ = 0, rowsSize_ = 0; // of the last block
+    std::vector<std::unique_ptr<std::byte[]>> tableBlocks_;
+    size_t tableUsed_ = 0, tableSize_ = 0; // of the last block
     std::uint64_t numbering_;
 };
 

@@ -39,6 +39,11 @@ constexpr size_t minObjectBytes = 46;
 } // namespace
 
 TMeshTable ReadMeshTable(std::span<const std::uint8_t> bytes) {
+    return ReadMeshTable(bytes, {});
+}
+
+TMeshTable ReadMeshTable(std::span<const std::uint8_t> bytes,
+                         const std::function<std::byte*(size_t)>& room) {
     TMeshTable table;
     Cursor in(bytes);
     if (bytes.size() < 3 || bytes[0] != 'C' || bytes[1] != '3' || bytes[2] != 'D') {
@@ -78,10 +83,16 @@ TMeshTable ReadMeshTable(std::span<const std::uint8_t> bytes) {
     }
     const size_t rowBytes = static_cast<size_t>(count) * sizeof(TMeshRow);
     const size_t entryBytes = end - first;
-    table.block_ = std::make_unique_for_overwrite<std::byte[]>(rowBytes + entryBytes);
-    auto* const copy = reinterpret_cast<std::uint8_t*>(table.block_.get() + rowBytes);
+    std::byte* block = nullptr;
+    if (room) {
+        block = room(rowBytes + entryBytes);
+    } else {
+        table.block_ = std::make_unique_for_overwrite<std::byte[]>(rowBytes + entryBytes);
+        block = table.block_.get();
+    }
+    auto* const copy = reinterpret_cast<std::uint8_t*>(block + rowBytes);
     std::memcpy(copy, bytes.data() + first, entryBytes);
-    auto* const rows = reinterpret_cast<TMeshRow*>(table.block_.get());
+    auto* const rows = reinterpret_cast<TMeshRow*>(block);
     const auto text = [&](size_t at) {
         return std::string_view(reinterpret_cast<const char*>(copy + at + 1), copy[at]);
     };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string_view>
@@ -40,9 +41,10 @@ struct TMeshTable {
     TMeshTable& operator=(const TMeshTable&) = delete;
 
 private:
-    friend TMeshTable ReadMeshTable(std::span<const std::uint8_t> bytes);
+    friend TMeshTable ReadMeshTable(std::span<const std::uint8_t> bytes,
+                                    const std::function<std::byte*(size_t)>& room);
     // The rows, then the object entries' bytes they view: one allocation per table, as a run
-    // keeps thousands.
+    // keeps thousands. Empty when the caller gave the room.
     std::unique_ptr<std::byte[]> block_;
 };
 
@@ -50,5 +52,9 @@ private:
 // and every object's name and texture name. Every length is checked against the bytes given;
 // vertices and indices are not read.
 TMeshTable ReadMeshTable(std::span<const std::uint8_t> bytes);
+// The same with the rows and their bytes put where room(size) says (aligned for the rows), which
+// must outlive the table.
+TMeshTable ReadMeshTable(std::span<const std::uint8_t> bytes,
+                         const std::function<std::byte*(size_t)>& room);
 
 } // namespace checking

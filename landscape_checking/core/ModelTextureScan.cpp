@@ -269,7 +269,8 @@ TModelFile* loadModel(TCheckContext& ctx, const std::string& modelPath,
         if (ctx.work.snapshot(entry.first, ctx.modelBytes)) {
             model.read = true;
             model.size = static_cast<std::int64_t>(ctx.modelBytes.size());
-            model.table = ReadMeshTable(ctx.modelBytes);
+            model.table =
+                ReadMeshTable(ctx.modelBytes, [&](size_t size) { return ctx.tableRoom(size); });
             for (TMeshRow& row : model.table.rows)
                 if (!row.texture.empty())
                     row.ref = ctx.referenceNumber(row.texture);
