@@ -65,7 +65,7 @@ std::span<TModelScan::Row> TCheckContext::scanRows(size_t count) {
     return rows;
 }
 
-std::byte* TCheckContext::tableRoom(size_t size) {
+std::byte* TCheckContext::room(size_t size) {
     constexpr size_t align = alignof(TMeshRow);
     tableUsed_ = (tableUsed_ + align - 1) / align * align;
     if (tableUsed_ > tableSize_ || tableSize_ - tableUsed_ < size) {
@@ -76,6 +76,14 @@ std::byte* TCheckContext::tableRoom(size_t size) {
     std::byte* const at = tableBlocks_.back().get() + tableUsed_;
     tableUsed_ += size;
     return at;
+}
+
+TCheckContext::Models::value_type& TCheckContext::modelEntry(std::string_view path) {
+    if (const auto known = models.find(path); known != models.end())
+        return *known;
+    auto* const key = reinterpret_cast<char*>(room(path.size()));
+    std::copy(path.begin(), path.end(), key);
+    return *models.try_emplace(std::string_view(key, path.size())).first;
 }
 
 std::uint32_t TCheckContext::referenceNumber(std::string_view ref) {
@@ -101,7 +109,7 @@ TCheckContext::Models::value_type* TCheckContext::modelAt(const std::string& mod
                 lastModel_ = nullptr;
                 return nullptr;
             }
-            found = &*models.try_emplace(*real).first;
+            found = &modelEntry(*real);
             found->second.real = true;
             found->second.realIn = generation;
         }

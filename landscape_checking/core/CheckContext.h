@@ -211,7 +211,7 @@ struct TModelFile {
     TModelScan scan;
     // The model asked for after this one last time: the scopes ask for a folder's models in
     // the same order each time.
-    std::pair<const std::string, TModelFile>* next = nullptr;
+    std::pair<const std::string_view, TModelFile>* next = nullptr;
 };
 
 // The folders the model-file scans derive from one landscape, made once per landscape: a run
@@ -274,13 +274,17 @@ struct TCheckContext {
     TFileLookup files;
     // The model files read so far, by real path. The scopes of one run read the same models
     // again (placed objects, Autogen, all objects, usage): each is read from disk once.
-    using Models = std::unordered_map<std::string, TModelFile, TTextHash, std::equal_to<>>;
+    // Their paths lie in the context's blocks.
+    using Models = std::unordered_map<std::string_view, TModelFile, TTextHash, std::equal_to<>>;
     Models models;
+    // The entry of path, made empty when missing.
+    Models::value_type& modelEntry(std::string_view path);
     // The model file whose path modelPath leads to, with its real path as its key; null when
     // modelPath names no file. A path found before in this generation is not looked up again.
     Models::value_type* modelAt(const std::string& modelPath);
-    // The bytes of the model read last; only its table is kept.
+    // The bytes of the model read last, and its path; only its table is kept.
     std::vector<std::uint8_t> modelBytes;
+    std::string modelRead;
     // The same for placement lists, read by the placed-object and usage scopes; nothing for a
     // list that could not be read.
     std::unordered_map<std::string, std::optional<TNameCounts>> placementLists;
@@ -290,9 +294,9 @@ struct TCheckContext {
     // Room for the scan rows of a model of count objects, valid as long as the context: its
     // thousands of models get theirs from a few blocks.
     std::span<TModelScan::Row> scanRows(size_t count);
-    // Room for size bytes of a model's table (aligned for its rows), valid as long as the
-    // context, taken from a few blocks.
-    std::byte* tableRoom(size_t size);
+    // Room for size bytes (aligned for a model table's rows), valid as long as the context,
+    // taken from a few blocks.
+    std::byte* room(size_t size);
     // The number of the texture reference ref among those this context met, from 1.
     std::uint32_t referenceNumber(std::string_view ref);
     // Tells this context's numbers from another's, which number references otherwise.

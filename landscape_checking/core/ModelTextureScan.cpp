@@ -266,11 +266,12 @@ TModelFile* loadModel(TCheckContext& ctx, const std::string& modelPath,
     TModelFile& model = entry.second;
     if (!model.loaded) {
         model.loaded = true;
-        if (ctx.work.snapshot(entry.first, ctx.modelBytes)) {
+        ctx.modelRead.assign(entry.first);
+        if (ctx.work.snapshot(ctx.modelRead, ctx.modelBytes)) {
             model.read = true;
             model.size = static_cast<std::int64_t>(ctx.modelBytes.size());
             model.table =
-                ReadMeshTable(ctx.modelBytes, [&](size_t size) { return ctx.tableRoom(size); });
+                ReadMeshTable(ctx.modelBytes, [&](size_t size) { return ctx.room(size); });
             for (TMeshRow& row : model.table.rows)
                 if (!row.texture.empty())
                     row.ref = ctx.referenceNumber(row.texture);
@@ -312,7 +313,7 @@ std::pair<const std::string, TScenePlaces::ModelFolder>& folderOf(TScenePlaces& 
 
 // Classifies every object of a readable model by the lookups, into model.scan; nothing is
 // reported.
-void analyse(TCheckContext& ctx, TScenePlaces& places, const std::string& real, TModelFile& model) {
+void analyse(TCheckContext& ctx, TScenePlaces& places, std::string_view real, TModelFile& model) {
     const Lookup lookup{ctx, places, folderOf(places, real)};
     TModelScan& scan = model.scan;
     // A model's table stays as read, so a scan made again uses the rows of the first.
@@ -420,7 +421,7 @@ void analyse(TCheckContext& ctx, TScenePlaces& places, const std::string& real, 
 
 // Reports a model's scan as the options ask: counters, lines, tree nodes and ghost rows.
 void showScan(TCheckContext& ctx, const std::string& scene, TScenePlaces& places,
-              const std::string& real, TModelFile& model) {
+              std::string_view real, TModelFile& model) {
     TReport& report = ctx.report;
     const bool tree = ctx.options.tree;
     const int detail = ctx.options.detail;
@@ -564,7 +565,7 @@ const TModelFile* readModelTable(TCheckContext& ctx, const std::string& modelPat
     // Only a file can be read; anything else fails as its name given would.
     auto* entry = ctx.modelAt(modelPath);
     if (!entry)
-        entry = &*ctx.models.try_emplace(modelPath).first;
+        entry = &ctx.modelEntry(modelPath);
     return loadModel(ctx, modelPath, *entry, ficSpelling);
 }
 
