@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <memory>
 
 namespace checking {
 
@@ -55,27 +56,10 @@ std::uint64_t TCheckContext::newNumbering() {
 }
 
 std::span<TModelScan::Row> TCheckContext::scanRows(size_t count) {
-    if (rowsSize_ - rowsUsed_ < count) {
-        rowsSize_ = std::max<size_t>(count, 4096);
-        rowsUsed_ = 0;
-        rowBlocks_.push_back(std::make_unique<TModelScan::Row[]>(rowsSize_));
-    }
-    const std::span<TModelScan::Row> rows(rowBlocks_.back().get() + rowsUsed_, count);
-    rowsUsed_ += count;
-    return rows;
-}
-
-std::byte* TCheckContext::room(size_t size) {
-    constexpr size_t align = alignof(TMeshRow);
-    tableUsed_ = (tableUsed_ + align - 1) / align * align;
-    if (tableUsed_ > tableSize_ || tableSize_ - tableUsed_ < size) {
-        tableSize_ = std::max<size_t>(size, 64 * 1024);
-        tableUsed_ = 0;
-        tableBlocks_.push_back(std::make_unique_for_overwrite<std::byte[]>(tableSize_));
-    }
-    std::byte* const at = tableBlocks_.back().get() + tableUsed_;
-    tableUsed_ += size;
-    return at;
+    auto* const rows = static_cast<TModelScan::Row*>(
+        modelMemory_.allocate(count * sizeof(TModelScan::Row), alignof(TModelScan::Row)));
+    std::uninitialized_value_construct_n(rows, count);
+    return {rows, count};
 }
 
 TCheckContext::Models::value_type& TCheckContext::modelEntry(std::string_view path) {

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <memory_resource>
 #include <optional>
 #include <span>
 #include <string>
@@ -272,11 +273,19 @@ struct TCheckContext {
     std::string installFolder;
     TCheckOptions options;
     TFileLookup files;
+
+private:
+    // What the context keeps of its models (map nodes, paths, tables, scan rows), all released
+    // at once with it: a run keeps thousands, and freeing them one by one cost as much as
+    // making them.
+    std::pmr::monotonic_buffer_resource modelMemory_{64 * 1024};
+
+public:
     // The model files read so far, by real path. The scopes of one run read the same models
     // again (placed objects, Autogen, all objects, usage): each is read from disk once.
-    // Their paths lie in the context's blocks.
-    using Models = std::unordered_map<std::string_view, TModelFile, TTextHash, std::equal_to<>>;
-    Models models;
+    using Models =
+        std::pmr::unordered_map<std::string_view, TModelFile, TTextHash, std::equal_to<>>;
+    Models models{&modelMemory_};
     // The entry of path, made empty when missing.
     Models::value_type& modelEntry(std::string_view path);
     // The model file whose path modelPath leads to, with its real path as its key; null when
@@ -291,12 +300,12 @@ struct TCheckContext {
     // By scene; entries are never dropped.
     std::unordered_map<std::string, TScenePlaces> scenePlaces;
     TScenePlaces& places(const std::string& scene);
-    // Room for the scan rows of a model of count objects, valid as long as the context: its
-    // thousands of models get theirs from a few blocks.
+    // Room for the scan rows of a model of count objects, valid as long as the context.
     std::span<TModelScan::Row> scanRows(size_t count);
-    // Room for size bytes (aligned for a model table's rows), valid as long as the context,
-    // taken from a few blocks.
-    std::byte* room(size_t size);
+    // Room for size bytes (aligned for a model table's rows), valid as long as the context.
+    std::byte* room(size_t size) {
+        return static_cast<std::byte*>(modelMemory_.allocate(size, alignof(TMeshRow)));
+    }
     // The number of the texture reference ref among those this context met, from 1.
     std::uint32_t referenceNumber(std::string_view ref);
     // Tells this context's numbers from another's, which number references otherwise.
@@ -309,10 +318,6 @@ private:
     Models::value_type* lastModel_ = nullptr;                 // the one modelAt found last
     decltype(scenePlaces)::value_type* lastPlaces_ = nullptr; // asked last
     std::unordered_map<std::string, std::uint32_t, TTextHash, std::equal_to<>> references_;
-    std::vector<std::unique_ptr<TModelScan::Row[]>> rowBlocks_;
-    size_t rowsUsed_ = 0, rowsSize_ = 0; // of the last block
-    std::vector<std::unique_ptr<std::byte[]>> tableBlocks_;
-    size_t tableUsed_ = 0, tableSize_ = 0; // of the last block
     std::uint64_t numbering_;
 };
 
