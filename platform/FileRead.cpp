@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -26,10 +27,9 @@ private:
     int fd_;
 };
 
-} // namespace
-
-ReadOutcome readRegularFile(const std::string& path, std::vector<std::uint8_t>& bytes) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+// name relative to the folder folder is open as, or to the working folder for AT_FDCWD.
+ReadOutcome readAt(int folder, const char* name, std::vector<std::uint8_t>& bytes) {
+    const int fd = ::openat(folder, name, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0)
         return errno == ENOENT || errno == ELOOP || errno == ENOTDIR ? ReadOutcome::NotAFile
                                                                      : ReadOutcome::OpenFailed;
@@ -62,6 +62,47 @@ ReadOutcome readRegularFile(const std::string& path, std::vector<std::uint8_t>& 
     }
     bytes.resize(used);
     return ReadOutcome::Read;
+}
+
+} // namespace
+
+ReadOutcome readRegularFile(const std::string& path, std::vector<std::uint8_t>& bytes) {
+    return readAt(AT_FDCWD, path.c_str(), bytes);
+}
+
+FolderReader::~FolderReader() {
+    close();
+}
+
+void FolderReader::close() {
+    if (folderFd_ >= 0)
+        ::close(folderFd_);
+    folderFd_ = -1;
+    folder_.clear();
+}
+
+ReadOutcome FolderReader::read(const std::string& path, std::vector<std::uint8_t>& bytes) {
+    const size_t cut = path.rfind('/');
+    if (cut == std::string::npos || cut == 0 || cut + 1 == path.size())
+        return readRegularFile(path, bytes);
+    const std::string_view folder(path.data(), cut);
+    const char* const name = path.c_str() + cut + 1;
+    if (std::string_view(name) == "." || std::string_view(name) == "..")
+        return readRegularFile(path, bytes);
+    if (folderFd_ < 0 || folder != folder_) {
+        close();
+        folder_.assign(folder);
+        folderFd_ = ::open(folder_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (folderFd_ < 0) {
+            folder_.clear();
+            return readRegularFile(path, bytes);
+        }
+    }
+    const ReadOutcome outcome = readAt(folderFd_, name, bytes);
+    if (outcome != ReadOutcome::NotAFile)
+        return outcome;
+    close(); // the folder may have gone or been replaced since it was opened
+    return readRegularFile(path, bytes);
 }
 
 } // namespace platform

@@ -15,4 +15,25 @@ enum class ReadOutcome { Read, NotAFile, OpenFailed, ReadFailed };
 // no size, as /proc files do.
 ReadOutcome readRegularFile(const std::string& path, std::vector<std::uint8_t>& bytes);
 
+// Reads files one after another as readRegularFile does, keeping the folder of the last one
+// open: a file beside the last one is opened by its name alone, so the system does not walk
+// its whole path again. A check reads thousands of files folder by folder. A name the kept
+// folder does not have is asked again by its whole path, so a folder removed and made again
+// reads as its path now gives it; one moved away while it is read is read under its old name,
+// as a check's lookups see the disk as it was when they first looked.
+class FolderReader {
+public:
+    FolderReader() = default;
+    ~FolderReader();
+    FolderReader(const FolderReader&) = delete;
+    FolderReader& operator=(const FolderReader&) = delete;
+
+    ReadOutcome read(const std::string& path, std::vector<std::uint8_t>& bytes);
+
+private:
+    void close();
+    std::string folder_; // what folderFd_ was opened as
+    int folderFd_ = -1;
+};
+
 } // namespace platform

@@ -3,6 +3,8 @@
 #include "landscape_checking/core/PathKey.h"
 
 #include <algorithm>
+#include <atomic>
+#include <memory>
 
 namespace checking {
 
@@ -23,10 +25,14 @@ std::string TCheckContext::landscape(std::string_view scene) const {
 }
 
 TScenePlaces& TCheckContext::places(const std::string& scene) {
-    TScenePlaces& p = scenePlaces[scene];
+    // A scope asks for one scene's places for each of thousands of models.
+    if (!lastPlaces_ || lastPlaces_->first != scene)
+        lastPlaces_ = &*scenePlaces.try_emplace(scene).first;
+    TScenePlaces& p = lastPlaces_->second;
     if (!p.landscape.empty() && p.base == baseDir_ && p.install == installFolder)
         return p;
     p = {};
+    p.made = ++placesMade_;
     p.base = baseDir_;
     p.install = installFolder;
     p.landscape = landscape(scene);
@@ -44,14 +50,79 @@ TScenePlaces& TCheckContext::places(const std::string& scene) {
     return p;
 }
 
-void TUsageLists::Index::update(const std::vector<TFichier>& list) {
-    if (list.size() < indexed) { // emptied behind our back: start again
-        first.clear();
-        indexed = 0;
+std::uint64_t TCheckContext::newNumbering() {
+    static std::atomic<std::uint64_t> made{0};
+    return ++made;
+}
+
+std::span<TModelScan::Row> TCheckContext::scanRows(size_t count) {
+    auto* const rows = static_cast<TModelScan::Row*>(
+        modelMemory_.allocate(count * sizeof(TModelScan::Row), alignof(TModelScan::Row)));
+    std::uninitialized_value_construct_n(rows, count);
+    return {rows, count};
+}
+
+TCheckContext::Models::value_type& TCheckContext::modelEntry(std::string_view path) {
+    if (const auto known = models.find(path); known != models.end())
+        return *known;
+    auto* const key = reinterpret_cast<char*>(room(path.size()));
+    std::copy(path.begin(), path.end(), key);
+    return *models.try_emplace(std::string_view(key, path.size())).first;
+}
+
+std::uint32_t TCheckContext::referenceNumber(std::string_view ref) {
+    if (const auto known = references_.find(ref); known != references_.end())
+        return known->second;
+    const auto number = static_cast<std::uint32_t>(references_.size() + 1);
+    references_.emplace(std::string(ref), number);
+    return number;
+}
+
+TCheckContext::Models::value_type* TCheckContext::modelAt(const std::string& modelPath) {
+    const std::uint64_t generation = files.generation();
+    const auto known = [&](Models::value_type* entry) {
+        return entry && entry->second.real && entry->second.realIn == generation;
+    };
+    Models::value_type* found = lastModel_ ? lastModel_->second.next : nullptr;
+    if (!known(found) || found->first != modelPath) {
+        const auto at = models.find(modelPath);
+        found = at == models.end() ? nullptr : &*at;
+        if (!known(found)) {
+            const std::string* const real = files.file(modelPath);
+            if (!real) {
+                lastModel_ = nullptr;
+                return nullptr;
+            }
+            found = &modelEntry(*real);
+            found->second.real = true;
+            found->second.realIn = generation;
+        }
+        if (lastModel_)
+            lastModel_->second.next = found;
     }
-    for (; indexed < list.size(); ++indexed)
-        if (!list[indexed].path.empty())
-            first.try_emplace(pathKey(list[indexed].path), static_cast<int>(indexed));
+    lastModel_ = found;
+    return found;
+}
+
+void TUsageLists::Index::update(const std::vector<TFichier>& list) {
+    if (list.size() < indexed) // emptied behind our back: start again
+        *this = Index();
+    for (; indexed < list.size(); ++indexed) {
+        if (list[indexed].path.empty())
+            continue;
+        pathKeyInto(key, list[indexed].path);
+        if (first.contains(key))
+            continue;
+        if (size - used < key.size()) {
+            size = std::max<size_t>(key.size(), 16 * 1024);
+            used = 0;
+            blocks.push_back(std::make_unique_for_overwrite<char[]>(size));
+        }
+        char* const at = blocks.back().get() + used;
+        std::copy(key.begin(), key.end(), at);
+        used += key.size();
+        first.emplace(std::string_view(at, key.size()), static_cast<int>(indexed));
+    }
 }
 
 int TUsageLists::findObject(const std::string& key) {
@@ -73,21 +144,22 @@ int TUsageLists::findTexture(const std::vector<std::string>& keys) {
     return best;
 }
 
-TUsageLists::Memo& TUsageLists::textureMemo(const std::string& places) {
+TUsageLists::Kept& TUsageLists::textureMemo(const std::string& places) {
     const size_t before = textureIndex_.indexed;
     textureIndex_.update(textures);
     if (textureIndex_.indexed != before || textureIndex_.indexed != memoIndexed_ ||
         textureHigh != memoHigh_) {
         textureMemos_.clear();
-        last_.memo = nullptr;
+        last_.forget();
         memoIndexed_ = textureIndex_.indexed;
         memoHigh_ = textureHigh;
     }
-    if (!last_.memo || last_.places != places) {
-        last_.memo = &textureMemos_[places];
-        last_.places = places;
-    }
-    return *last_.memo;
+    for (const auto& [asked, memo] : last_.asked)
+        if (memo && asked == places)
+            return *memo;
+    std::swap(last_.asked[0], last_.asked[1]);
+    last_.asked[0] = {places, &textureMemos_[places]};
+    return *last_.asked[0].second;
 }
 
 void TUsageLists::clear() {
@@ -96,7 +168,7 @@ void TUsageLists::clear() {
     objectIndex_ = {};
     textureIndex_ = {};
     textureMemos_.clear();
-    last_.memo = nullptr;
+    last_.forget();
 }
 
 } // namespace checking

@@ -2,7 +2,10 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
+#include <memory_resource>
 #include <optional>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -60,24 +63,53 @@ struct TUsageLists {
     int findTexture(const std::vector<std::string>& keys);
     // Answers kept for one set of places, by reference.
     using Memo = std::unordered_map<std::string, int, TTextHash, std::equal_to<>>;
+    // The same by the numbers the references have in the run that numbered them (none asked
+    // yet: unknown).
+    struct Kept {
+        static constexpr int unknown = -2;
+        Memo byRef;
+        std::vector<int> byNumber;
+        std::uint64_t numberedBy = 0;
+    };
     // findTextureOf of many references of one set of places, for a run of lookups during which
     // the texture list and textureHigh stay as they are: the kept answers are fetched once.
     class TextureLookups {
     public:
         template <class KeysOf> int find(std::string_view ref, KeysOf&& keysOf) {
-            if (const auto known = memo_.find(ref); known != memo_.end())
+            Memo& memo = kept_.byRef;
+            if (const auto known = memo.find(ref); known != memo.end())
                 return known->second;
             keysOf(lists_.keys_);
             const int e = lists_.findTexture(lists_.keys_);
-            memo_.emplace(std::string(ref), e);
+            memo.emplace(std::string(ref), e);
+            return e;
+        }
+        // The same for a reference numbered number (0: none) by the run whose numbers are
+        // numbering.
+        template <class KeysOf>
+        int find(std::string_view ref, std::uint32_t number, std::uint64_t numbering,
+                 KeysOf&& keysOf) {
+            if (number == 0)
+                return find(ref, std::forward<KeysOf>(keysOf));
+            auto& known = kept_.byNumber;
+            if (kept_.numberedBy != numbering) {
+                known.clear();
+                kept_.numberedBy = numbering;
+            }
+            if (number < known.size() && known[number] != Kept::unknown)
+                return known[number];
+            const int e = find(ref, std::forward<KeysOf>(keysOf));
+            if (number >= known.size())
+                known.resize(std::max<size_t>(number + 1, 2 * known.size()), Kept::unknown);
+            known[number] = e;
             return e;
         }
 
     private:
         friend TUsageLists;
-        TextureLookups(TUsageLists& lists, Memo& memo) : lists_(lists), memo_(memo) {}
+        TextureLookups(TUsageLists& lists, Kept& kept) : lists_(lists), kept_(kept) {}
         TUsageLists& lists_;
-        Memo& memo_;
+        Kept& kept_;
     };
     TextureLookups textureLookups(const std::string& places) {
         return {*this, textureMemo(places)};
@@ -94,51 +126,100 @@ struct TUsageLists {
 
 private:
     struct Index {
-        std::unordered_map<std::string, int> first;
+        // By key; the keys lie in blocks, as a landscape lists thousands of objects.
+        std::unordered_map<std::string_view, int, TTextHash, std::equal_to<>> first;
+        std::vector<std::unique_ptr<char[]>> blocks;
+        size_t used = 0, size = 0; // of the last block
         size_t indexed = 0;
+        std::string key; // the key being made, its storage reused
+        Index() = default;
+        // A copy indexes its list again.
+        Index(const Index&) {}
+        Index& operator=(const Index&) {
+            first.clear();
+            blocks.clear();
+            used = size = indexed = 0;
+            return *this;
+        }
         // Brings the index up to list, whose entries from indexed on are new.
         void update(const std::vector<TFichier>& list);
     };
     // The answers kept for places, all dropped when the texture list or textureHigh moved.
-    Memo& textureMemo(const std::string& places);
+    Kept& textureMemo(const std::string& places);
 
     Index objectIndex_, textureIndex_;
-    std::unordered_map<std::string, Memo> textureMemos_;
-    // The places asked last and their answers: a model's lookups come one place after another.
-    // A copy finds its own again.
+    std::unordered_map<std::string, Kept, TTextHash, std::equal_to<>> textureMemos_;
+    // The two places asked last and their answers: a model's lookups alternate between the
+    // places of its two passes. A copy finds its own again.
     struct Last {
-        std::string places;
-        Memo* memo = nullptr;
+        std::array<std::pair<std::string, Kept*>, 2> asked;
         Last() = default;
         Last(const Last&) {}
         Last& operator=(const Last&) {
-            memo = nullptr;
+            forget();
             return *this;
         }
+        void forget() { asked[0].second = asked[1].second = nullptr; }
     } last_;
     size_t memoIndexed_ = 0;
     int memoHigh_ = -1;
     std::vector<std::string> keys_;
 };
 
+// What Presence made of a model file's objects, replayed by the later scans of the model: a run
+// scans most models twice. It rests on the lookups' generation, the scene's places as made
+// then and the report's language (internal names show its text); the options only choose what
+// is shown of it, so any scan may replay it.
+struct TModelScan {
+    // The counter an object's class raises first.
+    enum Raise : std::uint8_t { NoTexture, Present, PresentTwin, Missing };
+    struct Row {
+        // The path the row shows: the stored reference, where its texture was found, or what
+        // stands for it, in the table, the scene's places or paths.
+        std::string_view shown;
+        std::uint8_t kind = 0; // before the baked mark
+        Raise raise = NoTexture;
+        bool missing = false, extraneous = false;
+        bool replaced = false;    // shown is not the stored reference
+        std::int8_t baked = -1;   // whether shown names a baked file, once asked
+        std::int8_t generic = -1; // a ghost's generic code once asked: 6 for none
+    };
+    std::span<Row> rows; // one per object, kept by the context
+    std::string paths;   // the shown paths made for this scan
+    int present = 0, missing = 0, extraneous = 0, untextured = 0, fileKind = 0;
+    bool holdsUntextured = false;
+    // What it rests on: it fits only the lookups' generation, the places and the language it
+    // was made with.
+    bool made = false;
+    std::uint64_t generation = 0, places = 0;
+    Lang lang = Lang::English;
+    bool fits(std::uint64_t g, std::uint64_t p, Lang l) const {
+        return made && generation == g && places == p && lang == l;
+    }
+};
+
 // A model file's object table as this run read it, with the file's size; read is false when
 // the file could not be read.
 struct TModelFile {
+    bool loaded = false; // reading was tried
     bool read = false;
     std::int64_t size = 0;
     TMeshTable table;
-    // Where the texture scan first found each object's texture (-1 not yet asked), by the
-    // lookups that foundBy names in the lookups' generation foundIn: a run scans most models
-    // twice with the same lookups.
-    std::vector<std::int8_t> found;
-    const void* foundBy = nullptr;
-    std::uint64_t foundIn = 0;
+    // The lookups' generation in which the disk spelled the file as its key, when it did:
+    // a scan given that spelling again needs no lookup.
+    std::uint64_t realIn = 0;
+    bool real = false;
+    TModelScan scan;
+    // The model asked for after this one last time: the scopes ask for a folder's models in
+    // the same order each time.
+    std::pair<const std::string_view, TModelFile>* next = nullptr;
 };
 
 // The folders the model-file scans derive from one landscape, made once per landscape: a run
 // scans thousands of models of a landscape, in a handful of folders.
 struct TScenePlaces {
     std::string base, install; // the folders they were made from
+    std::uint64_t made = 0;    // which making these are, unique in the context
     std::string landscape, airports, objects, objectTextures, installObjects, textures, autogen;
     std::string autogenTextures;        // where the generic textures of ghost repairs lie
     std::string installTextures;        // where an untextured object's own texture lies
@@ -151,6 +232,12 @@ struct TScenePlaces {
         // order, by reference: made from these folders alone, and the models of one folder
         // share most of their references.
         std::array<Paths, 3> placed;
+        // The first place of each reference by its number in the run (-1 not asked yet), as
+        // the lookups' generation firstIn found them.
+        std::vector<std::int8_t> firstByNumber;
+        std::uint64_t firstIn = 0;
+        // A path of placed by the reference's number, with the place it is in (0 none yet).
+        std::vector<std::pair<std::int8_t, std::string_view>> placedByNumber;
     };
     // By folder.
     std::unordered_map<std::string, ModelFolder, TTextHash, std::equal_to<>> modelFolders;
@@ -164,7 +251,11 @@ using TNameCounts = std::vector<std::pair<std::string, int>>;
 struct TCheckContext {
     TCheckContext(TReport& report, const TWorkFolder& work, TGhostTable& ghosts, TUsageLists& usage,
                   ICheckHost& host)
-        : report(report), work(work), ghosts(ghosts), usage(usage), host(host) {}
+        : report(report), work(work), ghosts(ghosts), usage(usage), host(host),
+          numbering_(newNumbering()) {
+        // A landscape's models come by the thousand: the map is not rebuilt as they do.
+        models.reserve(4096);
+    }
 
     // The base folder without trailing separators, so every path built from it is the same
     // whichever form the user gave.
@@ -182,20 +273,52 @@ struct TCheckContext {
     std::string installFolder;
     TCheckOptions options;
     TFileLookup files;
+
+private:
+    // What the context keeps of its models (map nodes, paths, tables, scan rows), all released
+    // at once with it: a run keeps thousands, and freeing them one by one cost as much as
+    // making them.
+    std::pmr::monotonic_buffer_resource modelMemory_{64 * 1024};
+
+public:
     // The model files read so far, by real path. The scopes of one run read the same models
     // again (placed objects, Autogen, all objects, usage): each is read from disk once.
-    std::unordered_map<std::string, TModelFile> models;
-    // The bytes of the model read last; only its table is kept.
+    using Models =
+        std::pmr::unordered_map<std::string_view, TModelFile, TTextHash, std::equal_to<>>;
+    Models models{&modelMemory_};
+    // The entry of path, made empty when missing.
+    Models::value_type& modelEntry(std::string_view path);
+    // The model file whose path modelPath leads to, with its real path as its key; null when
+    // modelPath names no file. A path found before in this generation is not looked up again.
+    Models::value_type* modelAt(const std::string& modelPath);
+    // The bytes of the model read last, and its path; only its table is kept.
     std::vector<std::uint8_t> modelBytes;
+    std::string modelRead;
     // The same for placement lists, read by the placed-object and usage scopes; nothing for a
     // list that could not be read.
     std::unordered_map<std::string, std::optional<TNameCounts>> placementLists;
-    // By scene.
+    // By scene; entries are never dropped.
     std::unordered_map<std::string, TScenePlaces> scenePlaces;
     TScenePlaces& places(const std::string& scene);
+    // Room for the scan rows of a model of count objects, valid as long as the context.
+    std::span<TModelScan::Row> scanRows(size_t count);
+    // Room for size bytes (aligned for a model table's rows), valid as long as the context.
+    std::byte* room(size_t size) {
+        return static_cast<std::byte*>(modelMemory_.allocate(size, alignof(TMeshRow)));
+    }
+    // The number of the texture reference ref among those this context met, from 1.
+    std::uint32_t referenceNumber(std::string_view ref);
+    // Tells this context's numbers from another's, which number references otherwise.
+    std::uint64_t numbering() const { return numbering_; }
 
 private:
+    static std::uint64_t newNumbering();
     std::string baseDir_;
+    std::uint64_t placesMade_ = 0;
+    Models::value_type* lastModel_ = nullptr;                 // the one modelAt found last
+    decltype(scenePlaces)::value_type* lastPlaces_ = nullptr; // asked last
+    std::unordered_map<std::string, std::uint32_t, TTextHash, std::equal_to<>> references_;
+    std::uint64_t numbering_;
 };
 
 std::string trimSeparators(std::string_view dir);

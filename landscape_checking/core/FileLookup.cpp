@@ -1,27 +1,16 @@
 #include "landscape_checking/core/FileLookup.h"
 
 #include "landscape_checking/core/FolderRead.h"
+#include "landscape_checking/core/PathKey.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <dirent.h>
 #include <sys/stat.h>
 #include <utility>
 
 namespace checking {
-
-namespace {
-
-constexpr std::uint64_t ones = 0x0101010101010101ULL;
-constexpr std::uint64_t highs = 0x8080808080808080ULL;
-
-// The zero bytes of word get their high bit set, and no other byte does.
-constexpr std::uint64_t zeroBytes(std::uint64_t word) {
-    constexpr std::uint64_t low7 = ~highs;
-    return ~(((word & low7) + low7) | word | low7);
-}
-
-} // namespace
 
 void slashesInto(std::string& out, std::string_view path) {
     // Every "\" made "/" a word at a time; doubled separators, which few paths have, are then
@@ -33,7 +22,7 @@ void slashesInto(std::string& out, std::string_view path) {
     for (; i + 8 <= n; i += 8) {
         std::uint64_t word;
         std::memcpy(&word, p + i, 8);
-        word ^= (zeroBytes(word ^ ('\\' * ones)) >> 7) * ('\\' ^ '/');
+        word ^= (words::zeroBytes(word ^ ('\\' * words::ones)) >> 7) * ('\\' ^ '/');
         std::memcpy(p + i, &word, 8);
     }
     for (; i < n; ++i)
@@ -101,6 +90,48 @@ std::int64_t regularSize(const std::string& path) {
 
 } // namespace
 
+namespace {
+
+void foldInto(std::string& out, std::string_view name) {
+    out.assign(name);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+}
+
+// Whether name folds to folded.
+bool foldsTo(std::string_view name, std::string_view folded) {
+    if (name.size() != folded.size())
+        return false;
+    for (size_t i = 0; i < name.size(); ++i) {
+        char c = name[i];
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+        if (c != folded[i])
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+size_t TFileLookup::Listing::place(std::string_view folded, std::uint64_t hash) const {
+    const size_t mask = places.size() - 1;
+    size_t at = hash & mask;
+    while (places[at] != 0 &&
+           (names[places[at] - 1].hash != hash || !foldsTo(names[places[at] - 1].spelling, folded)))
+        at = (at + 1) & mask;
+    return at;
+}
+
+const TFileLookup::Name* TFileLookup::Listing::find(std::string_view folded,
+                                                    std::uint64_t hash) const {
+    if (places.empty())
+        return nullptr;
+    const std::uint32_t at = places[place(folded, hash)];
+    return at != 0 ? &names[at - 1] : nullptr;
+}
+
 const TFileLookup::Listing& TFileLookup::listing(const std::string& folder) {
     auto found = folders_.find(folder);
     if (found != folders_.end())
@@ -108,24 +139,33 @@ const TFileLookup::Listing& TFileLookup::listing(const std::string& folder) {
     Listing list;
     const TFolderRead& read = readFolder(folder.empty() ? "." : folder);
     list.readable = read.readable;
+    if (!read.entries.empty()) {
+        // At most half full, so a missing name's search ends soon.
+        size_t size = 8;
+        while (size < 2 * read.entries.size())
+            size *= 2;
+        list.places.assign(size, 0);
+        list.names.reserve(read.entries.size());
+    }
+    const TTextHash hash;
     for (const auto& d : read.entries) {
+        foldInto(folded_, d.name);
+        const std::uint64_t h = hash(folded_);
+        std::uint32_t& at = list.places[list.place(folded_, h)];
         // The first spelling wins, as a search would.
-        auto [it, added] = list.names.try_emplace(lowerAscii(d.name));
-        if (added)
-            it->second = {d.name, d.type, false};
-        else
-            it->second.others = true;
+        if (at != 0) {
+            list.names[at - 1].others = true;
+            continue;
+        }
+        list.names.push_back({d.name, h, d.type, false});
+        at = static_cast<std::uint32_t>(list.names.size());
     }
     return folders_.emplace(folder, std::move(list)).first->second;
 }
 
 const TFileLookup::Name* TFileLookup::named(const Listing& list, std::string_view name) {
-    folded_.assign(name);
-    for (char& c : folded_)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    const auto hit = list.names.find(folded_);
-    return hit == list.names.end() ? nullptr : &hit->second;
+    foldInto(folded_, name);
+    return list.find(folded_, TTextHash()(folded_));
 }
 
 std::optional<std::string> TFileLookup::walk(const std::string& path) {
@@ -157,18 +197,70 @@ std::optional<std::string> TFileLookup::walk(const std::string& path) {
     return current;
 }
 
+TFileLookup::Entry TFileLookup::foundAs(const std::string& path, std::optional<std::string> real) {
+    Entry e;
+    e.found = real.has_value();
+    if (real && *real != path) {
+        e.respelled = true;
+        e.spelling = std::move(*real);
+    }
+    return e;
+}
+
 // The path as the disk gives it: the exact name when it exists, else a walk from the root.
 TFileLookup::Entry TFileLookup::byStat(const std::string& path) {
-    Entry e;
     struct stat info {};
-    e.real = stat(path.c_str(), &info) == 0 ? std::optional<std::string>(path) : walk(path);
-    if (e.real && (*e.real == path || stat(e.real->c_str(), &info) == 0)) {
+    const bool exact = stat(path.c_str(), &info) == 0;
+    Entry e = foundAs(path, exact ? std::optional<std::string>(path) : walk(path));
+    if (e.found && (!e.respelled || stat(e.spelling.c_str(), &info) == 0)) {
         e.file = S_ISREG(info.st_mode);
         e.dir = S_ISDIR(info.st_mode);
         e.size = e.file ? static_cast<std::int64_t>(info.st_size) : -1;
         e.sized = true;
     }
     return e;
+}
+
+namespace {
+
+// Whether path names a folder that the disk spells so: it is there, and its name with the case
+// of its letters turned is not, so the folder above it tells names apart by case and holds this
+// spelling. Elsewhere (a name without letters, a folder that matches names in any case) only
+// its listing tells how the disk spells it.
+bool spelledAsOnDisk(const std::string& path) {
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+        return false;
+    std::string turned = path;
+    bool letters = false;
+    for (size_t i = turned.rfind('/') + 1; i < turned.size(); ++i) {
+        char& c = turned[i];
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+        else if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+        else
+            continue;
+        letters = true;
+    }
+    return letters && stat(turned.c_str(), &info) != 0 && errno == ENOENT;
+}
+
+} // namespace
+
+// The answer for path, a folder's path in the stored form. One the disk spells as asked is known
+// from two stats, which spare a listing of every folder above it up to the root: those can be
+// large (the temporary or home folder), and the answer is the same, the exact spelling.
+TFileLookup::Answer& TFileLookup::folder(std::string_view path) {
+    const std::uint64_t h = TTextHash()(path);
+    if (Answer* const known = find(path, h))
+        return *known;
+    std::string key(path);
+    if (!spelledAsOnDisk(key))
+        return entry(path);
+    Entry e;
+    e.found = e.dir = e.sized = true;
+    return add(std::move(key), std::move(e), h);
 }
 
 // Found through the parent's listing, so a missing name costs no call to the disk and a plain
@@ -180,19 +272,25 @@ TFileLookup::Entry TFileLookup::locate(const std::string& path) {
     const std::string_view leaf = std::string_view(path).substr(cut + 1);
     if (leaf == "." || leaf == "..")
         return byStat(path);
-    const Entry& parent =
-        entry(cut == 0 ? std::string_view("/") : std::string_view(path).substr(0, cut));
-    if (!parent.dir)
+    const std::string_view up =
+        cut == 0 ? std::string_view("/") : std::string_view(path).substr(0, cut);
+    if (!parent_ || parent_->path != up)
+        parent_ = &folder(up);
+    if (!parent_->entry.dir)
         return {};
-    const std::string& folder = *parent.real;
+    const std::string& folder = real(*parent_);
+    if (!parent_->entry.list)
+        parent_->entry.list = &listing(folder);
     auto child = [&](std::string_view name) {
-        std::string out = folder;
+        std::string out;
+        out.reserve(folder.size() + 1 + name.size());
+        out.append(folder);
         if (out.back() != '/')
             out += '/';
-        out += name;
+        out.append(name);
         return out;
     };
-    const Listing& list = listing(folder);
+    const Listing& list = *parent_->entry.list;
     if (!list.readable)
         return byStat(child(leaf)); // searchable but not listable: only exact names are seen
     const Name* const hit = named(list, leaf);
@@ -202,14 +300,19 @@ TFileLookup::Entry TFileLookup::locate(const std::string& path) {
     if (name.spelling != leaf && name.others)
         return byStat(child(leaf)); // another spelling may be the exact one
     Entry e;
-    e.real = child(name.spelling);
+    e.found = true;
+    // Spelled as asked, in a folder spelled as asked: the path itself.
+    if (parent_->entry.respelled || name.spelling != leaf) {
+        e.respelled = true;
+        e.spelling = child(name.spelling);
+    }
     if (name.type == DT_REG) {
         e.file = true;
     } else if (name.type == DT_DIR) {
         e.dir = true;
     } else {
         struct stat info {};
-        if (stat(e.real->c_str(), &info) == 0) {
+        if (stat(e.respelled ? e.spelling.c_str() : path.c_str(), &info) == 0) {
             e.file = S_ISREG(info.st_mode);
             e.dir = S_ISDIR(info.st_mode);
             e.size = e.file ? static_cast<std::int64_t>(info.st_size) : -1;
@@ -233,14 +336,15 @@ bool storedForm(std::string_view path) {
 bool singleSlashes(std::string_view path, bool ascii) {
     const char* const p = path.data();
     const size_t n = path.size();
-    const std::uint64_t beyond = ascii ? highs : 0;
+    const std::uint64_t beyond = ascii ? words::highs : 0;
     const auto plain = [&](size_t at) {
         std::uint64_t word, next;
         std::memcpy(&word, p + at, 8);
         std::memcpy(&next, p + at + 1, 8);
-        const std::uint64_t slash = zeroBytes(word ^ ('/' * ones));
-        const std::uint64_t slashNext = zeroBytes(next ^ ('/' * ones));
-        return (zeroBytes(word ^ ('\\' * ones)) | (slash & slashNext) | (word & beyond)) == 0;
+        const std::uint64_t slash = words::zeroBytes(word ^ ('/' * words::ones));
+        const std::uint64_t slashNext = words::zeroBytes(next ^ ('/' * words::ones));
+        return (words::zeroBytes(word ^ ('\\' * words::ones)) | (slash & slashNext) |
+                (word & beyond)) == 0;
     };
     if (n >= 9) {
         size_t i = 0;
@@ -258,60 +362,102 @@ bool singleSlashes(std::string_view path, bool ascii) {
     return true;
 }
 
-TFileLookup::Entry& TFileLookup::entry(std::string_view raw) {
-    // Most paths come already in the stored form: found without building one.
-    const bool stored = storedForm(raw);
-    if (stored) {
-        auto found = known_.find(raw);
-        if (found != known_.end())
-            return found->second;
+TFileLookup::Answer* TFileLookup::find(std::string_view path, std::uint64_t hash) const {
+    if (index_.empty())
+        return nullptr;
+    const size_t mask = index_.size() - 1;
+    for (size_t at = hash & mask; index_[at].answer; at = (at + 1) & mask)
+        if (index_[at].hash == hash && index_[at].answer->path == path)
+            return index_[at].answer;
+    return nullptr;
+}
+
+TFileLookup::Answer& TFileLookup::add(std::string path, Entry e, std::uint64_t hash) {
+    if (2 * (answers_ + 1) > index_.size()) {
+        std::vector<Slot> wider(std::max<size_t>(1024, 2 * index_.size()));
+        const size_t mask = wider.size() - 1;
+        for (const Slot& s : index_)
+            if (s.answer) {
+                size_t at = s.hash & mask;
+                while (wider[at].answer)
+                    at = (at + 1) & mask;
+                wider[at] = s;
+            }
+        index_ = std::move(wider);
     }
-    std::string path = slashes(raw);
+    if (answers_ % blockSize == 0)
+        blocks_.push_back(std::make_unique<Answer[]>(blockSize));
+    Answer& a = blocks_.back()[answers_ % blockSize];
+    ++answers_;
+    a.path = std::move(path);
+    a.entry = std::move(e);
+    const size_t mask = index_.size() - 1;
+    size_t at = hash & mask;
+    while (index_[at].answer)
+        at = (at + 1) & mask;
+    index_[at] = {hash, &a};
+    return a;
+}
+
+TFileLookup::Answer& TFileLookup::entry(std::string_view raw) {
+    // Every path is kept in the stored form: one asked in it is found as given.
+    const TTextHash hash;
+    const std::uint64_t asked = hash(raw);
+    if (Answer* const known = find(raw, asked))
+        return *known;
+    if (storedForm(raw)) {
+        std::string path(raw);
+        Entry e = path.empty() ? Entry{} : locate(path);
+        return add(std::move(path), std::move(e), asked);
+    }
+    std::string path;
+    slashesInto(path, raw);
     while (path.size() > 1 && path.back() == '/')
         path.pop_back();
-    if (!stored) {
-        auto found = known_.find(path);
-        if (found != known_.end())
-            return found->second;
-    }
+    const std::uint64_t stored = hash(path);
+    if (Answer* const known = find(path, stored))
+        return *known;
     Entry e = path.empty() ? Entry{} : locate(path);
-    return known_.emplace(std::move(path), std::move(e)).first->second;
+    return add(std::move(path), std::move(e), stored);
 }
 
 std::optional<std::string> TFileLookup::resolve(std::string_view path) {
-    return entry(path).real;
+    const Answer& a = entry(path);
+    return a.entry.found ? std::optional<std::string>(real(a)) : std::nullopt;
 }
 
 bool TFileLookup::isFile(std::string_view path) {
-    return entry(path).file;
+    return entry(path).entry.file;
 }
 
 const std::string* TFileLookup::file(std::string_view path) {
-    const Entry& e = entry(path);
-    return e.file ? &*e.real : nullptr;
+    const Answer& a = entry(path);
+    return a.entry.file ? &real(a) : nullptr;
 }
 
 bool TFileLookup::isDir(std::string_view path) {
-    return entry(path).dir;
+    return entry(path).entry.dir;
 }
 
 std::int64_t TFileLookup::size(std::string_view path) {
-    Entry& e = entry(path);
+    Answer& a = entry(path);
+    Entry& e = a.entry;
     if (e.file && !e.sized) {
-        e.size = regularSize(*e.real);
+        e.size = regularSize(real(a));
         e.sized = true;
     }
     return e.size;
 }
 
 std::int64_t TFileLookup::sizeIn(std::string_view folder, std::string_view name) {
-    const Entry& parent = entry(folder);
-    if (!parent.dir || name.empty())
+    const Answer& parent = entry(folder);
+    if (!parent.entry.dir || name.empty())
         return -1;
-    std::string path = *parent.real;
+    const std::string& real = TFileLookup::real(parent);
+    std::string path = real;
     if (path.back() != '/')
         path += '/';
-    const Listing& list = listing(*parent.real);
+    const Listing& list = listing(real);
     const Name* const hit = list.readable ? named(list, name) : nullptr;
     if (list.readable && !hit)
         return -1;
@@ -325,55 +471,69 @@ std::int64_t TFileLookup::sizeIn(std::string_view folder, std::string_view name)
 }
 
 bool TFileLookup::unreadableDir(std::string_view path) {
-    const Entry& e = entry(path);
-    return e.dir && !listing(*e.real).readable;
+    const Answer& a = entry(path);
+    return a.entry.dir && !listing(real(a)).readable;
 }
 
 namespace {
 
-// The folder's files and sub-folders by name, each sorted; links count as what they lead to.
-// The type each entry comes with spares a call to the disk for all but links and what the
-// folder leaves unknown.
-void entries(std::string_view folder, std::vector<std::string>* files,
-             std::vector<std::string>* dirs) {
-    const std::string path(folder);
-    // Names point into the folder's read and are sorted before they are copied: fewer moves.
-    std::vector<const std::string*> fileNames, dirNames;
-    for (const auto& d : readFolder(path).entries) {
-        const std::string& name = d.name;
+std::string join(std::string_view folder, std::string_view name) {
+    std::string out;
+    out.reserve(folder.size() + 1 + name.size());
+    out.append(folder);
+    if (!out.empty() && out.back() != '/')
+        out += '/';
+    out.append(name);
+    return out;
+}
+
+// The read's files and sub-folders by name, links counted as what they lead to. The type each
+// entry comes with spares a call to the disk for all but links and what the folder leaves
+// unknown.
+const TFolderRead::Listing& followedListing(const std::string& path, const TFolderRead& read) {
+    TFolderRead::Listing& list = read.followed;
+    if (list.built)
+        return list;
+    list.built = true;
+    struct Item {
+        std::uint64_t key0, key1;
+        std::uint32_t index;
+    };
+    std::vector<Item> files, dirs;
+    for (size_t i = 0; i < read.entries.size(); ++i) {
+        const auto& d = read.entries[i];
         bool isDir = d.type == DT_DIR, isFile = d.type == DT_REG;
         if (d.type == DT_LNK || d.type == DT_UNKNOWN) {
             struct stat info {};
-            const std::string entry =
-                path.empty() || path.back() == '/' ? path + name : path + "/" + name;
+            const std::string entry = join(path, d.name);
             if (stat(entry.c_str(), &info) != 0)
                 continue;
             isDir = S_ISDIR(info.st_mode);
             isFile = S_ISREG(info.st_mode);
         }
-        if (isDir && dirs)
-            dirNames.push_back(&name);
-        else if (isFile && files)
-            fileNames.push_back(&name);
+        if (isDir || isFile)
+            (isDir ? dirs : files)
+                .push_back({nameWord(d.name, 0, false), nameWord(d.name, 8, false),
+                            static_cast<std::uint32_t>(i)});
     }
-    const auto sorted = [](std::vector<const std::string*>& names, std::vector<std::string>& out) {
-        std::sort(names.begin(), names.end(),
-                  [](const std::string* a, const std::string* b) { return *a < *b; });
-        out.reserve(out.size() + names.size());
-        for (const std::string* name : names)
-            out.push_back(*name);
+    const auto byName = [&](std::vector<Item>& items) {
+        std::sort(items.begin(), items.end(), [&](const Item& a, const Item& b) {
+            if (a.key0 != b.key0)
+                return a.key0 < b.key0;
+            if (a.key1 != b.key1)
+                return a.key1 < b.key1;
+            return read.entries[a.index].name < read.entries[b.index].name;
+        });
     };
-    if (files)
-        sorted(fileNames, *files);
-    if (dirs)
-        sorted(dirNames, *dirs);
-}
-
-std::string join(std::string_view folder, const std::string& name) {
-    std::string out(folder);
-    if (!out.empty() && out.back() != '/')
-        out += '/';
-    return out + name;
+    byName(files);
+    byName(dirs);
+    list.files.reserve(files.size());
+    for (const Item& f : files)
+        list.files.push_back({f.index, DT_REG, 0, false, foldedTail(read.entries[f.index].name)});
+    list.folders.reserve(dirs.size());
+    for (const Item& d : dirs)
+        list.folders.push_back(d.index);
+    return list;
 }
 
 // The folders on the way down from where the listing started, by device and node.
@@ -388,17 +548,50 @@ void walk(const std::string& folder, const std::vector<std::string>& exts, bool 
     if (std::find(above.begin(), above.end(), id) != above.end())
         return; // a link back up: entering it again would never end
     above.push_back(id);
-    std::vector<std::string> files, dirs;
-    entries(folder, &files, recursive ? &dirs : nullptr);
-    for (const auto& name : files)
-        for (const auto& ext : exts)
-            if (hasExtension(name, ext)) {
+    const TFolderRead& read = readFolder(folder);
+    const TFolderRead::Listing& list = followedListing(folder, read);
+    // An extension of up to eight bytes is told from each name's tail, taken once per read.
+    std::vector<std::optional<TTailMatch>> tails;
+    tails.reserve(exts.size());
+    for (const auto& ext : exts)
+        tails.push_back(ext.empty() || ext.size() > 8 ? std::nullopt
+                                                      : std::optional<TTailMatch>(ext));
+    for (const TFolderRead::Listed& f : list.files) {
+        const std::string& name = read.entries[f.index].name;
+        for (size_t i = 0; i < exts.size(); ++i)
+            if (tails[i] ? tails[i]->ends(f.tail, name.size()) : hasExtension(name, exts[i])) {
                 out.push_back(join(folder, name));
                 break;
             }
-    for (const auto& dir : dirs)
-        walk(join(folder, dir), exts, recursive, out, above);
+    }
+    if (recursive) {
+        // The sub-folders' reads may replace this one's: their paths are made first.
+        std::vector<std::string> dirs;
+        dirs.reserve(list.folders.size());
+        for (const std::uint32_t d : list.folders)
+            dirs.push_back(join(folder, read.entries[d].name));
+        for (const auto& dir : dirs)
+            walk(dir, exts, recursive, out, above);
+    }
     above.pop_back();
+}
+
+// The names of one kind in a folder's listing, by name.
+std::vector<std::string> names(std::string_view folder, bool dirs) {
+    const std::string path(folder);
+    const TFolderRead& read = readFolder(path);
+    const TFolderRead::Listing& list = followedListing(path, read);
+    std::vector<std::string> out;
+    if (dirs) {
+        out.reserve(list.folders.size());
+        for (const std::uint32_t d : list.folders)
+            out.push_back(read.entries[d].name);
+    } else {
+        out.reserve(list.files.size());
+        for (const TFolderRead::Listed& f : list.files)
+            out.push_back(read.entries[f.index].name);
+    }
+    return out;
 }
 
 } // namespace
@@ -424,15 +617,11 @@ std::vector<std::string> listFiles(std::string_view folder, const std::vector<st
 }
 
 std::vector<std::string> subFolders(std::string_view folder) {
-    std::vector<std::string> dirs;
-    entries(folder, nullptr, &dirs);
-    return dirs;
+    return names(folder, true);
 }
 
 std::vector<std::string> fileNames(std::string_view folder) {
-    std::vector<std::string> files;
-    entries(folder, &files, nullptr);
-    return files;
+    return names(folder, false);
 }
 
 } // namespace checking

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -72,9 +73,12 @@ public:
     void forget() {
         ++generation_;
         folders_.clear();
-        known_.clear();
+        blocks_.clear();
+        index_.clear();
+        answers_ = 0;
         memos_.clear();
         recent_ = {};
+        parent_ = nullptr;
     }
     // Answers a caller worked out from lookups, one table per key, kept and dropped with them.
     using Memo = std::unordered_map<std::string, int, TTextHash, std::equal_to<>>;
@@ -93,34 +97,73 @@ public:
     }
 
 private:
+    struct Listing;
     struct Entry {
-        std::optional<std::string> real;
+        bool found = false;
+        // The disk spells the path otherwise than it is kept by: as spelling.
+        bool respelled = false;
+        std::string spelling;
         bool file = false;
         bool dir = false;
         std::int64_t size = -1; // asked of the disk only when wanted
         bool sized = false;
+        const Listing* list = nullptr; // a folder's, once asked
     };
-    // One folder read once, by folded name: the first spelling met, its type as the folder
-    // gives it (0 when unknown), and whether other spellings of the name exist.
+    // What a path asked for resolved to, by the path in its stored form.
+    struct Answer {
+        std::string path;
+        Entry entry;
+    };
+    // The path an answer found, as the disk spells it.
+    static const std::string& real(const Answer& a) {
+        return a.entry.respelled ? a.entry.spelling : a.path;
+    }
+    // The answer for path, the spelling it was found by; found when they are the same.
+    static Entry foundAs(const std::string& path, std::optional<std::string> real);
+    // One folder read once: each name by its folded form, the first spelling met, its type as
+    // the folder gives it (0 when unknown), and whether other spellings of the name exist.
     struct Name {
         std::string spelling;
+        std::uint64_t hash = 0; // of the folded name
         unsigned char type = 0;
         bool others = false;
     };
     struct Listing {
         bool readable = false;
-        std::unordered_map<std::string, Name, TTextHash, std::equal_to<>> names;
+        std::vector<Name> names;
+        // Each name's index + 1 at the first free place from its hash on, 0 for none; a power
+        // of two long. A folder's names are all added at once and never removed.
+        std::vector<std::uint32_t> places;
+        // The place holding the name folded to folded, or the free one where it would go.
+        size_t place(std::string_view folded, std::uint64_t hash) const;
+        const Name* find(std::string_view folded, std::uint64_t hash) const;
     };
     // The name of list whose folded form is name's, or null.
     const Name* named(const Listing& list, std::string_view name);
-    Entry& entry(std::string_view path);
+    Answer& entry(std::string_view path);
+    Answer& folder(std::string_view path);
     Entry locate(const std::string& path);
     Entry byStat(const std::string& path);
     std::optional<std::string> walk(const std::string& path);
     const Listing& listing(const std::string& folder);
     std::unordered_map<std::string, Listing, TTextHash, std::equal_to<>> folders_;
-    // What each path asked for resolved to; a check asks about the same few files many times.
-    std::unordered_map<std::string, Entry, TTextHash, std::equal_to<>> known_;
+    // A check asks about the same few files many times, and about thousands once. Answers stay
+    // in place in blocks until forget(), found by their paths' hashes in an open table at most
+    // half full: a search divides nothing and walks no nodes, a new answer takes no node and
+    // no second hash.
+    struct Slot {
+        std::uint64_t hash = 0;
+        Answer* answer = nullptr;
+    };
+    static constexpr size_t blockSize = 256;
+    std::vector<std::unique_ptr<Answer[]>> blocks_;
+    size_t answers_ = 0;
+    std::vector<Slot> index_;
+    Answer* find(std::string_view path, std::uint64_t hash) const;
+    Answer& add(std::string path, Entry e, std::uint64_t hash);
+    // The folder the last path located was in: models and their textures are asked about
+    // folder by folder.
+    Answer* parent_ = nullptr;
     std::string folded_; // a name being looked up in a listing, its storage reused
     std::unordered_map<std::string, Memo> memos_;
     struct Recent {

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <dirent.h>
 #include <filesystem>
-#include <numeric>
 #include <sys/stat.h>
 
 namespace fs = std::filesystem;
@@ -46,25 +45,53 @@ bool lessNoCase(const std::string& a, const std::string& b) {
     return c != 0 ? c < 0 : a < b;
 }
 
+// An entry being sorted, with the leading bytes it is compared by first.
+struct SortItem {
+    std::uint64_t key0 = 0, key1 = 0;
+    std::uint32_t index = 0;
+    bool ascii = false;
+};
+
 // The indexes of entries in the order lessNoCase gives their names. A plain ASCII name is
-// folded once, not at every comparison: a large folder's sort compares each name many times.
-void sortNoCase(std::vector<std::uint32_t>& order, const std::vector<TFolderRead::Entry>& entries) {
-    std::vector<std::string> folded(entries.size());
-    std::vector<bool> ascii(entries.size());
+// compared by its folded leading bytes, taken once, and past them folded byte by byte: a large
+// folder's sort compares each name many times.
+std::vector<std::uint32_t> sortNoCase(const std::vector<TFolderRead::Entry>& entries) {
+    std::vector<SortItem> items(entries.size());
     for (size_t i = 0; i < entries.size(); ++i) {
-        ascii[i] = isAscii(entries[i].name);
-        if (ascii[i]) {
-            folded[i] = entries[i].name;
-            for (char& c : folded[i])
-                c = foldAscii(c);
+        const std::string& name = entries[i].name;
+        SortItem& item = items[i];
+        item.index = static_cast<std::uint32_t>(i);
+        item.ascii = isAscii(name);
+        if (item.ascii) {
+            item.key0 = nameWord(name, 0, true);
+            item.key1 = nameWord(name, 8, true);
         }
     }
-    std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
-        if (!ascii[a] || !ascii[b])
-            return lessNoCase(entries[a].name, entries[b].name);
-        const int c = folded[a].compare(folded[b]);
-        return c != 0 ? c < 0 : entries[a].name < entries[b].name;
+    std::sort(items.begin(), items.end(), [&](const SortItem& x, const SortItem& y) {
+        const std::string& a = entries[x.index].name;
+        const std::string& b = entries[y.index].name;
+        if (!x.ascii || !y.ascii)
+            return lessNoCase(a, b);
+        if (x.key0 != y.key0)
+            return x.key0 < y.key0;
+        if (x.key1 != y.key1)
+            return x.key1 < y.key1;
+        // Alike in their first sixteen bytes, folded: the rest, then the exact bytes.
+        const size_t n = std::min(a.size(), b.size());
+        for (size_t i = 16; i < n; ++i) {
+            const auto p = static_cast<unsigned char>(foldAscii(a[i]));
+            const auto q = static_cast<unsigned char>(foldAscii(b[i]));
+            if (p != q)
+                return p < q;
+        }
+        if (a.size() != b.size())
+            return a.size() < b.size();
+        return a < b;
     });
+    std::vector<std::uint32_t> order(items.size());
+    for (size_t i = 0; i < items.size(); ++i)
+        order[i] = items[i].index;
+    return order;
 }
 
 // The extension as a path gives it: from the last "." of the name, none for a name whose only
@@ -95,32 +122,29 @@ bool extensionMatches(std::string_view name, std::initializer_list<std::string_v
 }
 
 std::string joinName(const std::string& folder, std::string_view name) {
-    std::string out = folder;
+    std::string out;
+    out.reserve(folder.size() + 1 + name.size());
+    out.append(folder);
     if (!out.empty() && out.back() != '/')
         out += '/';
     out += name;
     return out;
 }
 
-// Reads the folder's entries once; the type each entry comes with spares a call to the disk
-// per name, which is asked only for links and what the folder leaves unknown.
-void collect(const std::string& folder, std::initializer_list<std::string_view> exts,
-             bool recursive, std::vector<std::string>& out) {
-    const TFolderRead& read = readFolder(folder);
-    if (read.searchOrder.size() != read.entries.size()) {
-        read.searchOrder.resize(read.entries.size());
-        std::iota(read.searchOrder.begin(), read.searchOrder.end(), 0u);
-        sortNoCase(read.searchOrder, read.entries);
-    }
-    // Names point into the folder's read, taken in their sorted order.
-    std::vector<const std::string*> files, folders;
-    for (const std::uint32_t i : read.searchOrder) {
+// The read's files and folders in the searches' order, each entry's type resolved once: the
+// type each entry comes with spares a call to the disk per name, which is asked only for what
+// the folder leaves unknown (a link's target is asked for only once its name matches).
+TFolderRead::Listing& searchListing(const std::string& folder, const TFolderRead& read) {
+    TFolderRead::Listing& list = read.search;
+    if (list.built)
+        return list;
+    list.built = true;
+    for (const std::uint32_t i : sortNoCase(read.entries)) {
         const auto& d = read.entries[i];
-        const std::string& name = d.name;
         unsigned char type = d.type;
         if (type == DT_UNKNOWN) {
             struct stat info {};
-            if (lstat(joinName(folder, name).c_str(), &info) != 0)
+            if (lstat(joinName(folder, d.name).c_str(), &info) != 0)
                 continue;
             type = S_ISDIR(info.st_mode)   ? DT_DIR
                    : S_ISREG(info.st_mode) ? DT_REG
@@ -128,59 +152,103 @@ void collect(const std::string& folder, std::initializer_list<std::string_view> 
                                            : DT_UNKNOWN;
         }
         if (type == DT_DIR) {
-            folders.push_back(&name);
-        } else if (extensionMatches(name, exts)) {
-            // A link counts as the file it leads to; a link to a folder is not followed.
-            struct stat info {};
-            if (type == DT_REG ||
-                (type == DT_LNK && stat(joinName(folder, name).c_str(), &info) == 0 &&
-                 S_ISREG(info.st_mode)))
-                files.push_back(&name);
+            list.folders.push_back(i);
+        } else if (type == DT_REG || type == DT_LNK) {
+            const std::string_view ext = extensionOf(d.name);
+            list.files.push_back({i, type,
+                                  static_cast<std::uint8_t>(std::min<size_t>(ext.size(), 255)),
+                                  isAscii(ext), foldedTail(d.name)});
         }
     }
-    for (const std::string* f : files)
-        out.push_back(joinName(folder, *f));
+    return list;
+}
+
+// One extension asked for: a plain one of up to eight bytes is told from a name's tail.
+struct ExtTest {
+    explicit ExtTest(std::string_view e)
+        : ext(e), quick(!e.empty() && e.size() <= 8 && isAscii(e)), tail(quick ? e : ".") {}
+    std::string_view ext;
+    bool quick;
+    TTailMatch tail;
+    bool matches(const TFolderRead::Listed& f, const std::string& name) const {
+        if (quick && f.asciiExt)
+            return f.extSize == ext.size() && tail.ends(f.tail, name.size());
+        return extensionMatches(name, {ext});
+    }
+};
+
+// Reads the folder's entries once, and walks its listing into lists: with one list, each file
+// whose extension is any of exts; with one list per extension, each file into the list of every
+// extension it has.
+void collect(const std::string& folder, const std::vector<ExtTest>& exts, bool recursive,
+             std::vector<std::vector<std::string>>& lists) {
+    const TFolderRead& read = readFolder(folder);
+    // A link's target, once asked, is kept in the listing.
+    TFolderRead::Listing& list = searchListing(folder, read);
+    const bool each = lists.size() > 1;
+    for (TFolderRead::Listed& f : list.files) {
+        if (f.type != DT_REG && f.type != DT_LNK)
+            continue;
+        const std::string& name = read.entries[f.index].name;
+        size_t first = 0;
+        while (first < exts.size() && !exts[first].matches(f, name))
+            ++first;
+        if (first == exts.size())
+            continue;
+        if (f.type == DT_LNK) {
+            // A link counts as the file it leads to; a link to a folder is not followed.
+            struct stat info {};
+            f.type = stat(joinName(folder, name).c_str(), &info) == 0 && S_ISREG(info.st_mode)
+                         ? DT_REG
+                         : DT_UNKNOWN;
+            if (f.type != DT_REG)
+                continue;
+        }
+        if (!each) {
+            lists[0].push_back(joinName(folder, name));
+            continue;
+        }
+        std::string& path = lists[first].emplace_back(joinName(folder, name));
+        for (size_t i = first + 1; i < exts.size(); ++i)
+            if (exts[i].matches(f, name))
+                lists[i].push_back(path);
+    }
     if (!recursive)
         return;
     // The sub-folders' reads may replace this one's: their names are copied first.
     std::vector<std::string> subfolders;
-    subfolders.reserve(folders.size());
-    for (const std::string* d : folders)
-        subfolders.push_back(joinName(folder, *d));
+    subfolders.reserve(list.folders.size());
+    for (const std::uint32_t d : list.folders)
+        subfolders.push_back(joinName(folder, read.entries[d].name));
     for (const auto& d : subfolders)
-        collect(d, exts, recursive, out);
+        collect(d, exts, recursive, lists);
+}
+
+std::vector<ExtTest> extTests(std::initializer_list<std::string_view> exts) {
+    std::vector<ExtTest> tests;
+    tests.reserve(exts.size());
+    for (const std::string_view e : exts)
+        tests.emplace_back(e);
+    return tests;
 }
 
 } // namespace
 
 std::vector<std::string> findFiles(const std::string& folder,
                                    std::initializer_list<std::string_view> exts, bool recursive) {
-    std::vector<std::string> out;
-    collect(folder, exts, recursive, out);
-    return out;
+    std::vector<std::vector<std::string>> lists(1);
+    collect(folder, extTests(exts), recursive, lists);
+    return std::move(lists[0]);
 }
 
 std::vector<std::vector<std::string>> findFilesEach(const std::string& folder,
                                                     std::initializer_list<std::string_view> exts,
                                                     bool recursive) {
     std::vector<std::vector<std::string>> lists(exts.size());
-    // Each folder's names are in one order whatever the extensions asked for, so each list
-    // keeps the order of the walk. The last "." of a found path is in its file name.
-    for (auto& path : findFiles(folder, exts, recursive)) {
-        // Each path goes to the last list it matches, and a copy to every other.
-        std::vector<std::string>* last = nullptr;
-        size_t i = 0;
-        for (std::string_view ext : exts) {
-            if (extensionMatches(path, {ext})) {
-                if (last)
-                    last->push_back(path);
-                last = &lists[i];
-            }
-            ++i;
-        }
-        if (last)
-            last->push_back(std::move(path));
-    }
+    if (exts.size() == 1)
+        lists[0] = findFiles(folder, exts, recursive);
+    else if (exts.size() > 1)
+        collect(folder, extTests(exts), recursive, lists);
     return lists;
 }
 

@@ -11,7 +11,8 @@ thread_local TFolderReads* openReads = nullptr;
 void readInto(const std::string& folder, TFolderRead& out) {
     out.readable = false;
     out.entries.clear();
-    out.searchOrder.clear();
+    out.search = {};
+    out.followed = {};
     DIR* dir = opendir(folder.c_str());
     if (!dir)
         return;

@@ -1,5 +1,8 @@
 #include "landscape_checking/core/MeshTable.h"
 
+#include <cstring>
+#include <new>
+
 namespace checking {
 
 namespace {
@@ -24,16 +27,6 @@ public:
         pos_ += 4;
         return true;
     }
-    bool shortString(std::string_view& s) {
-        if (left() < 1)
-            return false;
-        const size_t n = bytes_[pos_];
-        if (n + 1 > left())
-            return false;
-        s = {reinterpret_cast<const char*>(bytes_.data() + pos_ + 1), n};
-        pos_ += n + 1;
-        return true;
-    }
 
 private:
     std::span<const std::uint8_t> bytes_;
@@ -46,6 +39,11 @@ constexpr size_t minObjectBytes = 46;
 } // namespace
 
 TMeshTable ReadMeshTable(std::span<const std::uint8_t> bytes) {
+    return ReadMeshTable(bytes, {});
+}
+
+TMeshTable ReadMeshTable(std::span<const std::uint8_t> bytes,
+                         const std::function<std::byte*(size_t)>& room) {
     TMeshTable table;
     Cursor in(bytes);
     if (bytes.size() < 3 || bytes[0] != 'C' || bytes[1] != '3' || bytes[2] != 'D') {
@@ -65,33 +63,49 @@ TMeshTable ReadMeshTable(std::span<const std::uint8_t> bytes) {
         table.error = MeshTableError::Objects;
         return table;
     }
-    table.rows.reserve(static_cast<size_t>(count));
+    // The entries are walked once to find where they end, every length checked, then again in
+    // the table's copy of them, where the rows point.
     const size_t first = in.pos();
+    size_t end = first;
     for (int i = 0; i < count; ++i) {
-        TMeshRow row;
-        bool good = in.shortString(row.name) && in.skip(16);
+        // name(1 + n) and 16 bytes, then texture(1 + n) and 28 bytes.
+        bool good = end < bytes.size() && size_t{bytes[end]} + 17 <= bytes.size() - end;
         if (good) {
-            row.texLenPos = static_cast<std::int64_t>(in.pos());
-            good = in.shortString(row.texture) && in.skip(28);
+            end += 1 + bytes[end] + 16;
+            good = end < bytes.size() && size_t{bytes[end]} + 29 <= bytes.size() - end;
         }
         if (!good) {
-            table.rows.clear();
             table.error = MeshTableError::Truncated;
             table.badObject = i + 1;
             return table;
         }
-        table.rows.push_back(row);
+        end += 1 + bytes[end] + 28;
     }
-    // The rows view the caller's bytes until here: they move to a copy of the entries.
-    const auto* base = reinterpret_cast<const char*>(bytes.data());
-    table.entries_.assign(base + first, base + in.pos());
-    const auto rebase = [&](std::string_view s) {
-        return std::string_view(table.entries_.data() + (s.data() - base - first), s.size());
+    const size_t rowBytes = static_cast<size_t>(count) * sizeof(TMeshRow);
+    const size_t entryBytes = end - first;
+    std::byte* block = nullptr;
+    if (room) {
+        block = room(rowBytes + entryBytes);
+    } else {
+        table.block_ = std::make_unique_for_overwrite<std::byte[]>(rowBytes + entryBytes);
+        block = table.block_.get();
+    }
+    auto* const copy = reinterpret_cast<std::uint8_t*>(block + rowBytes);
+    std::memcpy(copy, bytes.data() + first, entryBytes);
+    auto* const rows = reinterpret_cast<TMeshRow*>(block);
+    const auto text = [&](size_t at) {
+        return std::string_view(reinterpret_cast<const char*>(copy + at + 1), copy[at]);
     };
-    for (TMeshRow& row : table.rows) {
-        row.name = rebase(row.name);
-        row.texture = rebase(row.texture);
+    size_t at = 0;
+    for (int i = 0; i < count; ++i) {
+        TMeshRow& row = *::new (rows + i) TMeshRow;
+        row.name = text(at);
+        at += 1 + row.name.size() + 16;
+        row.texLenPos = static_cast<std::int64_t>(first + at);
+        row.texture = text(at);
+        at += 1 + row.texture.size() + 28;
     }
+    table.rows = {rows, static_cast<size_t>(count)};
     return table;
 }
 

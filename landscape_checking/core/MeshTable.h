@@ -1,9 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <span>
 #include <string_view>
-#include <vector>
+#include <utility>
 
 namespace checking {
 
@@ -12,32 +14,47 @@ struct TMeshRow {
     std::string_view name;
     std::string_view texture;   // the reference as stored
     std::int64_t texLenPos = 0; // file position of the texture name's length byte
+    // The reference's number among those a run met, 0 when none was given: the run's lookups
+    // keep their answers by it rather than by the text.
+    std::uint32_t ref = 0;
 };
 
 enum class MeshTableError { None, Magic, Groups, Objects, Truncated };
 
 struct TMeshTable {
-    std::vector<TMeshRow> rows;
+    std::span<TMeshRow> rows;
     MeshTableError error = MeshTableError::None;
     int badObject = 0; // 1-based object where a truncated file ended
     bool ok() const { return error == MeshTableError::None; }
 
     TMeshTable() = default;
-    TMeshTable(TMeshTable&&) = default;
-    TMeshTable& operator=(TMeshTable&&) = default;
+    TMeshTable(TMeshTable&& other) noexcept { *this = std::move(other); }
+    TMeshTable& operator=(TMeshTable&& other) noexcept {
+        rows = std::exchange(other.rows, {});
+        error = other.error;
+        badObject = other.badObject;
+        block_ = std::move(other.block_);
+        return *this;
+    }
     // A copy's rows would point into the original's bytes.
     TMeshTable(const TMeshTable&) = delete;
     TMeshTable& operator=(const TMeshTable&) = delete;
 
 private:
-    friend TMeshTable ReadMeshTable(std::span<const std::uint8_t> bytes);
-    // The object entries' bytes, one block per table rather than two strings per object.
-    std::vector<char> entries_;
+    friend TMeshTable ReadMeshTable(std::span<const std::uint8_t> bytes,
+                                    const std::function<std::byte*(size_t)>& room);
+    // The rows, then the object entries' bytes they view: one allocation per table, as a run
+    // keeps thousands. Empty when the caller gave the room.
+    std::unique_ptr<std::byte[]> block_;
 };
 
 // Walks the object table of a .c3d file: magic, the LOD groups (any number), the object count
 // and every object's name and texture name. Every length is checked against the bytes given;
 // vertices and indices are not read.
 TMeshTable ReadMeshTable(std::span<const std::uint8_t> bytes);
+// The same with the rows and their bytes put where room(size) says (aligned for the rows), which
+// must outlive the table.
+TMeshTable ReadMeshTable(std::span<const std::uint8_t> bytes,
+                         const std::function<std::byte*(size_t)>& room);
 
 } // namespace checking

@@ -3,6 +3,7 @@
 #include <QString>
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <vector>
 
 #include "landscape_checking/core/GhostTextures.h"
@@ -97,7 +98,14 @@ struct Lookup {
            std::pair<const std::string, TScenePlaces::ModelFolder>& model)
         : ctx(ctx), landscape(places.landscape), modelDir(model.first), airports(places.airports),
           objects(places.objects), modelKey(model.second.key),
-          firsts(ctx.files.memo(model.second.key)), placedPaths(model.second.placed) {}
+          firsts(ctx.files.memo(model.second.key)), placedPaths(model.second.placed),
+          firstByNumber(model.second.firstByNumber), placedByNumber(model.second.placedByNumber) {
+        // Numbered answers go with the kept ones, which the lookups drop at each generation.
+        if (model.second.firstIn != ctx.files.generation()) {
+            firstByNumber.clear();
+            model.second.firstIn = ctx.files.generation();
+        }
+    }
 
     TCheckContext& ctx;
     const std::string& landscape;
@@ -113,6 +121,8 @@ struct Lookup {
     // of one folder share most of their references.
     TFileLookup::Memo& firsts;
     std::array<TScenePlaces::Paths, 3>& placedPaths;
+    std::vector<std::int8_t>& firstByNumber;
+    std::vector<std::pair<std::int8_t, std::string_view>>& placedByNumber;
     mutable std::string scratch; // the path last asked about, its storage reused
     mutable std::string slashed; // the same for a reference with "/" separators
     // The generic code that stands in for each ghost reference (its index in genericCodes, or
@@ -170,6 +180,17 @@ struct Lookup {
         }
         return known->second;
     }
+    // The same for a reference the run numbered number (0: none).
+    std::string_view placed(Found where, std::string_view ref, std::uint32_t number) const {
+        if (number == 0)
+            return placed(where, ref);
+        if (number >= placedByNumber.size())
+            placedByNumber.resize(std::max<size_t>(number + 1, 2 * placedByNumber.size()));
+        auto& known = placedByNumber[number];
+        if (known.first != static_cast<std::int8_t>(where))
+            known = {static_cast<std::int8_t>(where), placed(where, ref)};
+        return known.second;
+    }
     bool exists(Found where, std::string_view r) const {
         if (where == Found::Install && ctx.installFolder.empty())
             return false;
@@ -192,33 +213,19 @@ struct Lookup {
         firsts.emplace(std::string(ref), static_cast<int>(found));
         return found;
     }
+    // The same for a reference the run numbered number (0: none).
+    Found first(std::string_view ref, std::uint32_t number) const {
+        if (number == 0)
+            return first(ref);
+        if (number < firstByNumber.size() && firstByNumber[number] >= 0)
+            return static_cast<Found>(firstByNumber[number]);
+        const Found found = first(ref);
+        if (number >= firstByNumber.size())
+            firstByNumber.resize(std::max<size_t>(number + 1, 2 * firstByNumber.size()), -1);
+        firstByNumber[number] = static_cast<std::int8_t>(found);
+        return found;
+    }
     bool resolves(std::string_view ref) const { return !ref.empty() && first(ref) != Found::None; }
-};
-
-struct Row {
-    explicit Row(const TMeshRow* m) : mesh(m) {}
-    const TMeshRow* mesh;
-    // Where the texture was found, or what stands for it, once that is not the stored reference:
-    // made by this scan, or kept by the lookups.
-    std::string placed;
-    std::string_view kept;
-    bool replaced = false;
-    std::string_view texturePath() const {
-        return !replaced ? mesh->texture : kept.data() ? kept : std::string_view(placed);
-    }
-    void setPath(std::string path) {
-        placed = std::move(path);
-        kept = {};
-        replaced = true;
-    }
-    void keep(std::string_view path) {
-        kept = path;
-        replaced = true;
-    }
-    bool missing = false;
-    bool extraneous = false;
-    int kind = 0;
-    bool baked = false;
 };
 
 // What the texture lookups of models in modelDir keep, the folder itself beside it.
@@ -252,21 +259,22 @@ std::string referenceFileName(const std::string& ref) {
 
 namespace {
 
-// readModelTable of a model whose real path the caller has looked up.
-TModelFile* readModelTableAt(TCheckContext& ctx, const std::string& modelPath,
-                             const std::string& real, bool ficSpelling) {
+// The model's table, read through its working copy the first time the run asks for it.
+TModelFile* loadModel(TCheckContext& ctx, const std::string& modelPath,
+                      TCheckContext::Models::value_type& entry, bool ficSpelling) {
     TReport& report = ctx.report;
-    if (!hasExtension(modelPath, ".c3d")) {
-        report.write(TextId::ModelNotC3d, {modelPath});
-        return nullptr;
-    }
-    auto [known, added] = ctx.models.try_emplace(real);
-    TModelFile& model = known->second;
-    if (added) {
-        if (ctx.work.snapshot(known->first, ctx.modelBytes)) {
+    TModelFile& model = entry.second;
+    if (!model.loaded) {
+        model.loaded = true;
+        ctx.modelRead.assign(entry.first);
+        if (ctx.work.snapshot(ctx.modelRead, ctx.modelBytes)) {
             model.read = true;
             model.size = static_cast<std::int64_t>(ctx.modelBytes.size());
-            model.table = ReadMeshTable(ctx.modelBytes);
+            model.table =
+                ReadMeshTable(ctx.modelBytes, [&](size_t size) { return ctx.room(size); });
+            for (TMeshRow& row : model.table.rows)
+                if (!row.texture.empty())
+                    row.ref = ctx.referenceNumber(row.texture);
         }
         if (ctx.modelBytes.capacity() > (std::size_t{1} << 20))
             ctx.modelBytes = {}; // a rare large model is not kept for the rest of the run
@@ -296,142 +304,156 @@ TModelFile* readModelTableAt(TCheckContext& ctx, const std::string& modelPath,
     return nullptr;
 }
 
-} // namespace
-
-const TModelFile* readModelTable(TCheckContext& ctx, const std::string& modelPath,
-                                 bool ficSpelling) {
-    if (!hasExtension(modelPath, ".c3d"))
-        return readModelTableAt(ctx, modelPath, modelPath, ficSpelling);
-    // Only a file can be read; anything else fails as its name given would.
-    const std::string* const real = ctx.files.file(modelPath);
-    return readModelTableAt(ctx, modelPath, real ? *real : modelPath, ficSpelling);
-}
-
-void reportMissingModel(TCheckContext& ctx) {
-    ctx.report.write(TextId::ModelAbsent);
-    ctx.report.raise(Counter::Missing, false);
-    if (ctx.options.tree)
-        ctx.report.setImage(ctx.report.current().file, 2);
-}
-
-void Presence(TCheckContext& ctx, const std::string& scene, const std::string& modelPath) {
-    TReport& report = ctx.report;
-    const bool tree = ctx.options.tree;
-    const std::string* const found = ctx.files.file(modelPath);
-    if (!found) {
-        reportMissingModel(ctx);
-        return;
-    }
-    const std::string& real = *found;
+std::pair<const std::string, TScenePlaces::ModelFolder>& folderOf(TScenePlaces& places,
+                                                                  std::string_view real) {
     const size_t cut = real.find_last_of('/');
-    TScenePlaces& places = ctx.places(scene);
-    Lookup lookup{ctx, places,
-                  modelFolder(places, cut == std::string::npos
-                                          ? std::string_view()
-                                          : std::string_view(real).substr(0, cut))};
+    return modelFolder(places,
+                       cut == std::string_view::npos ? std::string_view() : real.substr(0, cut));
+}
 
-    TModelFile* const model = readModelTableAt(ctx, modelPath, real, false);
-    const bool readable = model != nullptr;
-    if (!readable && tree)
-        report.setImage(report.current().file, 2);
-    const std::int64_t fileSize = readable ? model->size : 0;
-    std::vector<Row> rows;
-    if (readable) {
-        rows.reserve(model->table.rows.size());
-        for (const auto& mesh : model->table.rows)
-            rows.emplace_back(&mesh);
-    }
-
-    std::int8_t* knownFirst = nullptr; // the model's first places kept from an earlier scan
-    if (readable) {
-        const std::uint64_t generation = ctx.files.generation();
-        if (model->foundBy != &lookup.firsts || model->foundIn != generation ||
-            model->found.size() != rows.size()) {
-            model->found.assign(rows.size(), -1);
-            model->foundBy = &lookup.firsts;
-            model->foundIn = generation;
-        }
-        knownFirst = model->found.data();
-    }
-
-    int present = 0, missing = 0, extraneous = 0, untextured = 0, fileKind = 0;
-    bool holdsUntextured = false;
+// Classifies every object of a readable model by the lookups, into model.scan; nothing is
+// reported.
+void analyse(TCheckContext& ctx, TScenePlaces& places, std::string_view real, TModelFile& model) {
+    const Lookup lookup{ctx, places, folderOf(places, real)};
+    TModelScan& scan = model.scan;
+    // A model's table stays as read, so a scan made again uses the rows of the first.
+    const size_t count = model.table.rows.size();
+    const std::span<TModelScan::Row> rows =
+        scan.rows.size() == count ? scan.rows : ctx.scanRows(count);
+    scan = {};
+    scan.rows = rows;
+    std::fill(rows.begin(), rows.end(), TModelScan::Row{});
+    // Paths made here are viewed once all are in paths; those kept by the scene's places stay
+    // where they are while the scan fits.
+    struct Made {
+        size_t row, at, size;
+    };
+    std::vector<Made> made;
+    const auto setPath = [&](size_t r, std::string_view path) {
+        scan.rows[r].replaced = true;
+        made.push_back({r, scan.paths.size(), path.size()});
+        scan.paths.append(path);
+    };
+    std::string internalText;
     const std::string& ownFolder = places.ownFolder;
     std::string ownName, own; // an untextured object's own texture, their storage reused
-    for (size_t r = 0; r < rows.size(); ++r) {
-        Row& row = rows[r];
-        ctx.host.processMessages();
+    for (size_t r = 0; r < scan.rows.size(); ++r) {
+        const TMeshRow& mesh = model.table.rows[r];
+        TModelScan::Row& row = scan.rows[r];
+        row.shown = mesh.texture;
         bool settled = false;
-        bool isPresent = false;
-        bool presentTwin = false;
         bool internal = false;
-        const std::string_view name = row.mesh->name;
-        if (row.mesh->texture.empty()) {
+        const std::string_view name = mesh.name;
+        if (mesh.texture.empty()) {
             ownName.assign(name).append(".dds");
             if (!ctx.installFolder.empty() &&
                 joinWithinInto(own, ctx.installFolder, places.installTextures, ownName) &&
                 ctx.files.isFile(own)) {
-                isPresent = true;
-                row.setPath(own);
+                row.raise = TModelScan::Present;
+                row.kind = 1;
+                setPath(r, own);
                 settled = true;
             } else if (isOneOf(name, internalObjects)) {
                 internal = true;
                 settled = true;
             } else {
-                row.kind = 0;
-                ++untextured;
-                report.raise(Counter::NoTexture, tree);
-                holdsUntextured = true;
+                ++scan.untextured;
+                scan.holdsUntextured = true;
             }
         } else {
-            const std::string_view ref = row.mesh->texture;
-            if (knownFirst[r] < 0)
-                knownFirst[r] = static_cast<std::int8_t>(lookup.first(ref));
-            const auto first = static_cast<Found>(knownFirst[r]);
+            const std::string_view ref = mesh.texture;
+            const Found first = lookup.first(ref, mesh.ref);
             if (first == Found::Base || first == Found::Install) {
-                isPresent = presentTwin = true;
+                row.raise = TModelScan::PresentTwin;
+                row.kind = 1;
             } else if (isOneOf(name, internalObjects) || isOneOf(ref, internalTextures)) {
                 internal = true;
                 settled = true;
             } else if (first == Found::ModelDir || first == Found::Airports ||
                        first == Found::Objects) {
-                isPresent = true;
-                presentTwin = first == Found::ModelDir;
-                row.keep(lookup.placed(first, ref));
+                row.raise =
+                    first == Found::ModelDir ? TModelScan::PresentTwin : TModelScan::Present;
+                row.kind = 1;
+                row.replaced = true;
+                row.shown = lookup.placed(first, ref, mesh.ref);
                 settled = true;
             } else {
+                row.raise = TModelScan::Missing;
                 row.kind = 2;
                 row.missing = true;
-                ++missing;
-                report.raise(Counter::Missing, tree);
+                ++scan.missing;
             }
         }
-        if (isPresent || internal) {
+        if (internal) {
+            row.raise = TModelScan::Present;
             row.kind = 1;
-            ++present;
-            report.raise(Counter::Present, presentTwin && tree);
-            if (internal)
-                row.setPath(report.tr(TextId::Internal));
+            if (internalText.empty())
+                internalText = ctx.report.tr(TextId::Internal);
+            setPath(r, internalText);
         }
+        if (row.kind == 1)
+            ++scan.present;
         if (!settled && row.kind != 0) {
-            if (!singleBackslashes(row.texturePath()))
-                row.setPath(normaliseReference(std::string(row.texturePath())));
-            if (!startsWithFolded(row.texturePath(), ownFolder) &&
-                !startsWithFolded(row.texturePath(), "world/textures/")) {
+            // Only stored references come here.
+            std::string_view shown = mesh.texture;
+            std::string normal;
+            if (!singleBackslashes(shown)) {
+                normal = normaliseReference(std::string(shown));
+                setPath(r, normal);
+                shown = normal;
+            }
+            if (!startsWithFolded(shown, ownFolder) &&
+                !startsWithFolded(shown, "world/textures/")) {
                 row.kind += 4;
                 row.extraneous = true;
-                ++extraneous;
-                report.raise(Counter::Extraneous, tree);
-                if (ctx.options.detail >= 3)
-                    report.write(TextId::FoundExtraneous,
-                                 {row.texturePath(), std::to_string(row.kind)});
+                ++scan.extraneous;
             }
         }
-        fileKind = std::max(fileKind, row.kind);
+        scan.fileKind = std::max<int>(scan.fileKind, row.kind);
+    }
+    for (const Made& m : made)
+        scan.rows[m.row].shown = std::string_view(scan.paths).substr(m.at, m.size);
+    scan.made = true;
+    scan.generation = ctx.files.generation();
+    scan.places = places.made;
+    scan.lang = ctx.report.lang();
+}
+
+// Reports a model's scan as the options ask: counters, lines, tree nodes and ghost rows.
+void showScan(TCheckContext& ctx, const std::string& scene, TScenePlaces& places,
+              std::string_view real, TModelFile& model) {
+    TReport& report = ctx.report;
+    const bool tree = ctx.options.tree;
+    const int detail = ctx.options.detail;
+    TModelScan& scan = model.scan;
+    const auto& meshes = model.table.rows;
+    for (size_t r = 0; r < scan.rows.size(); ++r) {
+        const TModelScan::Row& row = scan.rows[r];
+        ctx.host.processMessages();
+        switch (row.raise) {
+        case TModelScan::NoTexture:
+            report.raise(Counter::NoTexture, tree);
+            break;
+        case TModelScan::Present:
+            report.raise(Counter::Present, false);
+            break;
+        case TModelScan::PresentTwin:
+            report.raise(Counter::Present, tree);
+            break;
+        case TModelScan::Missing:
+            report.raise(Counter::Missing, tree);
+            break;
+        }
+        if (row.extraneous) {
+            report.raise(Counter::Extraneous, tree);
+            if (detail >= 3)
+                report.write(TextId::FoundExtraneous, {row.shown, std::to_string(row.kind)});
+        }
         report.raise(Counter::Processed, tree);
     }
 
-    const int detail = ctx.options.detail;
+    // The model's lookups, made only when a ghost row needs them.
+    std::optional<Lookup> lookup;
     // Where a ghost's generic replacement would be, and the names tried, their storage reused.
     const std::string& genericFolder = places.autogenTextures;
     std::string genericName, genericFile, repaired;
@@ -446,25 +468,28 @@ void Presence(TCheckContext& ctx, const std::string& scene, const std::string& m
             genericName.assign("baked_").append(genericCodes[k]).append("_").append(suffix);
             joinPathInto(genericFile, genericFolder, genericName);
             repaired.assign(stored).replace(nameStart + 6, 6, genericCodes[k]);
-            if (ctx.files.isFile(genericFile) && lookup.resolves(repaired))
+            if (ctx.files.isFile(genericFile) && lookup->resolves(repaired))
                 break;
         }
         return k;
     };
-    for (size_t i = 0; i < rows.size() && !rows[i].mesh->name.empty(); ++i) {
-        Row& row = rows[i];
-        const TMeshRow& mesh = *row.mesh;
-        // Only the baked mark reads the file name, and only with hexa.
-        const std::string_view fileName =
-            ctx.options.hexa ? fileNameOf(row.texturePath()) : std::string_view();
-        row.baked = ctx.options.hexa && fileName.size() >= 12 && fileName.substr(0, 6) == "baked_";
-        if (row.baked && row.kind == 1)
-            row.kind = 17;
+    const bool hexa = ctx.options.hexa;
+    for (size_t i = 0; i < meshes.size() && !meshes[i].name.empty(); ++i) {
+        TModelScan::Row& row = scan.rows[i];
+        const TMeshRow& mesh = meshes[i];
+        const std::string_view shown = row.shown;
+        if (hexa && row.baked < 0) {
+            const std::string_view fileName = fileNameOf(shown);
+            row.baked = fileName.size() >= 12 && fileName.substr(0, 6) == "baked_";
+        }
+        const bool baked = hexa && row.baked > 0;
+        const int kind = baked && row.kind == 1 ? 17 : row.kind;
         if (detail == 3 || (detail == 2 && (row.missing || row.extraneous)))
             report.write(TextId::MeshLine,
-                         {row.baked ? "h" : " ", std::to_string(i + 1), mesh.name,
-                          row.missing ? report.tr(TextId::StatusMissing) : "", row.texturePath()});
-        if (row.baked && row.missing && ctx.options.fixGhosts && detail >= 2) {
+                         {baked ? "h" : " ", std::to_string(i + 1), mesh.name,
+                          row.missing ? report.tr(TextId::StatusMissing) : "", shown});
+        if (baked && row.missing && ctx.options.fixGhosts && detail >= 2) {
+            const std::string_view fileName = fileNameOf(shown);
             // The code starts six characters into the file name as it stands in the stored
             // reference, whatever folders precede it.
             const std::string_view stored = mesh.texture;
@@ -472,14 +497,19 @@ void Presence(TCheckContext& ctx, const std::string& scene, const std::string& m
             const size_t nameStart =
                 stored.size() - (row.replaced ? fileNameOf(stored) : fileName).size();
             const std::string_view suffix = fileName.size() > 13 ? fileName.substr(13) : "";
-            auto& generics = lookup.genericMemo();
-            auto known = generics.find(stored);
-            if (known == generics.end())
-                known = generics
-                            .emplace(std::string(stored),
-                                     static_cast<int>(findGeneric(stored, nameStart, suffix)))
-                            .first;
-            const auto code = static_cast<size_t>(known->second);
+            if (row.generic < 0) {
+                if (!lookup)
+                    lookup.emplace(ctx, places, folderOf(places, real));
+                auto& generics = lookup->genericMemo();
+                auto known = generics.find(stored);
+                if (known == generics.end())
+                    known = generics
+                                .emplace(std::string(stored),
+                                         static_cast<int>(findGeneric(stored, nameStart, suffix)))
+                                .first;
+                row.generic = static_cast<std::int8_t>(known->second);
+            }
+            const auto code = static_cast<size_t>(row.generic);
             if (code < genericCodes.size() && ctx.options.expert && ctx.options.debugGhosts) {
                 genericName.assign("baked_").append(genericCodes[code]).append("_").append(suffix);
                 joinPathInto(genericFile, genericFolder, genericName);
@@ -495,7 +525,7 @@ void Presence(TCheckContext& ctx, const std::string& scene, const std::string& m
                 ghost.suffix = suffix;
                 ghost.storedReference = stored;
                 ghost.texLenPos = mesh.texLenPos;
-                ghost.fileSize = fileSize;
+                ghost.fileSize = model.size;
                 ghost.autogenFolder = places.autogen;
                 if (code < genericCodes.size())
                     ghost.generic = genericCodes[code];
@@ -503,15 +533,16 @@ void Presence(TCheckContext& ctx, const std::string& scene, const std::string& m
             }
         }
         if (tree) {
-            auto node = report.addChild(report.current().file, TextId::MeshNodeCaption,
-                                        {mesh.name, row.texturePath()});
+            auto node =
+                report.addChild(report.current().file, TextId::MeshNodeCaption, {mesh.name, shown});
             report.current().mesh = node;
-            report.setImage(node, row.kind);
+            report.setImage(node, kind);
         }
     }
 
-    if (tree && readable) {
-        if (holdsUntextured && fileKind <= 1)
+    if (tree) {
+        int fileKind = scan.fileKind;
+        if (scan.holdsUntextured && fileKind <= 1)
             fileKind = 0;
         report.setImage(report.current().file, fileKind);
         if (fileKind <= 1 && ctx.options.errors)
@@ -519,8 +550,57 @@ void Presence(TCheckContext& ctx, const std::string& scene, const std::string& m
     }
     if (detail >= 2)
         report.write(TextId::PresenceSummary,
-                     {std::to_string(present), std::to_string(missing), std::to_string(extraneous),
-                      std::to_string(untextured)});
+                     {std::to_string(scan.present), std::to_string(scan.missing),
+                      std::to_string(scan.extraneous), std::to_string(scan.untextured)});
+}
+
+} // namespace
+
+const TModelFile* readModelTable(TCheckContext& ctx, const std::string& modelPath,
+                                 bool ficSpelling) {
+    if (!hasExtension(modelPath, ".c3d")) {
+        ctx.report.write(TextId::ModelNotC3d, {modelPath});
+        return nullptr;
+    }
+    // Only a file can be read; anything else fails as its name given would.
+    auto* entry = ctx.modelAt(modelPath);
+    if (!entry)
+        entry = &ctx.modelEntry(modelPath);
+    return loadModel(ctx, modelPath, *entry, ficSpelling);
+}
+
+void reportMissingModel(TCheckContext& ctx) {
+    ctx.report.write(TextId::ModelAbsent);
+    ctx.report.raise(Counter::Missing, false);
+    if (ctx.options.tree)
+        ctx.report.setImage(ctx.report.current().file, 2);
+}
+
+void Presence(TCheckContext& ctx, const std::string& scene, const std::string& modelPath) {
+    TReport& report = ctx.report;
+    auto* const entry = ctx.modelAt(modelPath);
+    if (!entry) {
+        reportMissingModel(ctx);
+        return;
+    }
+    TScenePlaces& places = ctx.places(scene);
+    TModelFile* model = nullptr;
+    // A file read before had the extension, whatever case its given path spells it in.
+    if (!entry->second.loaded && !hasExtension(modelPath, ".c3d"))
+        report.write(TextId::ModelNotC3d, {modelPath});
+    else
+        model = loadModel(ctx, modelPath, *entry, false);
+    if (!model) {
+        if (ctx.options.tree)
+            report.setImage(report.current().file, 2);
+        if (ctx.options.detail >= 2)
+            report.write(TextId::PresenceSummary, {"0", "0", "0", "0"});
+        return;
+    }
+    // A scan made under the same lookups is shown again, whatever the options.
+    if (!model->scan.fits(ctx.files.generation(), places.made, report.lang()))
+        analyse(ctx, places, entry->first, *model);
+    showScan(ctx, scene, places, entry->first, *model);
 }
 
 void PresenceFic(TCheckContext& ctx, const std::string& scene, const std::string& modelPath) {
@@ -539,13 +619,14 @@ void PresenceFic(TCheckContext& ctx, const std::string& scene, const std::string
     // The places of each lookup follow from these folders alone.
     const std::string &keptPlaces = places.keptPlaces, &basePlaces = places.basePlaces;
     // First lookup, object by object: the folders where a model's textures are kept.
+    const std::uint64_t numbering = ctx.numbering();
     auto kept = ctx.usage.textureLookups(keptPlaces);
     for (const TMeshRow& mesh : table.rows) {
         ctx.host.processMessages();
         const std::string_view ref = mesh.texture;
         if (ref.empty())
             continue;
-        const int e = kept.find(ref, [&](std::vector<std::string>& keys) {
+        const int e = kept.find(ref, mesh.ref, numbering, [&](std::vector<std::string>& keys) {
             placeKeys(keys, ref,
                       {{base, objects},
                        {base, objectTextures},
@@ -567,7 +648,7 @@ void PresenceFic(TCheckContext& ctx, const std::string& scene, const std::string
         const std::string_view ref = mesh.texture;
         if (ref.empty())
             continue;
-        const int e = fromBase.find(ref, [&](std::vector<std::string>& keys) {
+        const int e = fromBase.find(ref, mesh.ref, numbering, [&](std::vector<std::string>& keys) {
             placeKeys(keys, ref, {{base, base}});
         });
         if (e < 0)

@@ -1,8 +1,7 @@
 #include "landscape_checking/core/PathKey.h"
 
-#include "landscape_checking/core/FileLookup.h"
-
 #include <QString>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -17,34 +16,58 @@ std::string pathKey(std::string_view path) {
 
 namespace {
 
-// The ASCII capitals of word lowered, eight at a time; no byte of word is beyond ASCII.
-constexpr std::uint64_t lowerWord(std::uint64_t word) {
-    constexpr std::uint64_t ones = 0x0101010101010101ULL, highs = 0x8080808080808080ULL;
-    const std::uint64_t fromA = (word + (0x80 - 'A') * ones) & highs;
-    const std::uint64_t pastZ = (word + (0x80 - 'Z' - 1) * ones) & highs;
-    return word | ((fromA & ~pastZ) >> 2);
+std::uint64_t load(const char* p) {
+    std::uint64_t word;
+    std::memcpy(&word, p, 8);
+    return word;
+}
+
+// The key of path into folded when path is plain ASCII with no two separators of either kind in
+// a row: its bytes with "\" made "/" and capitals lowered, less a separator at the end. Tested
+// and folded in one pass, eight bytes a step; false, with folded left to be made otherwise, for
+// any other path.
+bool plainKey(std::string& folded, std::string_view path) {
+    if constexpr (std::endian::native != std::endian::little)
+        return false; // the words below are taken with their first byte lowest
+    const char* const p = path.data();
+    const size_t n = path.size();
+    folded.resize(n);
+    char* const out = folded.data();
+    std::uint64_t odd = 0;  // high bits of bytes beyond ASCII or of separators beside another
+    std::uint64_t last = 0; // whether the byte before the current word is a separator (bit 7)
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t word = load(p + i);
+        const std::uint64_t back = words::zeroBytes(word ^ ('\\' * words::ones));
+        const std::uint64_t sep = back | words::zeroBytes(word ^ ('/' * words::ones));
+        odd |= (sep & (sep >> 8)) | (sep & last) | (word & words::highs);
+        last = sep >> 56;
+        word ^= (back >> 7) * ('\\' ^ '/');
+        word = words::lowerWord(word);
+        std::memcpy(out + i, &word, 8);
+    }
+    if (odd != 0)
+        return false;
+    bool before = last != 0;
+    for (; i < n; ++i) {
+        const char c = p[i];
+        const bool sep = c == '/' || c == '\\';
+        if (static_cast<unsigned char>(c) >= 0x80 || (sep && before))
+            return false;
+        before = sep;
+        out[i] = sep ? '/' : c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    }
+    if (n > 1 && out[n - 1] == '/')
+        folded.pop_back();
+    return true;
 }
 
 } // namespace
 
 void pathKeyInto(std::string& folded, std::string_view path) {
-    // Most paths are plain ASCII with single "/" separators: folded a word at a time.
-    if (singleSlashes(path, true)) {
-        const size_t n = path.size() > 1 && path.back() == '/' ? path.size() - 1 : path.size();
-        folded.resize(n);
-        size_t i = 0;
-        for (; i + 8 <= n; i += 8) {
-            std::uint64_t word;
-            std::memcpy(&word, path.data() + i, 8);
-            word = lowerWord(word);
-            std::memcpy(folded.data() + i, &word, 8);
-        }
-        for (; i < n; ++i) {
-            const char c = path[i];
-            folded[i] = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-        }
+    // Most paths are plain ASCII with single separators: folded a word at a time.
+    if (plainKey(folded, path))
         return;
-    }
     folded.resize(path.size());
     size_t n = 0;
     // Plain ASCII folds to lower case letter by letter; only other text needs the full rules.
@@ -117,8 +140,19 @@ template <class Visit> bool everyPart(std::string_view path, Visit visit) {
     return true;
 }
 
+// Whether a part of name is "." or "..": found from the dots alone, as most names hold one only
+// before their extension.
 bool hasDotPart(std::string_view name) {
-    return !everyPart(name, [](std::string_view part) { return part != "." && part != ".."; });
+    for (size_t at = name.find('.'); at != std::string_view::npos; at = name.find('.', at + 1)) {
+        if (at != 0 && !isSeparator(name[at - 1]))
+            continue;
+        size_t end = at + 1;
+        if (end < name.size() && name[end] == '.')
+            ++end;
+        if (end == name.size() || isSeparator(name[end]))
+            return true;
+    }
+    return false;
 }
 
 // Appends the parts of path to parts, resolving "." and ".."; false when ".." climbs above

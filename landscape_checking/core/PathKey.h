@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <initializer_list>
 #include <optional>
 #include <string>
@@ -7,6 +8,27 @@
 #include <vector>
 
 namespace checking {
+
+// Bytes told eight at a time, in words of paths and names.
+namespace words {
+
+constexpr std::uint64_t ones = 0x0101010101010101ULL;
+constexpr std::uint64_t highs = 0x8080808080808080ULL;
+
+// The zero bytes of word get their high bit set, and no other byte does.
+constexpr std::uint64_t zeroBytes(std::uint64_t word) {
+    constexpr std::uint64_t low7 = ~highs;
+    return ~(((word & low7) + low7) | word | low7);
+}
+
+// The ASCII capitals of word lowered; no byte of word is beyond ASCII.
+constexpr std::uint64_t lowerWord(std::uint64_t word) {
+    const std::uint64_t fromA = (word + (0x80 - 'A') * ones) & highs;
+    const std::uint64_t pastZ = (word + (0x80 - 'Z' - 1) * ones) & highs;
+    return word | ((fromA & ~pastZ) >> 2);
+}
+
+} // namespace words
 
 // The one key by which the checker compares paths: both separators folded to "/", doubled
 // separators collapsed, no trailing separator, letters case-folded (UTF-8).

@@ -42,7 +42,7 @@ void TReport::write(std::string&& line) {
 }
 
 void TReport::write(TextId id, std::initializer_list<std::string_view> args) {
-    write(tr(id, args));
+    write(text(id, lang_, args));
 }
 
 void TReport::writeRule() {
@@ -85,22 +85,15 @@ std::string_view TTextBlocks::add(std::string_view text) {
     return take(text.size());
 }
 
-char* TTextBlocks::room(std::size_t size) {
-    if (size > room_) {
-        room_ = std::max(blockSize, size);
-        blocks_.push_back(std::make_unique_for_overwrite<char[]>(room_));
-        used_ = 0;
-    }
-    return blocks_.back().get() + used_;
+void TTextBlocks::addBlock(std::size_t size) {
+    room_ = std::max(blockSize, size);
+    blocks_.push_back(std::make_unique_for_overwrite<char[]>(room_));
+    used_ = 0;
 }
 
-std::string_view TTextBlocks::take(std::size_t size) {
-    if (size == 0)
-        return {};
-    const char* const at = blocks_.back().get() + used_;
-    used_ += size;
-    room_ -= size;
-    return {at, size};
+void TTreeNodes::addBlock() {
+    blocks_.push_back(std::make_unique_for_overwrite<TreeNode[]>(blockNodes));
+    capacity_ += blockNodes;
 }
 
 void TTextBlocks::clear() {
@@ -122,40 +115,18 @@ NodeHandle TReport::addChild(NodeHandle parent, TextId id,
                              std::initializer_list<std::string_view> args) {
     if (!alive(parent))
         return {};
-    // Filled straight into the caption blocks: no text is made only to be copied there. Room
-    // for the pattern and each argument once is nearly always enough.
-    const std::string_view pattern = textView(id, lang_);
-    size_t guess = pattern.size();
-    for (std::string_view a : args)
-        guess += a.size();
-    size_t size = guess > 0 ? fillTo(captions_.room(guess), guess, pattern, args) : 0;
-    if (size == std::string_view::npos) {
-        size = filledSize(pattern, args);
-        fillTo(captions_.room(size), size, pattern, args);
-    }
+    // Filled straight into the caption blocks: no text is made only to be copied there.
+    const TTextPattern& pattern = textPattern(id, lang_);
+    const size_t size = filledSize(pattern, args);
+    if (size > 0)
+        fillTo(captions_.room(size), pattern, args);
     return addNode(parent.index, captions_.take(size));
-}
-
-NodeHandle TReport::addNode(int parent, std::string_view caption) {
-    nodes_.push_back({parent, caption, 0, false});
-    const int index = static_cast<int>(nodes_.size()) - 1;
-    if (view_)
-        view_->nodeAdded(index, parent, nodes_.back().caption);
-    return {index, generation_};
-}
-
-void TReport::setImage(NodeHandle node, int image) {
-    if (!alive(node))
-        return;
-    nodes_[node.index].image = image;
-    if (view_)
-        view_->nodeImageChanged(node.index, image);
 }
 
 void TReport::hide(NodeHandle node) {
     if (!alive(node))
         return;
-    nodes_[node.index].hidden = true;
+    nodes_[static_cast<size_t>(node.index)].hidden = true;
     if (view_)
         view_->nodeHidden(node.index);
 }
@@ -193,19 +164,10 @@ void TReport::setCounter(Counter c, int value) {
     counters_[static_cast<int>(c)] = value;
 }
 
-void TReport::raise(Counter c, bool treeOption) {
-    const int i = static_cast<int>(c);
-    ++counters_[i];
-    if (!twinned(c)) {
-        show(c, Tab::Text, counters_[i]);
-        show(c, Tab::Tree, counters_[i]);
-        return;
-    }
-    show(c, Tab::Text, counters_[i]);
-    if (treeOption) {
-        ++twins_[i];
-        show(c, Tab::Tree, twins_[i]);
-    }
+void TReport::showRaised(Counter c, bool treeOption) {
+    view_->labelChanged(c, Tab::Text, label(c, Tab::Text));
+    if (!twinned(c) || treeOption)
+        view_->labelChanged(c, Tab::Tree, label(c, Tab::Tree));
 }
 
 void TReport::zeroTwins() {

@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cstddef>
-#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -45,14 +44,57 @@ class TTextBlocks {
 public:
     std::string_view add(std::string_view text);
     // Room for size bytes (size > 0), written there before take(size) keeps them.
-    char* room(std::size_t size);
-    std::string_view take(std::size_t size);
+    char* room(std::size_t size) {
+        if (size > room_)
+            addBlock(size);
+        return blocks_.back().get() + used_;
+    }
+    std::string_view take(std::size_t size) {
+        if (size == 0)
+            return {};
+        const char* const at = blocks_.back().get() + used_;
+        used_ += size;
+        room_ -= size;
+        return {at, size};
+    }
     void clear();
 
 private:
+    void addBlock(std::size_t size);
+
     static constexpr std::size_t blockSize = 64 * 1024;
     std::vector<std::unique_ptr<char[]>> blocks_;
     std::size_t used_ = 0, room_ = 0; // of the last block
+};
+
+// The tree's nodes in fixed blocks: a large check adds hundreds of thousands, and none is copied
+// as more come.
+class TTreeNodes {
+public:
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    const TreeNode& operator[](std::size_t i) const {
+        return blocks_[i / blockNodes][i % blockNodes];
+    }
+    TreeNode& operator[](std::size_t i) { return blocks_[i / blockNodes][i % blockNodes]; }
+    // A new last node for the caller to fill in place: a node built elsewhere and copied in
+    // costs a stalled load on every add.
+    TreeNode& add() {
+        if (size_ == capacity_)
+            addBlock();
+        return (*this)[size_++];
+    }
+    void clear() {
+        blocks_.clear();
+        size_ = capacity_ = 0;
+    }
+
+private:
+    void addBlock();
+
+    static constexpr std::size_t blockNodes = 2048;
+    std::vector<std::unique_ptr<TreeNode[]>> blocks_;
+    std::size_t size_ = 0, capacity_ = 0;
 };
 
 // What the window shows of the report; each call mirrors one change of the model.
@@ -108,13 +150,19 @@ public:
     // Inline: asked before every change to a node, tens of thousands of times a check.
     bool alive(NodeHandle node) const {
         return node.generation == generation_ && node.index >= 0 &&
-               node.index < static_cast<int>(nodes_.size());
+               static_cast<std::size_t>(node.index) < nodes_.size();
     }
-    void setImage(NodeHandle node, int image);
+    // Inline: every mesh row of every model sets one.
+    void setImage(NodeHandle node, int image) {
+        if (!alive(node))
+            return;
+        nodes_[static_cast<std::size_t>(node.index)].image = image;
+        if (view_)
+            view_->nodeImageChanged(node.index, image);
+    }
     void hide(NodeHandle node);
     void clearTree();
-    // Kept in blocks: a large check adds tens of thousands, none moved as more come.
-    const std::deque<TreeNode>& nodes() const { return nodes_; }
+    const TTreeNodes& nodes() const { return nodes_; }
 
     // The nodes the checks add to; all empty again whenever the tree is cleared.
     struct Slots {
@@ -127,7 +175,21 @@ public:
     int counter(Counter c, Tab tab = Tab::Text) const;
     int label(Counter c, Tab tab) const;
     // Adds one; with the Tree option the twin as well. Used and Unused show on both tabs.
-    void raise(Counter c, bool treeOption);
+    // Inline: raised several times for every mesh row of every model.
+    void raise(Counter c, bool treeOption) { raise(c, treeOption, 1); }
+    // The same n times over; a view sees only the last values.
+    void raise(Counter c, bool treeOption, int n) {
+        if (n <= 0)
+            return;
+        const int i = static_cast<int>(c);
+        labels_[0][i] = counters_[i] += n;
+        if (!twinned(c))
+            labels_[1][i] = counters_[i];
+        else if (treeOption)
+            labels_[1][i] = twins_[i] += n;
+        if (view_)
+            showRaised(c, treeOption);
+    }
     // Shows a value in a label without touching the counter.
     void setLabel(Counter c, Tab tab, int value);
     void setCounter(Counter c, int value);
@@ -144,14 +206,25 @@ public:
     void startTree();
 
 private:
-    NodeHandle addNode(int parent, std::string_view caption);
+    NodeHandle addNode(int parent, std::string_view caption) {
+        TreeNode& node = nodes_.add();
+        node.parent = parent;
+        node.caption = caption;
+        node.image = 0;
+        node.hidden = false;
+        const int index = static_cast<int>(nodes_.size()) - 1;
+        if (view_)
+            view_->nodeAdded(index, parent, caption);
+        return {index, generation_};
+    }
     void zeroTwins();
+    void showRaised(Counter c, bool treeOption);
     void show(Counter c, Tab tab, int value);
     static bool twinned(Counter c) { return static_cast<int>(c) < twinnedCount; }
 
     Lang lang_ = Lang::English;
     std::vector<std::string> lines_;
-    std::deque<TreeNode> nodes_;
+    TTreeNodes nodes_;
     TTextBlocks captions_;
     unsigned generation_ = 1;
     Slots slots_;

@@ -25,6 +25,31 @@ const Entry& entry(TextId id) {
     return textEntries[static_cast<size_t>(id)];
 }
 
+// Placeholders as fill() finds them: a '%' followed by 1..9, scanning on after each one.
+consteval TTextPattern parse(std::string_view text) {
+    TTextPattern p{text};
+    if (text.size() > 0xFFFF)
+        throw "a text too long for TTextPattern's places";
+    for (size_t i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] != '%' || text[i + 1] < '1' || text[i + 1] > '9')
+            continue;
+        if (p.count == TTextPattern::maxSlots)
+            throw "more placeholders than TTextPattern holds";
+        p.at[static_cast<size_t>(p.count)] = static_cast<std::uint16_t>(i);
+        p.arg[static_cast<size_t>(p.count)] = static_cast<std::uint8_t>(text[i + 1] - '1');
+        ++p.count;
+        ++i;
+    }
+    return p;
+}
+
+template <std::string_view Entry::*Form> consteval std::array<TTextPattern, textCount> parseAll() {
+    std::array<TTextPattern, textCount> out{};
+    for (size_t i = 0; i < out.size(); ++i)
+        out[i] = parse(textEntries[i].*Form);
+    return out;
+}
+
 } // namespace
 
 Lang langFromCode(std::string_view code) {
@@ -116,8 +141,40 @@ void fillInto(std::string& out, std::string_view pattern,
     eachPiece(pattern, args, [&](std::string_view piece) { out.append(piece); });
 }
 
+constexpr std::array<TTextPattern, textCount> frenchPatterns = parseAll<&Entry::fr>();
+constexpr std::array<TTextPattern, textCount> englishPatterns = parseAll<&Entry::en>();
+
+namespace {
+
+// An empty argument may have no storage at all.
+char* put(char* out, const char* from, size_t size) {
+    if (size > 0)
+        std::memcpy(out, from, size);
+    return out + size;
+}
+
+} // namespace
+
+void fillTo(char* out, const TTextPattern& p, std::initializer_list<std::string_view> args) {
+    const char* const text = p.text.data();
+    size_t done = 0; // text before done is written
+    for (int k = 0; k < p.count; ++k) {
+        if (p.arg[k] >= args.size())
+            continue; // kept as it stands
+        const size_t at = p.at[k];
+        out = put(out, text + done, at - done);
+        const std::string_view a = args.begin()[p.arg[k]];
+        out = put(out, a.data(), a.size());
+        done = at + 2;
+    }
+    put(out, text + done, p.text.size() - done);
+}
+
 std::string text(TextId id, Lang lang, std::initializer_list<std::string_view> args) {
-    return fill(textView(id, lang), args);
+    const TTextPattern& p = textPattern(id, lang);
+    std::string out(filledSize(p, args), '\0');
+    fillTo(out.data(), p, args);
+    return out;
 }
 
 } // namespace checking

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -43,5 +45,34 @@ size_t fillTo(char* out, size_t size, std::string_view pattern,
               std::initializer_list<std::string_view> args);
 // The text of id in lang with its placeholders filled.
 std::string text(TextId id, Lang lang, std::initializer_list<std::string_view> args);
+
+// A fixed text with its placeholders found when built: filling it copies the runs between them
+// and the arguments, with no search. Fills exactly as fill() does.
+struct TTextPattern {
+    static constexpr int maxSlots = 8;
+    std::string_view text;
+    // Where each "%n" starts in text, in order, and n - 1.
+    std::array<std::uint16_t, maxSlots> at{};
+    std::array<std::uint8_t, maxSlots> arg{};
+    int count = 0; // placeholders
+};
+
+// Every text split when built; inline, as a check fills a caption for every mesh row.
+extern const std::array<TTextPattern, textCount> frenchPatterns, englishPatterns;
+inline const TTextPattern& textPattern(TextId id, Lang lang) {
+    return (lang == Lang::French ? frenchPatterns : englishPatterns)[static_cast<size_t>(id)];
+}
+
+// The length of the pattern's filled text.
+inline size_t filledSize(const TTextPattern& p, std::initializer_list<std::string_view> args) {
+    size_t size = p.text.size();
+    for (int k = 0; k < p.count; ++k)
+        if (p.arg[k] < args.size())
+            size += args.begin()[p.arg[k]].size() - 2;
+    return size;
+}
+
+// Writes the filled text at out, which has room for filledSize(p, args) bytes.
+void fillTo(char* out, const TTextPattern& p, std::initializer_list<std::string_view> args);
 
 } // namespace checking

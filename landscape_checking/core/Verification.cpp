@@ -7,6 +7,7 @@
 #include "platform/Messages.h"
 #include "platform/Paths.h"
 
+#include <algorithm>
 #include <exception>
 #include <utility>
 
@@ -35,13 +36,23 @@ private:
 // on once eventIntervalMs have gone by since the window last had its events.
 class PacedUi final : public ICheckUi {
 public:
-    PacedUi(ICheckUi& ui, const IClock& clock) : ui_(ui), clock_(clock), last_(clock.ticks()) {}
+    PacedUi(ICheckUi& ui, const IClock& clock)
+        : ui_(ui), clock_(clock), last_(clock.ticks()), asked_(last_) {}
 
     void processEvents() override {
-        if (clock_.ticks() - last_ < eventIntervalMs)
+        // Most records take microseconds: while the clock stands still between asks it is asked
+        // at ever fewer calls, up to every maxStride-th; once it moves, at every call again, so
+        // slow records still hand the window its events on time.
+        if (++calls_ < stride_)
+            return;
+        calls_ = 0;
+        const std::int64_t now = clock_.ticks();
+        stride_ = now == asked_ ? std::min(stride_ * 2, maxStride) : 1;
+        asked_ = now;
+        if (now - last_ < eventIntervalMs)
             return;
         ui_.processEvents();
-        last_ = clock_.ticks(); // time spent on the events does not count towards the next
+        last_ = asked_ = clock_.ticks(); // time spent on the events does not count towards the next
     }
     void setBusy(bool busy) override { ui_.setBusy(busy); }
     void showPage(Page page) override { ui_.showPage(page); }
@@ -54,9 +65,12 @@ public:
     void setGhostLabel(const std::string& text) override { ui_.setGhostLabel(text); }
 
 private:
+    static constexpr int maxStride = 8;
     ICheckUi& ui_;
     const IClock& clock_;
-    std::int64_t last_;
+    std::int64_t last_;  // when the window last had its events
+    std::int64_t asked_; // what the clock said last
+    int calls_ = 0, stride_ = 1;
 };
 
 std::string number(long long n) {

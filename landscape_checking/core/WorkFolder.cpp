@@ -76,7 +76,7 @@ std::optional<std::vector<std::uint8_t>> TWorkFolder::snapshot(const std::string
 
 bool TWorkFolder::snapshot(const std::string& source, std::vector<std::uint8_t>& bytes) const {
     return !path_.empty() && !source.empty() &&
-           platform::readRegularFile(source, bytes) == platform::ReadOutcome::Read;
+           reader_.read(source, bytes) == platform::ReadOutcome::Read;
 }
 
 bool TWorkFolder::stream(const std::string& source, size_t piece,

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/FileRead.h"
+
 namespace checking {
 
 // A private folder for the working copies of one run: made fresh (mode 0700) under TEMP, TMP
@@ -50,6 +52,9 @@ private:
     std::string path_;
     std::string error_;
     std::uint64_t serial_;
+    // Reading is not a change of the folder: a run reads its models through one reader, which
+    // keeps their folder open between them.
+    mutable platform::FolderReader reader_;
 };
 
 // The folder under which working folders are made: TEMP, else TMP, else the system's.

@@ -5,6 +5,9 @@
 
 #include "CheckFixture.h"
 #include "landscape_checking/core/FileLookup.h"
+#include "landscape_checking/core/FileSearch.h"
+
+#include <algorithm>
 
 namespace checking::testing {
 namespace {
@@ -109,6 +112,85 @@ TEST(FileLookup, ListingStopsAtALinkBackUp) {
               (std::vector<std::string>{R + "/A/B/b.c3d", R + "/A/B/up/a.c3d"}));
 }
 
+// Listings compare names by their first sixteen bytes taken once, and match extensions of up to
+// eight bytes by a name's last eight: names that differ, or end in an extension, on either side
+// of those bounds order and match as the plain rules say. Searches fold case and then take
+// bytes, and take the extension from the last dot but a leading one; the usage listing orders
+// by bytes and takes any ending.
+TEST(FolderListing, OrdersAndMatchesAcrossWordBounds) {
+    TempDir dir;
+    const std::string R = dir.path().string();
+    const std::vector<std::string> names{"abcdefgh.c3d",
+                                         "abcdefgh[.c3d",
+                                         "abcdefgh_.c3d",
+                                         "ABCDEFGH.C3D",
+                                         "abcdefghijklmnop.c3d",
+                                         "abcdefghijklmnoP.c3d",
+                                         "abcdefghijklmnopq.c3d",
+                                         "abcdefghijklmnop_.c3d",
+                                         "abcdefghijklmnopqrst_Z.c3d",
+                                         "abcdefghijklmnopqrst_a.c3d",
+                                         "abcdefghijklmnopqrst_b.C3d",
+                                         "c3d",
+                                         ".c3d",
+                                         "x.c3d.bak",
+                                         "p.ABCDEFG",
+                                         "q.abcdefgh",
+                                         "r.xabcdefg",
+                                         "s",
+                                         "t.x",
+                                         "u.cX"};
+    for (const auto& name : names)
+        writeFile(dir.path() / "L" / name, {1});
+    const auto lower = [](std::string s) {
+        for (char& c : s)
+            c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+        return s;
+    };
+    const auto noCase = [&](const std::string& a, const std::string& b) {
+        return lower(a) != lower(b) ? lower(a) < lower(b) : a < b;
+    };
+    const auto extension = [](const std::string& name) {
+        const size_t dot = name.rfind('.');
+        return dot == std::string::npos || dot == 0 ? std::string() : name.substr(dot);
+    };
+    const auto endsIn = [&](const std::string& name, const std::string& ext) {
+        return name.size() >= ext.size() &&
+               lower(name.substr(name.size() - ext.size())) == lower(ext);
+    };
+    const auto paths = [&](std::vector<std::string> found) {
+        for (auto& name : found)
+            name = R + "/L/" + name;
+        return found;
+    };
+    const std::vector<std::vector<std::string>> extensionSets{
+        {".c3d"}, {".ABCDEFG"}, {".abcdefgh"}, {".x", ".cx"}, {"d"}, {".c3d", ".abcdefg"}};
+    for (const auto& exts : extensionSets) {
+        std::vector<std::string> searched, listed;
+        for (const auto& name : names) {
+            if (std::any_of(exts.begin(), exts.end(),
+                            [&](const auto& e) { return lower(extension(name)) == lower(e); }))
+                searched.push_back(name);
+            if (std::any_of(exts.begin(), exts.end(),
+                            [&](const auto& e) { return endsIn(name, e); }))
+                listed.push_back(name);
+        }
+        std::sort(searched.begin(), searched.end(), noCase);
+        std::sort(listed.begin(), listed.end());
+        const std::string what = exts.front() + (exts.size() > 1 ? " and more" : "");
+        EXPECT_EQ(listFiles(R + "/L", exts, false), paths(listed)) << what;
+        if (exts.size() == 1) {
+            EXPECT_EQ(findFiles(R + "/L", {exts[0]}, false), paths(searched)) << what;
+        } else {
+            EXPECT_EQ(findFiles(R + "/L", {exts[0], exts[1]}, false), paths(searched)) << what;
+            const auto each = findFilesEach(R + "/L", {exts[0], exts[1]}, false);
+            EXPECT_EQ(each[0], findFiles(R + "/L", {exts[0]}, false)) << what;
+            EXPECT_EQ(each[1], findFiles(R + "/L", {exts[1]}, false)) << what;
+        }
+    }
+    EXPECT_EQ(fileNames(R + "/L").size(), names.size());
+}
+
 // Keys that differ in any one byte, the last few of a word included, hash apart; text held
 // any way hashes alike.
 TEST(FileLookup, TextHashTellsNearKeysApart) {
@@ -125,6 +207,35 @@ TEST(FileLookup, TextHashTellsNearKeysApart) {
     }
     EXPECT_EQ(seen.size(), keys.size());
     EXPECT_EQ(hash("places"), hash(std::string("places")));
+}
+
+// Thousands of answers, as a check keeps: each found again as first given, and a file's path
+// given out early still names it after the later ones were added.
+TEST(FileLookup, ManyAnswersKeptInPlace) {
+    TempDir dir;
+    const std::string R = dir.path().string();
+    const int files = 600;
+    for (int i = 0; i < files; ++i)
+        writeFile(dir.path() / "M" / ("m" + std::to_string(i) + ".c3d"), {});
+    TFileLookup lookup;
+    std::vector<const std::string*> given;
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int i = 0; i < 5 * files; ++i) {
+            const std::string name = "m" + std::to_string(i) + ".c3d";
+            const std::string* real = lookup.file(R + (i % 2 ? "/M/" : "/m/") + name);
+            if (i >= files) {
+                EXPECT_EQ(real, nullptr) << name;
+            } else if (pass == 0) {
+                given.push_back(real);
+            } else {
+                EXPECT_EQ(real, given[static_cast<size_t>(i)]) << name;
+            }
+        }
+        for (int i = 0; i < files; ++i) {
+            ASSERT_NE(given[static_cast<size_t>(i)], nullptr) << i;
+            EXPECT_EQ(*given[static_cast<size_t>(i)], R + "/M/m" + std::to_string(i) + ".c3d");
+        }
+    }
 }
 
 TEST(FileLookup, KeepsAnswersUntilForgotten) {

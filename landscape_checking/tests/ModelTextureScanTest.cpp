@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QString>
+#include <functional>
 #include <memory>
 
 #include "CheckFixture.h"
@@ -154,6 +155,98 @@ TEST_F(Scan, RescansShowThePlacesOfTheirOwnLookups) {
     EXPECT_EQ(h.report.counter(Counter::Missing), 0);
 }
 
+// What one scan shows: its lines, its tree nodes, every counter and label, its ghost rows.
+std::string shown(const Harness& h) {
+    std::string out;
+    for (const auto& line : h.report.lines())
+        out += line + "\n";
+    for (size_t i = 0; i < h.report.nodes().size(); ++i) {
+        const TreeNode& node = h.report.nodes()[i];
+        out += std::string(node.caption) + " [" + std::to_string(node.image) +
+               (node.hidden ? " hidden" : "") + "]\n";
+    }
+    for (int c = 0; c < counterCount; ++c)
+        for (Tab tab : {Tab::Text, Tab::Tree})
+            out += std::to_string(h.report.counter(static_cast<Counter>(c), tab)) + "/" +
+                   std::to_string(h.report.label(static_cast<Counter>(c), tab)) + " ";
+    for (const auto& g : h.ghosts.rows())
+        out += "\n" + g.c3dFile + " " + std::to_string(g.offset) + " " + g.textureName + " " +
+               g.generic + " " + g.autogenFolder;
+    return out;
+}
+
+// A model scanned again shows what a first scan under the same options, folders, language and
+// files shows: what an earlier scan worked out is not shown once any of them changed.
+TEST_F(Scan, RescanShowsWhatAFreshScanShows) {
+    const fs::path other = dir.path() / "Other";
+    const fs::path otherInstall = dir.path() / "OtherInstall";
+    const fs::path model = L / "Autogen/m.c3d";
+    const auto files = [&] {
+        const Bytes some{1};
+        for (const fs::path& b : {base, other}) {
+            writeFile(b / "Landscapes/S/World/Textures/t.dds", some);
+            writeFile(b / "Landscapes/S/Airports/apt.dds", some);
+        }
+        fs::remove(other / "Landscapes/S/World/Textures/t.dds");
+        writeFile(L / "Autogen/Textures/baked_aaaaaa_r1.dds", some);
+        writeFile(L / "Autogen/Textures/baked_cccccc_r1.dds", some);
+        writeFile(install / "World/Textures/roof.dds", some);
+        fs::create_directories(otherInstall);
+        writeFile(model, c3d({{"a", "Landscapes\\S\\World\\Textures\\t.dds"},
+                              {"b", "Textures\\baked_aaaaaa_r1.dds"},
+                              {"c", "Textures\\baked_bbbbbb_r1.dds"},
+                              {"d", "foo\\\\x.dds"},
+                              {"roof", ""},
+                              {"POLE", "x.dds"},
+                              {"h", ""},
+                              {"j", "apt.dds"}}));
+    };
+    const auto everyOption = [](Harness& h) {
+        h.ctx.options.detail = 3;
+        h.ctx.options.hexa = h.ctx.options.fixGhosts = h.ctx.options.errors = true;
+        h.ctx.options.expert = h.ctx.options.debugGhosts = true;
+    };
+    const struct {
+        const char* change;
+        std::function<void(Harness&)> apply;
+        const char* scene = "S";
+    } cases[] = {
+        {"every option", everyOption},
+        {"no tree", [](Harness& h) { h.ctx.options.tree = false; }},
+        {"base folder", [&](Harness& h) { h.ctx.setBaseDir(other.string()); }},
+        {"install folder", [&](Harness& h) { h.ctx.installFolder = otherInstall.string(); }},
+        {"language", [](Harness& h) { h.report.setLang(Lang::French); }},
+        {"file gone",
+         [&](Harness& h) {
+             everyOption(h);
+             fs::remove(L / "Autogen/Textures/baked_aaaaaa_r1.dds");
+             h.ctx.files.forget();
+         }},
+        {"scene", [](Harness&) {}, "T"},
+    };
+    for (const auto& c : cases) {
+        files();
+        const auto scan = [&](Harness& h, const char* scene) {
+            h.report.clearLines();
+            h.report.startTree();
+            h.report.resetAll();
+            h.ghosts.clear();
+            h.report.current().file = h.report.addRoot("m");
+            Presence(h.ctx, scene, model.string());
+        };
+        auto again = harness(1);
+        scan(*again, "S");
+        c.apply(*again);
+        scan(*again, c.scene);
+
+        files();
+        auto fresh = harness(1);
+        c.apply(*fresh);
+        scan(*fresh, c.scene);
+        EXPECT_EQ(shown(*again), shown(*fresh)) << c.change;
+    }
+}
+
 TEST_F(Scan, UntexturedFileIsHiddenWithTheErrorsOption) {
     writeFile(L / "Autogen/Textures/x.dds", {1});
     writeFile(L / "Autogen/m.c3d", c3d({{"a", "Textures\\x.dds"}, {"b", ""}}));
@@ -222,6 +315,26 @@ TEST_F(Scan, PresenceFicLooksUpInTwoPasses) {
     EXPECT_EQ(standard->report.lines(),
               (std::vector<std::string>{"", "Found object (1 ) = " + upper}));
     EXPECT_EQ(standard->report.counter(Counter::Used), 0) << "the entry had its first use already";
+}
+
+// The usage list keeps its answers across checks, each numbering references its own way: a
+// second check's answers are its own references', not those the first gave the same numbers.
+TEST_F(Scan, PresenceFicAnswersEachCheckForItsOwnReferences) {
+    for (const char* name : {"x", "y"}) {
+        writeFile(L / "Autogen" / (std::string(name) + ".dds"), {1});
+        writeFile(L / "Autogen" / (std::string(name) + ".c3d"),
+                  c3d({{"a", std::string(name) + ".dds"}}));
+    }
+    auto first = harness(1);
+    useTextures(*first, {L / "Autogen/x.dds", L / "Autogen/y.dds"});
+    PresenceFic(first->ctx, "S", (L / "Autogen/x.c3d").string());
+    auto second = harness(1);
+    TCheckContext again(second->report, second->work, second->ghosts, first->usage, second->host);
+    again.setBaseDir(base.string());
+    again.installFolder = install.string();
+    PresenceFic(again, "S", (L / "Autogen/y.c3d").string());
+    EXPECT_EQ(first->usage.textures[0].count, 1);
+    EXPECT_EQ(first->usage.textures[1].count, 1);
 }
 
 // The usage count finds references that climb with ".." or start with a separator as the

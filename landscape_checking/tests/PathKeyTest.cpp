@@ -37,6 +37,7 @@ TEST(PathKey, KeysAndSlashesAtEveryPlaceOfAWord) {
         {"/World/@[`{Z/A.C3D", "/World/@[`{Z/A.C3D", "/world/@[`{z/a.c3d"},
         {"\\\\Server\\Share\\\\X", "/Server/Share/X", "/server/share/x"},
         {"/Base/Écran/Ä.DDS", "/Base/Écran/Ä.DDS", "/base/écran/ä.dds"},
+        {"\\Base\\Écran\\Ä.DDS\\", "/Base/Écran/Ä.DDS/", "/base/écran/ä.dds"},
         {"ABCDEFGH/", "ABCDEFGH/", "abcdefgh"},
         {"/", "/", "/"},
         {"", "", ""},
@@ -57,6 +58,15 @@ TEST(PathKey, KeysAndSlashesAtEveryPlaceOfAWord) {
         EXPECT_TRUE(singleSlashes(with("\xc3\xa9"))) << at;
         EXPECT_FALSE(singleSlashes(with("\xc3\xa9"), true)) << at;
         EXPECT_EQ(slashes(with("//")), std::string(18, 'a').insert(at, "/")) << at;
+        // Either separator alone with a capital after it, any two in a row, and a letter beyond
+        // ASCII, at each place.
+        EXPECT_EQ(pathKey(with("\\B")), with("/b")) << at;
+        for (const char* doubled : {"/\\", "//", "\\\\"})
+            EXPECT_EQ(pathKey(with(doubled)), at + 2 < plain.size()
+                                                  ? std::string(18, 'a').insert(at, "/")
+                                                  : plain.substr(2))
+                << at << doubled;
+        EXPECT_EQ(pathKey(with("\xc3\x89")), with("\xc3\xa9")) << at;
     }
 }
 
@@ -88,6 +98,12 @@ TEST(PathKey, JoinWithinResolvesDotsAndStaysBelowTheRoot) {
         {"/b", "/other/M", "../t.dds", nullptr}, // not below the root: its own folder is
         {"/b", "/b/L", "C:\\t.dds", nullptr},
         {"/", "/b", "../t.dds", "/t.dds"},
+        // Parts that only start or end with dots are names like any other.
+        {"/b", "/b/L", "...\\t.dds", "/b/L/...\\t.dds"},
+        {"/b", "/b/L", "a.\\.t", "/b/L/a.\\.t"},
+        {"/b", "/b/L", ".hidden\\..\\t.dds", "/b/L/t.dds"},
+        {"/b", "/b/L", "x\\.", "/b/L/x"},
+        {"/b", "/b/L", "x/..", "/b/L"},
     };
     for (const auto& c : cases) {
         const auto joined = joinWithin(c.root, c.folder, c.name);

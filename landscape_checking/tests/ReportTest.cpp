@@ -27,6 +27,14 @@ void raiseAll(TReport& r) {
         r.raise(static_cast<Counter>(i), true);
 }
 
+// What the window's labels show, as told through the view.
+struct LabelView : IReportView {
+    std::array<std::array<int, counterCount>, 2> shown{};
+    void labelChanged(Counter c, Tab tab, int value) override {
+        shown[tab == Tab::Tree][static_cast<int>(c)] = value;
+    }
+};
+
 } // namespace
 
 TEST(Report, LinesSplitOnLineBreaksAndSaveWithCrLf) {
@@ -176,4 +184,39 @@ TEST(Report, ResetButtonsClearTheirLabelSets) {
         EXPECT_EQ(r.counter(Counter::Used), 0);
         EXPECT_EQ(r.nodes().empty(), treeOption);
     }
+}
+
+// Raised one at a time or n at once, with a view or none: the counters and labels end the same,
+// and a view shows what label() gives.
+TEST(Report, RaisingManyAtOnceMatchesOneByOne) {
+    struct Case {
+        Counter counter;
+        bool treeOption;
+        int times;
+    } cases[] = {{Counter::Present, true, 3},
+                 {Counter::Missing, false, 2},
+                 {Counter::Used, false, 4},
+                 {Counter::Unused, true, 1},
+                 {Counter::Errors, true, 0}};
+    TReport single, many, unseen;
+    LabelView singleView, manyView;
+    single.setView(&singleView);
+    many.setView(&manyView);
+    for (const auto& c : cases) {
+        for (int k = 0; k < c.times; ++k) {
+            single.raise(c.counter, c.treeOption);
+            unseen.raise(c.counter, c.treeOption);
+        }
+        many.raise(c.counter, c.treeOption, c.times);
+    }
+    for (const Tab tab : {Tab::Text, Tab::Tree}) {
+        EXPECT_EQ(labels(many, tab), labels(single, tab));
+        EXPECT_EQ(labels(unseen, tab), labels(single, tab));
+        EXPECT_EQ(manyView.shown[tab == Tab::Tree], labels(single, tab));
+        EXPECT_EQ(singleView.shown[tab == Tab::Tree], labels(single, tab));
+        for (int i = 0; i < counterCount; ++i)
+            EXPECT_EQ(many.counter(static_cast<Counter>(i), tab),
+                      single.counter(static_cast<Counter>(i), tab));
+    }
+    EXPECT_EQ(labels(single, Tab::Tree), (std::array<int, counterCount>{0, 3, 0, 0, 0, 0, 4, 1}));
 }

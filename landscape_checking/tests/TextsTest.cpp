@@ -86,3 +86,23 @@ TEST(Texts, FillReplacesPlaceholdersOnce) {
     EXPECT_EQ(text(TextId::FileLine, Lang::French, {"3", "/a/b.c3d"}),
               "\r\nFichier n°3 : /a/b.c3d");
 }
+
+// Every text is split into its placeholders when built; filled from that form it must read as
+// fill() makes it from the pattern, however many arguments are given, empty ones and ones
+// holding a placeholder too.
+TEST(Texts, EveryTextFillsAsItsPattern) {
+    const std::initializer_list<std::string_view> argSets[] = {
+        {},
+        {"A"},
+        {"", "%1"},
+        {"first", std::string_view(), "%2%3"},
+        {"1", "22", "333", "4444", "55555", "666666", "7777777", "88888888", "999999999"},
+    };
+    for (int i = 0; i < textCount; ++i) {
+        const auto id = static_cast<TextId>(i);
+        for (Lang lang : {Lang::French, Lang::English})
+            for (const auto& args : argSets)
+                EXPECT_EQ(text(id, lang, args), fill(textView(id, lang), args))
+                    << textName(id) << " with " << args.size() << " arguments";
+    }
+}

@@ -30,14 +30,40 @@ TEST(FileRead, WhatStandsUnderTheNameDecidesTheOutcome) {
         {"folder", ReadOutcome::NotAFile, ""},     {"pipe", ReadOutcome::NotAFile, ""},
         {"tile/below", ReadOutcome::NotAFile, ""},
     };
+    // One reader for every case: each name is opened from the folder the one before kept.
+    platform::FolderReader reader;
     for (const auto& c : cases) {
+        const std::string path = (root / c.name).string();
         // The buffer holds an earlier file's bytes: a read replaces them whole.
-        std::vector<std::uint8_t> bytes(100, 'x');
-        EXPECT_EQ(platform::readRegularFile((root / c.name).string(), bytes), c.outcome) << c.name;
+        std::vector<std::uint8_t> bytes(100, 'x'), kept(100, 'x');
+        EXPECT_EQ(platform::readRegularFile(path, bytes), c.outcome) << c.name;
+        EXPECT_EQ(reader.read(path, kept), c.outcome) << c.name;
         if (c.outcome == ReadOutcome::Read) {
             EXPECT_EQ(std::string(bytes.begin(), bytes.end()), c.bytes) << c.name;
+            EXPECT_EQ(std::string(kept.begin(), kept.end()), c.bytes) << c.name;
         }
     }
+}
+
+TEST(FileRead, AFolderMadeAgainSinceTheLastReadIsReadAsItsPathNowGivesIt) {
+    platform::testing::TempDir dir;
+    const fs::path root = dir.path();
+    dir.write("models/a", "old a");
+    dir.write("models/b", "old b");
+    platform::FolderReader reader;
+    std::vector<std::uint8_t> bytes;
+    ASSERT_EQ(reader.read((root / "models/a").string(), bytes), ReadOutcome::Read);
+
+    // The kept folder is removed and made again: names it held and new ones are read from the
+    // new folder.
+    fs::remove_all(root / "models");
+    dir.write("models/b", "new b");
+    dir.write("models/c", "new c");
+    for (const auto& [name, text] : {std::pair{"c", "new c"}, std::pair{"b", "new b"}}) {
+        ASSERT_EQ(reader.read((root / "models" / name).string(), bytes), ReadOutcome::Read) << name;
+        EXPECT_EQ(std::string(bytes.begin(), bytes.end()), text) << name;
+    }
+    EXPECT_EQ(reader.read((root / "models/a").string(), bytes), ReadOutcome::NotAFile);
 }
 
 TEST(FileRead, AFileThatStatesNoSizeIsReadToItsEnd) {
