@@ -183,6 +183,9 @@ struct TModelScan {
         bool replaced = false;    // shown is not the stored reference
         std::int8_t baked = -1;   // whether shown names a baked file, once asked
         std::int8_t generic = -1; // a ghost's generic code once asked: 6 for none
+        // The tree node first shown for the row: later showings share its caption while the
+        // report's tree holds it.
+        NodeHandle node;
     };
     std::span<Row> rows; // one per object, kept by the context
     std::string paths;   // the shown paths made for this scan

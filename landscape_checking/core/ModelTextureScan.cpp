@@ -533,8 +533,14 @@ void showScan(TCheckContext& ctx, const std::string& scene, TScenePlaces& places
             }
         }
         if (tree) {
-            auto node =
-                report.addChild(report.current().file, TextId::MeshNodeCaption, {mesh.name, shown});
+            const NodeHandle file = report.current().file;
+            NodeHandle node;
+            if (report.alive(row.node)) {
+                node = report.addChildLike(file, row.node);
+            } else {
+                node = report.addChild(file, TextId::MeshNodeCaption, {mesh.name, shown});
+                row.node = node;
+            }
             report.current().mesh = node;
             report.setImage(node, kind);
         }
