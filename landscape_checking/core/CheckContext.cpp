@@ -71,11 +71,10 @@ TCheckContext::Models::value_type& TCheckContext::modelEntry(std::string_view pa
 }
 
 std::uint32_t TCheckContext::referenceNumber(std::string_view ref) {
-    if (const auto known = references_.find(ref); known != references_.end())
-        return known->second;
-    const auto number = static_cast<std::uint32_t>(references_.size() + 1);
-    references_.emplace(std::string(ref), number);
-    return number;
+    const std::uint64_t hash = TTextHash()(ref);
+    if (const std::uint32_t* const known = references_.find(ref, hash))
+        return *known;
+    return references_.add(ref, hash, static_cast<std::uint32_t>(references_.size() + 1));
 }
 
 TCheckContext::Models::value_type* TCheckContext::modelAt(const std::string& modelPath) {

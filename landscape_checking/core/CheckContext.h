@@ -62,7 +62,7 @@ struct TUsageLists {
     // The first texture entry up to textureHigh whose path's key is one of keys; -1 when none.
     int findTexture(const std::vector<std::string>& keys);
     // Answers kept for one set of places, by reference.
-    using Memo = std::unordered_map<std::string, int, TTextHash, std::equal_to<>>;
+    using Memo = TTextTable<int>;
     // The same by the numbers the references have in the run that numbered them (none asked
     // yet: unknown).
     struct Kept {
@@ -77,11 +77,12 @@ struct TUsageLists {
     public:
         template <class KeysOf> int find(std::string_view ref, KeysOf&& keysOf) {
             Memo& memo = kept_.byRef;
-            if (const auto known = memo.find(ref); known != memo.end())
-                return known->second;
+            const std::uint64_t hash = TTextHash()(ref);
+            if (const int* const known = memo.find(ref, hash))
+                return *known;
             keysOf(lists_.keys_);
             const int e = lists_.findTexture(lists_.keys_);
-            memo.emplace(std::string(ref), e);
+            memo.add(ref, hash, e);
             return e;
         }
         // The same for a reference numbered number (0: none) by the run whose numbers are
@@ -320,7 +321,7 @@ private:
     std::uint64_t placesMade_ = 0;
     Models::value_type* lastModel_ = nullptr;                 // the one modelAt found last
     decltype(scenePlaces)::value_type* lastPlaces_ = nullptr; // asked last
-    std::unordered_map<std::string, std::uint32_t, TTextHash, std::equal_to<>> references_;
+    TTextTable<std::uint32_t> references_;
     std::uint64_t numbering_;
 };
 

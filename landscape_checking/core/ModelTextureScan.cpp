@@ -199,9 +199,9 @@ struct Lookup {
     // The first place, in the scan's order, that holds the reference ref as a file; kept by ref
     // as stored, so a known one costs no separator pass.
     Found first(std::string_view ref) const {
-        const auto known = firsts.find(ref);
-        if (known != firsts.end())
-            return static_cast<Found>(known->second);
+        const std::uint64_t hash = TTextHash()(ref);
+        if (const int* const known = firsts.find(ref, hash))
+            return static_cast<Found>(*known);
         const std::string r = slashes(ref);
         Found found = Found::None;
         for (Found f :
@@ -210,7 +210,7 @@ struct Lookup {
                 found = f;
                 break;
             }
-        firsts.emplace(std::string(ref), static_cast<int>(found));
+        firsts.add(ref, hash, static_cast<int>(found));
         return found;
     }
     // The same for a reference the run numbered number (0: none).
@@ -501,13 +501,11 @@ void showScan(TCheckContext& ctx, const std::string& scene, TScenePlaces& places
                 if (!lookup)
                     lookup.emplace(ctx, places, folderOf(places, real));
                 auto& generics = lookup->genericMemo();
-                auto known = generics.find(stored);
-                if (known == generics.end())
-                    known = generics
-                                .emplace(std::string(stored),
-                                         static_cast<int>(findGeneric(stored, nameStart, suffix)))
-                                .first;
-                row.generic = static_cast<std::int8_t>(known->second);
+                const int* known = generics.find(stored);
+                if (!known)
+                    known = &generics.add(stored,
+                                          static_cast<int>(findGeneric(stored, nameStart, suffix)));
+                row.generic = static_cast<std::int8_t>(*known);
             }
             const auto code = static_cast<size_t>(row.generic);
             if (code < genericCodes.size() && ctx.options.expert && ctx.options.debugGhosts) {
