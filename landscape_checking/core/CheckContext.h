@@ -128,7 +128,7 @@ struct TUsageLists {
 private:
     struct Index {
         // By key; the keys lie in blocks, as a landscape lists thousands of objects.
-        std::unordered_map<std::string_view, int, TTextHash, std::equal_to<>> first;
+        TTextTable<int, std::string_view> first;
         std::vector<std::unique_ptr<char[]>> blocks;
         size_t used = 0, size = 0; // of the last block
         size_t indexed = 0;

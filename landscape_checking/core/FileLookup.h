@@ -51,8 +51,9 @@ struct TTextHash {
 
 // Values by text, found by the texts' hashes in an open table a power of two long and at most
 // half full: a search divides nothing and walks no nodes. Entries are only added until clear();
-// a value found stays valid until the next add.
-template <class V> class TTextTable {
+// a value found stays valid until the next add. With std::string_view keys the table keeps
+// views, and the caller the texts they view.
+template <class V, class Key = std::string> class TTextTable {
 public:
     // The value kept for key, or null.
     V* find(std::string_view key) { return find(key, TTextHash()(key)); }
@@ -72,7 +73,7 @@ public:
     V& add(std::string_view key, std::uint64_t hash, V value) {
         if (2 * (entries_.size() + 1) > places_.size())
             widen();
-        entries_.push_back({hash, std::string(key), std::move(value)});
+        entries_.push_back({hash, Key(key), std::move(value)});
         places_[freePlace(hash)] = static_cast<std::uint32_t>(entries_.size());
         return entries_.back().value;
     }
@@ -86,7 +87,7 @@ public:
 private:
     struct Entry {
         std::uint64_t hash;
-        std::string key;
+        Key key;
         V value;
     };
     size_t freePlace(std::uint64_t hash) const {
