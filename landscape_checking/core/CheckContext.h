@@ -240,6 +240,8 @@ struct TScenePlaces {
         // the lookups' generation firstIn found them.
         std::vector<std::int8_t> firstByNumber;
         std::uint64_t firstIn = 0;
+        // The lookups' memo of key in generation firstIn: kept first places by reference.
+        TFileLookup::Memo* firsts = nullptr;
         // A path of placed by the reference's number, with the place it is in (0 none yet).
         std::vector<std::pair<std::int8_t, std::string_view>> placedByNumber;
     };

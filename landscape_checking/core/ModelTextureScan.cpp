@@ -97,14 +97,19 @@ struct Lookup {
     Lookup(TCheckContext& ctx, const TScenePlaces& places,
            std::pair<const std::string, TScenePlaces::ModelFolder>& model)
         : ctx(ctx), landscape(places.landscape), modelDir(model.first), airports(places.airports),
-          objects(places.objects), modelKey(model.second.key),
-          firsts(ctx.files.memo(model.second.key)), placedPaths(model.second.placed),
-          firstByNumber(model.second.firstByNumber), placedByNumber(model.second.placedByNumber) {
-        // Numbered answers go with the kept ones, which the lookups drop at each generation.
-        if (model.second.firstIn != ctx.files.generation()) {
-            firstByNumber.clear();
-            model.second.firstIn = ctx.files.generation();
+          objects(places.objects), modelKey(model.second.key), firsts(firstsOf(ctx, model.second)),
+          placedPaths(model.second.placed), firstByNumber(model.second.firstByNumber),
+          placedByNumber(model.second.placedByNumber) {}
+
+    // The folder's kept first places, found by its long key once per generation. They and the
+    // numbered answers go with the lookups' answers, which are dropped at each generation.
+    static TFileLookup::Memo& firstsOf(TCheckContext& ctx, TScenePlaces::ModelFolder& folder) {
+        if (!folder.firsts || folder.firstIn != ctx.files.generation()) {
+            folder.firstByNumber.clear();
+            folder.firsts = &ctx.files.memo(folder.key);
+            folder.firstIn = ctx.files.generation();
         }
+        return *folder.firsts;
     }
 
     TCheckContext& ctx;
