@@ -71,11 +71,10 @@ TCheckContext::Models::value_type& TCheckContext::modelEntry(std::string_view pa
 }
 
 std::uint32_t TCheckContext::referenceNumber(std::string_view ref) {
-    if (const auto known = references_.find(ref); known != references_.end())
-        return known->second;
-    const auto number = static_cast<std::uint32_t>(references_.size() + 1);
-    references_.emplace(std::string(ref), number);
-    return number;
+    const std::uint64_t hash = TTextHash()(ref);
+    if (const std::uint32_t* const known = references_.find(ref, hash))
+        return *known;
+    return references_.add(ref, hash, static_cast<std::uint32_t>(references_.size() + 1));
 }
 
 TCheckContext::Models::value_type* TCheckContext::modelAt(const std::string& modelPath) {
@@ -111,7 +110,8 @@ void TUsageLists::Index::update(const std::vector<TFichier>& list) {
         if (list[indexed].path.empty())
             continue;
         pathKeyInto(key, list[indexed].path);
-        if (first.contains(key))
+        const std::uint64_t hash = TTextHash()(key);
+        if (first.find(key, hash))
             continue;
         if (size - used < key.size()) {
             size = std::max<size_t>(key.size(), 16 * 1024);
@@ -121,14 +121,14 @@ void TUsageLists::Index::update(const std::vector<TFichier>& list) {
         char* const at = blocks.back().get() + used;
         std::copy(key.begin(), key.end(), at);
         used += key.size();
-        first.emplace(std::string_view(at, key.size()), static_cast<int>(indexed));
+        first.add(std::string_view(at, key.size()), hash, static_cast<int>(indexed));
     }
 }
 
 int TUsageLists::findObject(const std::string& key) {
     objectIndex_.update(objects);
-    const auto found = objectIndex_.first.find(key);
-    return found == objectIndex_.first.end() ? -1 : found->second;
+    const int* const found = objectIndex_.first.find(key);
+    return found ? *found : -1;
 }
 
 int TUsageLists::findTexture(const std::vector<std::string>& keys) {
@@ -136,10 +136,9 @@ int TUsageLists::findTexture(const std::vector<std::string>& keys) {
     const int high = std::min<int>(textureHigh, static_cast<int>(textures.size()) - 1);
     int best = -1;
     for (const auto& key : keys) {
-        const auto found = textureIndex_.first.find(key);
-        if (found != textureIndex_.first.end() && found->second <= high &&
-            (best < 0 || found->second < best))
-            best = found->second;
+        const int* const found = textureIndex_.first.find(key);
+        if (found && *found <= high && (best < 0 || *found < best))
+            best = *found;
     }
     return best;
 }

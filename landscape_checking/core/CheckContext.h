@@ -62,7 +62,7 @@ struct TUsageLists {
     // The first texture entry up to textureHigh whose path's key is one of keys; -1 when none.
     int findTexture(const std::vector<std::string>& keys);
     // Answers kept for one set of places, by reference.
-    using Memo = std::unordered_map<std::string, int, TTextHash, std::equal_to<>>;
+    using Memo = TTextTable<int>;
     // The same by the numbers the references have in the run that numbered them (none asked
     // yet: unknown).
     struct Kept {
@@ -77,11 +77,12 @@ struct TUsageLists {
     public:
         template <class KeysOf> int find(std::string_view ref, KeysOf&& keysOf) {
             Memo& memo = kept_.byRef;
-            if (const auto known = memo.find(ref); known != memo.end())
-                return known->second;
+            const std::uint64_t hash = TTextHash()(ref);
+            if (const int* const known = memo.find(ref, hash))
+                return *known;
             keysOf(lists_.keys_);
             const int e = lists_.findTexture(lists_.keys_);
-            memo.emplace(std::string(ref), e);
+            memo.add(ref, hash, e);
             return e;
         }
         // The same for a reference numbered number (0: none) by the run whose numbers are
@@ -127,7 +128,7 @@ struct TUsageLists {
 private:
     struct Index {
         // By key; the keys lie in blocks, as a landscape lists thousands of objects.
-        std::unordered_map<std::string_view, int, TTextHash, std::equal_to<>> first;
+        TTextTable<int, std::string_view> first;
         std::vector<std::unique_ptr<char[]>> blocks;
         size_t used = 0, size = 0; // of the last block
         size_t indexed = 0;
@@ -183,6 +184,9 @@ struct TModelScan {
         bool replaced = false;    // shown is not the stored reference
         std::int8_t baked = -1;   // whether shown names a baked file, once asked
         std::int8_t generic = -1; // a ghost's generic code once asked: 6 for none
+        // The tree node first shown for the row: later showings share its caption while the
+        // report's tree holds it.
+        NodeHandle node;
     };
     std::span<Row> rows; // one per object, kept by the context
     std::string paths;   // the shown paths made for this scan
@@ -236,6 +240,8 @@ struct TScenePlaces {
         // the lookups' generation firstIn found them.
         std::vector<std::int8_t> firstByNumber;
         std::uint64_t firstIn = 0;
+        // The lookups' memo of key in generation firstIn: kept first places by reference.
+        TFileLookup::Memo* firsts = nullptr;
         // A path of placed by the reference's number, with the place it is in (0 none yet).
         std::vector<std::pair<std::int8_t, std::string_view>> placedByNumber;
     };
@@ -317,7 +323,7 @@ private:
     std::uint64_t placesMade_ = 0;
     Models::value_type* lastModel_ = nullptr;                 // the one modelAt found last
     decltype(scenePlaces)::value_type* lastPlaces_ = nullptr; // asked last
-    std::unordered_map<std::string, std::uint32_t, TTextHash, std::equal_to<>> references_;
+    TTextTable<std::uint32_t> references_;
     std::uint64_t numbering_;
 };
 

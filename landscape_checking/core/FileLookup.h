@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -48,6 +49,63 @@ struct TTextHash {
     }
 };
 
+// Values by text, found by the texts' hashes in an open table a power of two long and at most
+// half full: a search divides nothing and walks no nodes. Entries are only added until clear();
+// a value found stays valid until the next add. With std::string_view keys the table keeps
+// views, and the caller the texts they view.
+template <class V, class Key = std::string> class TTextTable {
+public:
+    // The value kept for key, or null.
+    V* find(std::string_view key) { return find(key, TTextHash()(key)); }
+    V* find(std::string_view key, std::uint64_t hash) {
+        if (places_.empty())
+            return nullptr;
+        const size_t mask = places_.size() - 1;
+        for (size_t at = hash & mask; places_[at] != 0; at = (at + 1) & mask) {
+            Entry& e = entries_[places_[at] - 1];
+            if (e.hash == hash && e.key == key)
+                return &e.value;
+        }
+        return nullptr;
+    }
+    // Keeps value for key, which the table must not hold yet.
+    V& add(std::string_view key, V value) { return add(key, TTextHash()(key), std::move(value)); }
+    V& add(std::string_view key, std::uint64_t hash, V value) {
+        if (2 * (entries_.size() + 1) > places_.size())
+            widen();
+        entries_.push_back({hash, Key(key), std::move(value)});
+        places_[freePlace(hash)] = static_cast<std::uint32_t>(entries_.size());
+        return entries_.back().value;
+    }
+    size_t size() const { return entries_.size(); }
+    bool empty() const { return entries_.empty(); }
+    void clear() {
+        entries_.clear();
+        places_.clear();
+    }
+
+private:
+    struct Entry {
+        std::uint64_t hash;
+        Key key;
+        V value;
+    };
+    size_t freePlace(std::uint64_t hash) const {
+        const size_t mask = places_.size() - 1;
+        size_t at = hash & mask;
+        while (places_[at] != 0)
+            at = (at + 1) & mask;
+        return at;
+    }
+    void widen() {
+        places_.assign(std::max<size_t>(16, 2 * places_.size()), 0);
+        for (size_t i = 0; i < entries_.size(); ++i)
+            places_[freePlace(entries_[i].hash)] = static_cast<std::uint32_t>(i + 1);
+    }
+    std::vector<Entry> entries_;
+    std::vector<std::uint32_t> places_; // an entry's index + 1, 0 for a free place
+};
+
 // Resolves names the way the simulator's file system sees them: either separator, letter case
 // ignored where the exact name is missing. Answers and folder listings are kept until forget(),
 // so one check reads each folder once and asks the disk about a found file at most once.
@@ -81,7 +139,7 @@ public:
         parent_ = nullptr;
     }
     // Answers a caller worked out from lookups, one table per key, kept and dropped with them.
-    using Memo = std::unordered_map<std::string, int, TTextHash, std::equal_to<>>;
+    using Memo = TTextTable<int>;
     // Moves on at every forget(): what a caller kept from the answers before is stale.
     std::uint64_t generation() const { return generation_; }
     Memo& memo(const std::string& key) {

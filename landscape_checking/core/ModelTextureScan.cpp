@@ -97,14 +97,19 @@ struct Lookup {
     Lookup(TCheckContext& ctx, const TScenePlaces& places,
            std::pair<const std::string, TScenePlaces::ModelFolder>& model)
         : ctx(ctx), landscape(places.landscape), modelDir(model.first), airports(places.airports),
-          objects(places.objects), modelKey(model.second.key),
-          firsts(ctx.files.memo(model.second.key)), placedPaths(model.second.placed),
-          firstByNumber(model.second.firstByNumber), placedByNumber(model.second.placedByNumber) {
-        // Numbered answers go with the kept ones, which the lookups drop at each generation.
-        if (model.second.firstIn != ctx.files.generation()) {
-            firstByNumber.clear();
-            model.second.firstIn = ctx.files.generation();
+          objects(places.objects), modelKey(model.second.key), firsts(firstsOf(ctx, model.second)),
+          placedPaths(model.second.placed), firstByNumber(model.second.firstByNumber),
+          placedByNumber(model.second.placedByNumber) {}
+
+    // The folder's kept first places, found by its long key once per generation. They and the
+    // numbered answers go with the lookups' answers, which are dropped at each generation.
+    static TFileLookup::Memo& firstsOf(TCheckContext& ctx, TScenePlaces::ModelFolder& folder) {
+        if (!folder.firsts || folder.firstIn != ctx.files.generation()) {
+            folder.firstByNumber.clear();
+            folder.firsts = &ctx.files.memo(folder.key);
+            folder.firstIn = ctx.files.generation();
         }
+        return *folder.firsts;
     }
 
     TCheckContext& ctx;
@@ -199,9 +204,9 @@ struct Lookup {
     // The first place, in the scan's order, that holds the reference ref as a file; kept by ref
     // as stored, so a known one costs no separator pass.
     Found first(std::string_view ref) const {
-        const auto known = firsts.find(ref);
-        if (known != firsts.end())
-            return static_cast<Found>(known->second);
+        const std::uint64_t hash = TTextHash()(ref);
+        if (const int* const known = firsts.find(ref, hash))
+            return static_cast<Found>(*known);
         const std::string r = slashes(ref);
         Found found = Found::None;
         for (Found f :
@@ -210,7 +215,7 @@ struct Lookup {
                 found = f;
                 break;
             }
-        firsts.emplace(std::string(ref), static_cast<int>(found));
+        firsts.add(ref, hash, static_cast<int>(found));
         return found;
     }
     // The same for a reference the run numbered number (0: none).
@@ -501,13 +506,11 @@ void showScan(TCheckContext& ctx, const std::string& scene, TScenePlaces& places
                 if (!lookup)
                     lookup.emplace(ctx, places, folderOf(places, real));
                 auto& generics = lookup->genericMemo();
-                auto known = generics.find(stored);
-                if (known == generics.end())
-                    known = generics
-                                .emplace(std::string(stored),
-                                         static_cast<int>(findGeneric(stored, nameStart, suffix)))
-                                .first;
-                row.generic = static_cast<std::int8_t>(known->second);
+                const int* known = generics.find(stored);
+                if (!known)
+                    known = &generics.add(stored,
+                                          static_cast<int>(findGeneric(stored, nameStart, suffix)));
+                row.generic = static_cast<std::int8_t>(*known);
             }
             const auto code = static_cast<size_t>(row.generic);
             if (code < genericCodes.size() && ctx.options.expert && ctx.options.debugGhosts) {
@@ -533,8 +536,14 @@ void showScan(TCheckContext& ctx, const std::string& scene, TScenePlaces& places
             }
         }
         if (tree) {
-            auto node =
-                report.addChild(report.current().file, TextId::MeshNodeCaption, {mesh.name, shown});
+            const NodeHandle file = report.current().file;
+            NodeHandle node;
+            if (report.alive(row.node)) {
+                node = report.addChildLike(file, row.node);
+            } else {
+                node = report.addChild(file, TextId::MeshNodeCaption, {mesh.name, shown});
+                row.node = node;
+            }
             report.current().mesh = node;
             report.setImage(node, kind);
         }

@@ -38,11 +38,11 @@ public:
                                         end - pos - 1);
             if (name.empty())
                 continue;
-            const auto known = rows_.find(name);
-            if (known != rows_.end()) {
-                ++names[known->second].second;
+            const std::uint64_t hash = TTextHash()(name);
+            if (const size_t* const known = rows_.find(name, hash)) {
+                ++names[*known].second;
             } else {
-                rows_.emplace(name, names.size());
+                rows_.add(name, hash, names.size());
                 names.emplace_back(std::string(name), 1);
             }
         }
@@ -50,7 +50,7 @@ public:
     TNameCounts names;
 
 private:
-    std::unordered_map<std::string, size_t, TTextHash, std::equal_to<>> rows_;
+    TTextTable<size_t> rows_;
 };
 
 // The names of the placement list, through its working copy the first time the run asks; a

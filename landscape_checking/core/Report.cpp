@@ -3,11 +3,17 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 namespace checking {
 
 TReport::TReport() : lines_(1) {}
+
+unsigned TReport::newGeneration() {
+    static std::atomic<unsigned> made{0};
+    return ++made;
+}
 
 void TReport::write(std::string_view line) {
     size_t start = 0;
@@ -134,7 +140,7 @@ void TReport::hide(NodeHandle node) {
 void TReport::clearTree() {
     nodes_.clear();
     captions_.clear();
-    ++generation_;
+    generation_ = newGeneration();
     slots_ = {};
     if (view_)
         view_->treeCleared();

@@ -147,6 +147,14 @@ public:
     // A child whose caption is the text id in the report's language, filled with args.
     NodeHandle addChild(NodeHandle parent, TextId id,
                         std::initializer_list<std::string_view> args = {});
+    // A child showing the caption of node like, which must be alive (else an empty handle):
+    // the caption is shared, not copied, as it is held as long as like is. A model shown again
+    // shows its objects' captions of the first time.
+    NodeHandle addChildLike(NodeHandle parent, NodeHandle like) {
+        if (!alive(parent) || !alive(like))
+            return {};
+        return addNode(parent.index, nodes_[static_cast<std::size_t>(like.index)].caption);
+    }
     // Inline: asked before every change to a node, tens of thousands of times a check.
     bool alive(NodeHandle node) const {
         return node.generation == generation_ && node.index >= 0 &&
@@ -217,6 +225,7 @@ private:
             view_->nodeAdded(index, parent, caption);
         return {index, generation_};
     }
+    static unsigned newGeneration();
     void zeroTwins();
     void showRaised(Counter c, bool treeOption);
     void show(Counter c, Tab tab, int value);
@@ -226,7 +235,8 @@ private:
     std::vector<std::string> lines_;
     TTreeNodes nodes_;
     TTextBlocks captions_;
-    unsigned generation_ = 1;
+    // Unique among all reports, so a handle of one is never alive in another.
+    unsigned generation_ = newGeneration();
     Slots slots_;
     std::array<int, counterCount> counters_{};
     std::array<int, twinnedCount> twins_{};

@@ -209,6 +209,38 @@ TEST(FileLookup, TextHashTellsNearKeysApart) {
     EXPECT_EQ(hash("places"), hash(std::string("places")));
 }
 
+// A text table grows as keys come: every key, the empty one and keys that are prefixes of
+// others included, keeps its own value through the growth, found however its text is held,
+// and a key never added is not found; cleared, it holds nothing and grows again.
+TEST(FileLookup, TextTableKeepsEachKeysValueAsItGrows) {
+    TTextTable<int> table;
+    const auto keyOf = [](int i) {
+        return i == 0 ? std::string()
+                      : "Textures\\t" + std::string(static_cast<size_t>(i % 7), 'x') +
+                            std::to_string(i);
+    };
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_TRUE(table.empty());
+        EXPECT_EQ(table.find("Textures"), nullptr);
+        const int count = 3000;
+        for (int i = 0; i < count; ++i) {
+            ASSERT_EQ(table.find(keyOf(i)), nullptr) << i;
+            EXPECT_EQ(table.add(keyOf(i), i + round), i + round);
+        }
+        EXPECT_EQ(table.size(), static_cast<size_t>(count));
+        for (int i = 0; i < count; ++i) {
+            const std::string key = keyOf(i);
+            const int* const found = table.find(std::string_view(key));
+            ASSERT_NE(found, nullptr) << key;
+            EXPECT_EQ(*found, i + round) << key;
+            EXPECT_EQ(table.find(key, TTextHash()(key)), found);
+        }
+        EXPECT_EQ(table.find(keyOf(count)), nullptr);
+        EXPECT_EQ(table.find(keyOf(1) + "y"), nullptr);
+        table.clear();
+    }
+}
+
 // Thousands of answers, as a check keeps: each found again as first given, and a file's path
 // given out early still names it after the later ones were added.
 TEST(FileLookup, ManyAnswersKeptInPlace) {
@@ -243,7 +275,7 @@ TEST(FileLookup, KeepsAnswersUntilForgotten) {
     TFileLookup lookup;
     const std::string late = f.root + "/World/Objects/Late.c3d";
     EXPECT_FALSE(lookup.isFile(late));
-    lookup.memo("places")["Late.c3d"] = 1;
+    lookup.memo("places").add("Late.c3d", 1);
     writeFile(late, {1, 2});
     EXPECT_FALSE(lookup.isFile(late)); // the folder was read before
     EXPECT_FALSE(lookup.isFile(f.root + "/world/objects/late.c3d"));

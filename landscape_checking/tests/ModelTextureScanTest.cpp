@@ -247,6 +247,37 @@ TEST_F(Scan, RescanShowsWhatAFreshScanShows) {
     }
 }
 
+// A model shown again shows its objects' captions as first shown; once the tree was cleared
+// they are made anew, each model's its own.
+TEST_F(Scan, ModelsShownAgainKeepTheirObjectsCaptions) {
+    const struct {
+        const char* model;
+        std::vector<MeshSpec> meshes;
+    } models[] = {
+        {"one.c3d", {{"m", "t.dds"}, {"ab", "c.dds"}}},
+        {"two.c3d", {{"m", "t.dds"}, {"a", "bc.dds"}}},
+        {"three.c3d", {{"a", "bc.dds"}, {"abc", ".dds"}, {"m", "t.dds"}}},
+    };
+    for (const auto& m : models)
+        writeFile(L / "Autogen" / m.model, c3d(m.meshes));
+    auto hp = harness(1);
+    Harness& h = *hp;
+    for (const bool cleared : {false, true, false}) {
+        if (cleared)
+            h.report.startTree();
+        for (const auto& m : models) {
+            h.report.current().file = h.report.addRoot(m.model);
+            const size_t before = h.report.nodes().size();
+            Presence(h.ctx, "S", (L / "Autogen" / m.model).string());
+            ASSERT_EQ(h.report.nodes().size(), before + m.meshes.size()) << m.model;
+            for (size_t i = 0; i < m.meshes.size(); ++i)
+                EXPECT_EQ(h.report.nodes()[before + i].caption,
+                          m.meshes[i].name + " == " + m.meshes[i].texture)
+                    << m.model << " " << i << (cleared ? " after clearing" : "");
+        }
+    }
+}
+
 TEST_F(Scan, UntexturedFileIsHiddenWithTheErrorsOption) {
     writeFile(L / "Autogen/Textures/x.dds", {1});
     writeFile(L / "Autogen/m.c3d", c3d({{"a", "Textures\\x.dds"}, {"b", ""}}));

@@ -132,6 +132,32 @@ TEST(Report, CaptionsKeepTheirTextAsTheTreeGrows) {
     }
 }
 
+// A child made like another shares that node's caption; a stale handle, or one of another
+// report, gives no node, as the caption it would share may be gone.
+TEST(Report, ChildLikeAnotherSharesOnlyALiveCaption) {
+    TReport r, other;
+    const NodeHandle root = r.addRoot("root");
+    const NodeHandle mesh = r.addChild(root, TextId::MeshNodeCaption, {"m0", "Textures\\t.dds"});
+    const NodeHandle again = r.addChildLike(root, mesh);
+    ASSERT_NE(again, NodeHandle{});
+    EXPECT_EQ(r.nodes()[static_cast<size_t>(again.index)].caption, "m0 == Textures\\t.dds");
+    EXPECT_EQ(r.nodes()[static_cast<size_t>(again.index)].parent, root.index);
+
+    // The other report has a node at every index of this one's.
+    const NodeHandle otherRoot = other.addRoot("other");
+    other.addChild(otherRoot, "x");
+    other.addChild(otherRoot, "y");
+    EXPECT_FALSE(other.alive(mesh));
+    EXPECT_EQ(other.addChildLike(otherRoot, mesh), NodeHandle{});
+
+    r.clearTree();
+    const NodeHandle newRoot = r.addRoot("root");
+    r.addChild(newRoot, "z");
+    EXPECT_EQ(r.addChildLike(newRoot, mesh), NodeHandle{});
+    EXPECT_EQ(r.addChildLike(root, mesh), NodeHandle{});
+    EXPECT_EQ(r.nodes().size(), 2u);
+}
+
 TEST(Report, CountersAndTheirTwins) {
     TReport r;
     r.raise(Counter::Present, false);
