@@ -87,7 +87,7 @@ TCheckContext::Models::value_type* TCheckContext::modelAt(const std::string& mod
         const auto at = models.find(modelPath);
         found = at == models.end() ? nullptr : &*at;
         if (!known(found)) {
-            const std::string* const real = files.file(modelPath);
+            const std::optional<std::string_view> real = files.file(modelPath);
             if (!real) {
                 lastModel_ = nullptr;
                 return nullptr;

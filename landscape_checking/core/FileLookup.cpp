@@ -132,12 +132,12 @@ const TFileLookup::Name* TFileLookup::Listing::find(std::string_view folded,
     return at != 0 ? &names[at - 1] : nullptr;
 }
 
-const TFileLookup::Listing& TFileLookup::listing(const std::string& folder) {
+const TFileLookup::Listing& TFileLookup::listing(std::string_view folder) {
     auto found = folders_.find(folder);
     if (found != folders_.end())
         return found->second;
     Listing list;
-    const TFolderRead& read = readFolder(folder.empty() ? "." : folder);
+    const TFolderRead& read = readFolder(folder.empty() ? "." : std::string(folder));
     list.readable = read.readable;
     if (!read.entries.empty()) {
         // At most half full, so a missing name's search ends soon.
@@ -160,7 +160,7 @@ const TFileLookup::Listing& TFileLookup::listing(const std::string& folder) {
         list.names.push_back({d.name, h, d.type, false});
         at = static_cast<std::uint32_t>(list.names.size());
     }
-    return folders_.emplace(folder, std::move(list)).first->second;
+    return folders_.emplace(std::string(folder), std::move(list)).first->second;
 }
 
 const TFileLookup::Name* TFileLookup::named(const Listing& list, std::string_view name) {
@@ -255,30 +255,28 @@ TFileLookup::Answer& TFileLookup::folder(std::string_view path) {
     const std::uint64_t h = TTextHash()(path);
     if (Answer* const known = find(path, h))
         return *known;
-    std::string key(path);
-    if (!spelledAsOnDisk(key))
+    if (!spelledAsOnDisk(std::string(path)))
         return entry(path);
     Entry e;
     e.found = e.dir = e.sized = true;
-    return add(std::move(key), std::move(e), h);
+    return add(keep(path), std::move(e), h);
 }
 
 // Found through the parent's listing, so a missing name costs no call to the disk and a plain
 // file or folder is known by the type the listing gives.
-TFileLookup::Entry TFileLookup::locate(const std::string& path) {
+TFileLookup::Entry TFileLookup::locate(std::string_view path) {
     const size_t cut = path.rfind('/');
     if (cut == std::string::npos || path == "/")
-        return byStat(path);
-    const std::string_view leaf = std::string_view(path).substr(cut + 1);
+        return byStat(std::string(path));
+    const std::string_view leaf = path.substr(cut + 1);
     if (leaf == "." || leaf == "..")
-        return byStat(path);
-    const std::string_view up =
-        cut == 0 ? std::string_view("/") : std::string_view(path).substr(0, cut);
+        return byStat(std::string(path));
+    const std::string_view up = cut == 0 ? std::string_view("/") : path.substr(0, cut);
     if (!parent_ || parent_->path != up)
         parent_ = &folder(up);
     if (!parent_->entry.dir)
         return {};
-    const std::string& folder = real(*parent_);
+    const std::string_view folder = real(*parent_);
     if (!parent_->entry.list)
         parent_->entry.list = &listing(folder);
     auto child = [&](std::string_view name) {
@@ -312,7 +310,7 @@ TFileLookup::Entry TFileLookup::locate(const std::string& path) {
         e.dir = true;
     } else {
         struct stat info {};
-        if (stat(e.respelled ? e.spelling.c_str() : path.c_str(), &info) == 0) {
+        if (stat(e.respelled ? e.spelling.c_str() : path.data(), &info) == 0) {
             e.file = S_ISREG(info.st_mode);
             e.dir = S_ISDIR(info.st_mode);
             e.size = e.file ? static_cast<std::int64_t>(info.st_size) : -1;
@@ -372,7 +370,21 @@ TFileLookup::Answer* TFileLookup::find(std::string_view path, std::uint64_t hash
     return nullptr;
 }
 
-TFileLookup::Answer& TFileLookup::add(std::string path, Entry e, std::uint64_t hash) {
+std::string_view TFileLookup::keep(std::string_view path) {
+    if (textLeft_ < path.size() + 1) {
+        textLeft_ = std::max(textBlockSize, path.size() + 1);
+        texts_.push_back(std::make_unique_for_overwrite<char[]>(textLeft_));
+        textAt_ = texts_.back().get();
+    }
+    char* const at = textAt_;
+    std::copy(path.begin(), path.end(), at);
+    at[path.size()] = '\0';
+    textAt_ += path.size() + 1;
+    textLeft_ -= path.size() + 1;
+    return {at, path.size()};
+}
+
+TFileLookup::Answer& TFileLookup::add(std::string_view path, Entry e, std::uint64_t hash) {
     if (2 * (answers_ + 1) > index_.size()) {
         std::vector<Slot> wider(std::max<size_t>(1024, 2 * index_.size()));
         const size_t mask = wider.size() - 1;
@@ -389,7 +401,7 @@ TFileLookup::Answer& TFileLookup::add(std::string path, Entry e, std::uint64_t h
         blocks_.push_back(std::make_unique<Answer[]>(blockSize));
     Answer& a = blocks_.back()[answers_ % blockSize];
     ++answers_;
-    a.path = std::move(path);
+    a.path = path;
     a.entry = std::move(e);
     const size_t mask = index_.size() - 1;
     size_t at = hash & mask;
@@ -406,9 +418,9 @@ TFileLookup::Answer& TFileLookup::entry(std::string_view raw) {
     if (Answer* const known = find(raw, asked))
         return *known;
     if (storedForm(raw)) {
-        std::string path(raw);
+        const std::string_view path = keep(raw);
         Entry e = path.empty() ? Entry{} : locate(path);
-        return add(std::move(path), std::move(e), asked);
+        return add(path, std::move(e), asked);
     }
     std::string path;
     slashesInto(path, raw);
@@ -417,22 +429,23 @@ TFileLookup::Answer& TFileLookup::entry(std::string_view raw) {
     const std::uint64_t stored = hash(path);
     if (Answer* const known = find(path, stored))
         return *known;
-    Entry e = path.empty() ? Entry{} : locate(path);
-    return add(std::move(path), std::move(e), stored);
+    const std::string_view kept = keep(path);
+    Entry e = kept.empty() ? Entry{} : locate(kept);
+    return add(kept, std::move(e), stored);
 }
 
 std::optional<std::string> TFileLookup::resolve(std::string_view path) {
     const Answer& a = entry(path);
-    return a.entry.found ? std::optional<std::string>(real(a)) : std::nullopt;
+    return a.entry.found ? std::optional<std::string>(std::string(real(a))) : std::nullopt;
 }
 
 bool TFileLookup::isFile(std::string_view path) {
     return entry(path).entry.file;
 }
 
-const std::string* TFileLookup::file(std::string_view path) {
+std::optional<std::string_view> TFileLookup::file(std::string_view path) {
     const Answer& a = entry(path);
-    return a.entry.file ? &real(a) : nullptr;
+    return a.entry.file ? std::optional<std::string_view>(real(a)) : std::nullopt;
 }
 
 bool TFileLookup::isDir(std::string_view path) {
@@ -443,7 +456,7 @@ std::int64_t TFileLookup::size(std::string_view path) {
     Answer& a = entry(path);
     Entry& e = a.entry;
     if (e.file && !e.sized) {
-        e.size = regularSize(real(a));
+        e.size = regularSize(std::string(real(a)));
         e.sized = true;
     }
     return e.size;
@@ -453,8 +466,8 @@ std::int64_t TFileLookup::sizeIn(std::string_view folder, std::string_view name)
     const Answer& parent = entry(folder);
     if (!parent.entry.dir || name.empty())
         return -1;
-    const std::string& real = TFileLookup::real(parent);
-    std::string path = real;
+    const std::string_view real = TFileLookup::real(parent);
+    std::string path(real);
     if (path.back() != '/')
         path += '/';
     const Listing& list = listing(real);

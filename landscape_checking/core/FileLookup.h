@@ -118,8 +118,8 @@ public:
     std::optional<std::string> resolve(std::string_view path);
     bool exists(std::string_view path) { return resolve(path).has_value(); }
     bool isFile(std::string_view path);
-    // The path as the disk spells it when it names a file, else null; valid until forget().
-    const std::string* file(std::string_view path);
+    // The path as the disk spells it when it names a file, else none; valid until forget().
+    std::optional<std::string_view> file(std::string_view path);
     bool isDir(std::string_view path);
     // Size in bytes; -1 when missing or not a file.
     std::int64_t size(std::string_view path);
@@ -132,6 +132,9 @@ public:
         ++generation_;
         folders_.clear();
         blocks_.clear();
+        texts_.clear();
+        textAt_ = nullptr;
+        textLeft_ = 0;
         index_.clear();
         answers_ = 0;
         memos_.clear();
@@ -167,14 +170,14 @@ private:
         bool sized = false;
         const Listing* list = nullptr; // a folder's, once asked
     };
-    // What a path asked for resolved to, by the path in its stored form.
+    // What a path asked for resolved to, by the path in its stored form, kept by keep().
     struct Answer {
-        std::string path;
+        std::string_view path;
         Entry entry;
     };
     // The path an answer found, as the disk spells it.
-    static const std::string& real(const Answer& a) {
-        return a.entry.respelled ? a.entry.spelling : a.path;
+    static std::string_view real(const Answer& a) {
+        return a.entry.respelled ? std::string_view(a.entry.spelling) : a.path;
     }
     // The answer for path, the spelling it was found by; found when they are the same.
     static Entry foundAs(const std::string& path, std::optional<std::string> real);
@@ -200,10 +203,11 @@ private:
     const Name* named(const Listing& list, std::string_view name);
     Answer& entry(std::string_view path);
     Answer& folder(std::string_view path);
-    Entry locate(const std::string& path);
+    // path ends in a NUL byte past its size, as keep() leaves it.
+    Entry locate(std::string_view path);
     Entry byStat(const std::string& path);
     std::optional<std::string> walk(const std::string& path);
-    const Listing& listing(const std::string& folder);
+    const Listing& listing(std::string_view folder);
     std::unordered_map<std::string, Listing, TTextHash, std::equal_to<>> folders_;
     // A check asks about the same few files many times, and about thousands once. Answers stay
     // in place in blocks until forget(), found by their paths' hashes in an open table at most
@@ -218,7 +222,16 @@ private:
     size_t answers_ = 0;
     std::vector<Slot> index_;
     Answer* find(std::string_view path, std::uint64_t hash) const;
-    Answer& add(std::string path, Entry e, std::uint64_t hash);
+    // path must be kept by keep().
+    Answer& add(std::string_view path, Entry e, std::uint64_t hash);
+    // The answers' paths lie in blocks until forget(), each followed by a NUL byte so the disk
+    // can be asked about it: thousands of paths a check, each allocated and freed alone, cost
+    // about as much as finding their answers.
+    std::string_view keep(std::string_view path);
+    static constexpr size_t textBlockSize = 16 * 1024;
+    std::vector<std::unique_ptr<char[]>> texts_;
+    char* textAt_ = nullptr; // the free bytes at the end of the last block
+    size_t textLeft_ = 0;
     // The folder the last path located was in: models and their textures are asked about
     // folder by folder.
     Answer* parent_ = nullptr;

@@ -250,24 +250,35 @@ TEST(FileLookup, ManyAnswersKeptInPlace) {
     for (int i = 0; i < files; ++i)
         writeFile(dir.path() / "M" / ("m" + std::to_string(i) + ".c3d"), {});
     TFileLookup lookup;
-    std::vector<const std::string*> given;
+    std::vector<std::optional<std::string_view>> given;
+    // The same text in the same place, not just equal text.
+    const auto same = [](std::optional<std::string_view> a, std::optional<std::string_view> b) {
+        return a.has_value() == b.has_value() && (!a || (a->data() == b->data() && *a == *b));
+    };
     for (int pass = 0; pass < 2; ++pass) {
         for (int i = 0; i < 5 * files; ++i) {
             const std::string name = "m" + std::to_string(i) + ".c3d";
-            const std::string* real = lookup.file(R + (i % 2 ? "/M/" : "/m/") + name);
+            const auto real = lookup.file(R + (i % 2 ? "/M/" : "/m/") + name);
             if (i >= files) {
-                EXPECT_EQ(real, nullptr) << name;
+                EXPECT_FALSE(real) << name;
             } else if (pass == 0) {
                 given.push_back(real);
             } else {
-                EXPECT_EQ(real, given[static_cast<size_t>(i)]) << name;
+                EXPECT_TRUE(same(real, given[static_cast<size_t>(i)])) << name;
             }
         }
         for (int i = 0; i < files; ++i) {
-            ASSERT_NE(given[static_cast<size_t>(i)], nullptr) << i;
+            ASSERT_TRUE(given[static_cast<size_t>(i)]) << i;
             EXPECT_EQ(*given[static_cast<size_t>(i)], R + "/M/m" + std::to_string(i) + ".c3d");
         }
     }
+    // Paths longer than a block of kept paths, asked between short ones.
+    const std::string deep = R + "/M/" + std::string(20000, 'x') + "/m0.c3d";
+    EXPECT_FALSE(lookup.exists(deep));
+    EXPECT_FALSE(lookup.exists(deep + "x"));
+    EXPECT_TRUE(same(lookup.file(R + "/M/m1.c3d"), given[1]));
+    EXPECT_TRUE(same(lookup.file(R + "/m/m0.c3d"), given[0]));
+    EXPECT_EQ(lookup.file(R + "/M/m" + std::string(3, '2') + ".c3d"), R + "/M/m222.c3d");
 }
 
 TEST(FileLookup, KeepsAnswersUntilForgotten) {
