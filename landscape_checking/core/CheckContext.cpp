@@ -113,15 +113,7 @@ void TUsageLists::Index::update(const std::vector<TFichier>& list) {
         const std::uint64_t hash = TTextHash()(key);
         if (first.find(key, hash))
             continue;
-        if (size - used < key.size()) {
-            size = std::max<size_t>(key.size(), 16 * 1024);
-            used = 0;
-            blocks.push_back(std::make_unique_for_overwrite<char[]>(size));
-        }
-        char* const at = blocks.back().get() + used;
-        std::copy(key.begin(), key.end(), at);
-        used += key.size();
-        first.add(std::string_view(at, key.size()), hash, static_cast<int>(indexed));
+        first.add(keys.add(key), hash, static_cast<int>(indexed));
     }
 }
 

@@ -14,6 +14,7 @@
 #include "landscape_checking/core/FileLookup.h"
 #include "landscape_checking/core/MeshTable.h"
 #include "landscape_checking/core/Report.h"
+#include "landscape_checking/core/TextBlocks.h"
 
 namespace checking {
 
@@ -129,8 +130,7 @@ private:
     struct Index {
         // By key; the keys lie in blocks, as a landscape lists thousands of objects.
         TTextTable<int, std::string_view> first;
-        std::vector<std::unique_ptr<char[]>> blocks;
-        size_t used = 0, size = 0; // of the last block
+        TTextBlocks keys;
         size_t indexed = 0;
         std::string key; // the key being made, its storage reused
         Index() = default;
@@ -138,8 +138,8 @@ private:
         Index(const Index&) {}
         Index& operator=(const Index&) {
             first.clear();
-            blocks.clear();
-            used = size = indexed = 0;
+            keys.clear();
+            indexed = 0;
             return *this;
         }
         // Brings the index up to list, whose entries from indexed on are new.

@@ -360,54 +360,27 @@ bool singleSlashes(std::string_view path, bool ascii) {
     return true;
 }
 
-TFileLookup::Answer* TFileLookup::find(std::string_view path, std::uint64_t hash) const {
-    if (index_.empty())
-        return nullptr;
-    const size_t mask = index_.size() - 1;
-    for (size_t at = hash & mask; index_[at].answer; at = (at + 1) & mask)
-        if (index_[at].hash == hash && index_[at].answer->path == path)
-            return index_[at].answer;
-    return nullptr;
+TFileLookup::Answer* TFileLookup::find(std::string_view path, std::uint64_t hash) {
+    Answer* const* const known = index_.find(path, hash);
+    return known ? *known : nullptr;
 }
 
 std::string_view TFileLookup::keep(std::string_view path) {
-    if (textLeft_ < path.size() + 1) {
-        textLeft_ = std::max(textBlockSize, path.size() + 1);
-        texts_.push_back(std::make_unique_for_overwrite<char[]>(textLeft_));
-        textAt_ = texts_.back().get();
-    }
-    char* const at = textAt_;
+    char* const at = texts_.room(path.size() + 1);
     std::copy(path.begin(), path.end(), at);
     at[path.size()] = '\0';
-    textAt_ += path.size() + 1;
-    textLeft_ -= path.size() + 1;
+    texts_.take(path.size() + 1);
     return {at, path.size()};
 }
 
 TFileLookup::Answer& TFileLookup::add(std::string_view path, Entry e, std::uint64_t hash) {
-    if (2 * (answers_ + 1) > index_.size()) {
-        std::vector<Slot> wider(std::max<size_t>(1024, 2 * index_.size()));
-        const size_t mask = wider.size() - 1;
-        for (const Slot& s : index_)
-            if (s.answer) {
-                size_t at = s.hash & mask;
-                while (wider[at].answer)
-                    at = (at + 1) & mask;
-                wider[at] = s;
-            }
-        index_ = std::move(wider);
-    }
     if (answers_ % blockSize == 0)
         blocks_.push_back(std::make_unique<Answer[]>(blockSize));
     Answer& a = blocks_.back()[answers_ % blockSize];
     ++answers_;
     a.path = path;
     a.entry = std::move(e);
-    const size_t mask = index_.size() - 1;
-    size_t at = hash & mask;
-    while (index_[at].answer)
-        at = (at + 1) & mask;
-    index_[at] = {hash, &a};
+    index_.add(path, hash, &a);
     return a;
 }
 

@@ -12,6 +12,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "landscape_checking/core/TextBlocks.h"
+
 namespace checking {
 
 // Hashes text however it is held, so maps keyed by strings are searched without making one.
@@ -133,8 +135,6 @@ public:
         folders_.clear();
         blocks_.clear();
         texts_.clear();
-        textAt_ = nullptr;
-        textLeft_ = 0;
         index_.clear();
         answers_ = 0;
         memos_.clear();
@@ -210,28 +210,20 @@ private:
     const Listing& listing(std::string_view folder);
     std::unordered_map<std::string, Listing, TTextHash, std::equal_to<>> folders_;
     // A check asks about the same few files many times, and about thousands once. Answers stay
-    // in place in blocks until forget(), found by their paths' hashes in an open table at most
-    // half full: a search divides nothing and walks no nodes, a new answer takes no node and
-    // no second hash.
-    struct Slot {
-        std::uint64_t hash = 0;
-        Answer* answer = nullptr;
-    };
+    // in place in blocks until forget(), found by their paths in an open table: a new answer
+    // takes no node and no second hash.
     static constexpr size_t blockSize = 256;
     std::vector<std::unique_ptr<Answer[]>> blocks_;
     size_t answers_ = 0;
-    std::vector<Slot> index_;
-    Answer* find(std::string_view path, std::uint64_t hash) const;
+    TTextTable<Answer*, std::string_view> index_;
+    Answer* find(std::string_view path, std::uint64_t hash);
     // path must be kept by keep().
     Answer& add(std::string_view path, Entry e, std::uint64_t hash);
     // The answers' paths lie in blocks until forget(), each followed by a NUL byte so the disk
     // can be asked about it: thousands of paths a check, each allocated and freed alone, cost
     // about as much as finding their answers.
     std::string_view keep(std::string_view path);
-    static constexpr size_t textBlockSize = 16 * 1024;
-    std::vector<std::unique_ptr<char[]>> texts_;
-    char* textAt_ = nullptr; // the free bytes at the end of the last block
-    size_t textLeft_ = 0;
+    TTextBlocks texts_;
     // The folder the last path located was in: models and their textures are asked about
     // folder by folder.
     Answer* parent_ = nullptr;

@@ -84,27 +84,9 @@ bool TReport::save(const std::string& path, std::string* error) const {
     return true;
 }
 
-std::string_view TTextBlocks::add(std::string_view text) {
-    if (text.empty())
-        return {};
-    std::memcpy(room(text.size()), text.data(), text.size());
-    return take(text.size());
-}
-
-void TTextBlocks::addBlock(std::size_t size) {
-    room_ = std::max(blockSize, size);
-    blocks_.push_back(std::make_unique_for_overwrite<char[]>(room_));
-    used_ = 0;
-}
-
 void TTreeNodes::addBlock() {
     blocks_.push_back(std::make_unique_for_overwrite<TreeNode[]>(blockNodes));
     capacity_ += blockNodes;
-}
-
-void TTextBlocks::clear() {
-    blocks_.clear();
-    used_ = room_ = 0;
 }
 
 NodeHandle TReport::addRoot(std::string_view caption) {

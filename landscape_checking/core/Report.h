@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "landscape_checking/core/TextBlocks.h"
 #include "landscape_checking/core/Texts.h"
 
 namespace checking {
@@ -36,35 +37,6 @@ struct TreeNode {
     std::string_view caption; // held by the report until its tree is cleared
     int image = 0;
     bool hidden = false;
-};
-
-// Texts stored one after another in large blocks: a large check's tens of thousands of captions
-// cost a few dozen allocations. A text stays where it was put until clear().
-class TTextBlocks {
-public:
-    std::string_view add(std::string_view text);
-    // Room for size bytes (size > 0), written there before take(size) keeps them.
-    char* room(std::size_t size) {
-        if (size > room_)
-            addBlock(size);
-        return blocks_.back().get() + used_;
-    }
-    std::string_view take(std::size_t size) {
-        if (size == 0)
-            return {};
-        const char* const at = blocks_.back().get() + used_;
-        used_ += size;
-        room_ -= size;
-        return {at, size};
-    }
-    void clear();
-
-private:
-    void addBlock(std::size_t size);
-
-    static constexpr std::size_t blockSize = 64 * 1024;
-    std::vector<std::unique_ptr<char[]>> blocks_;
-    std::size_t used_ = 0, room_ = 0; // of the last block
 };
 
 // The tree's nodes in fixed blocks: a large check adds hundreds of thousands, and none is copied

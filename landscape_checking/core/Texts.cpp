@@ -81,64 +81,25 @@ const char* textName(TextId id) {
 }
 
 std::string fill(std::string_view pattern, std::initializer_list<std::string_view> args) {
+    size_t size = pattern.size();
+    for (std::string_view a : args)
+        size += a.size();
     std::string out;
-    fillInto(out, pattern, args);
-    return out;
-}
-
-namespace {
-
-// Calls piece with each part of the filled text in order: the pattern's text between
-// placeholders, and the argument standing for each.
-template <class Piece>
-void eachPiece(std::string_view pattern, std::initializer_list<std::string_view> args,
-               Piece piece) {
-    size_t done = 0; // pattern before done is taken
+    out.reserve(size);
+    size_t done = 0; // pattern before done is in out
     for (size_t i = pattern.find('%'); i != std::string_view::npos && i + 1 < pattern.size();
          i = pattern.find('%', i + 1)) {
         const char d = pattern[i + 1];
         const size_t n = static_cast<size_t>(d - '1');
         if (d < '1' || d > '9' || n >= args.size())
             continue;
-        piece(pattern.substr(done, i - done));
-        piece(args.begin()[n]);
+        out.append(pattern.substr(done, i - done));
+        out.append(args.begin()[n]);
         done = i + 2;
         ++i;
     }
-    piece(pattern.substr(done));
-}
-
-} // namespace
-
-size_t filledSize(std::string_view pattern, std::initializer_list<std::string_view> args) {
-    size_t size = 0;
-    eachPiece(pattern, args, [&](std::string_view piece) { size += piece.size(); });
-    return size;
-}
-
-size_t fillTo(char* out, size_t size, std::string_view pattern,
-              std::initializer_list<std::string_view> args) {
-    size_t used = 0;
-    eachPiece(pattern, args, [&](std::string_view piece) {
-        if (used > size || piece.size() > size - used) {
-            used = size + 1;
-            return;
-        }
-        if (!piece.empty())
-            std::memcpy(out + used, piece.data(), piece.size());
-        used += piece.size();
-    });
-    return used > size ? std::string_view::npos : used;
-}
-
-void fillInto(std::string& out, std::string_view pattern,
-              std::initializer_list<std::string_view> args) {
-    // Appended piece by piece: a measuring pass first costs more than the appends save.
-    size_t size = out.size() + pattern.size();
-    for (std::string_view a : args)
-        size += a.size();
-    out.reserve(size);
-    eachPiece(pattern, args, [&](std::string_view piece) { out.append(piece); });
+    out.append(pattern.substr(done));
+    return out;
 }
 
 constexpr std::array<TTextPattern, textCount> frenchPatterns = parseAll<&Entry::fr>();

@@ -34,15 +34,6 @@ const char* textName(TextId id);
 // Replaces "%1".."%9" in order of the arguments; other text is kept as it is, so an argument
 // holding "%2" is never expanded again.
 std::string fill(std::string_view pattern, std::initializer_list<std::string_view> args);
-// The same appended to out, whose storage is reused.
-void fillInto(std::string& out, std::string_view pattern,
-              std::initializer_list<std::string_view> args);
-// The length of fill's text.
-size_t filledSize(std::string_view pattern, std::initializer_list<std::string_view> args);
-// fill's text written at out, which has room for size bytes: its length, or npos when it does
-// not fit.
-size_t fillTo(char* out, size_t size, std::string_view pattern,
-              std::initializer_list<std::string_view> args);
 // The text of id in lang with its placeholders filled.
 std::string text(TextId id, Lang lang, std::initializer_list<std::string_view> args);
 

@@ -46,37 +46,6 @@ TEST(Texts, LanguageCodes) {
     EXPECT_STREQ(langCode(Lang::English), "EN");
 }
 
-// Filled into a room of a given size: all of the text when it fits, nothing said written when
-// it does not, and never a byte past the room.
-TEST(Texts, FillToKeepsWithinItsRoom) {
-    const struct {
-        const char* pattern;
-        std::initializer_list<std::string_view> args;
-        size_t room;
-        std::string_view filled; // nothing: does not fit
-    } cases[] = {
-        {"%1 : %2", {"3", "ab"}, 8, "3 : ab"},
-        {"%1 : %2", {"3", "ab"}, 6, "3 : ab"},
-        {"%1 : %2", {"3", "ab"}, 5, {}},
-        {"%1-%1", {"abc"}, 7, "abc-abc"},
-        {"%1-%1", {"abc"}, 6, {}},
-        {"%1", {""}, 0, ""},
-        {"", {}, 0, ""},
-    };
-    for (const auto& c : cases) {
-        std::string out(c.room + 4, '#');
-        const size_t n = fillTo(out.data(), c.room, c.pattern, c.args);
-        if (c.filled.data()) {
-            ASSERT_EQ(n, c.filled.size()) << c.pattern << " in " << c.room;
-            EXPECT_EQ(out.substr(0, n), c.filled) << c.pattern;
-            EXPECT_EQ(filledSize(c.pattern, c.args), n) << c.pattern;
-        } else {
-            EXPECT_EQ(n, std::string_view::npos) << c.pattern << " in " << c.room;
-        }
-        EXPECT_EQ(out.substr(c.room), "####") << c.pattern << " in " << c.room;
-    }
-}
-
 TEST(Texts, FillReplacesPlaceholdersOnce) {
     EXPECT_EQ(fill("File #%1 : %2", {"3", "a%2b"}), "File #3 : a%2b");
     EXPECT_EQ(fill("100% of %1", {"x"}), "100% of x");
