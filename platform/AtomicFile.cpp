@@ -27,14 +27,35 @@ mode_t umask() {
     return mask;
 }
 
-} // namespace
-
-bool writeFileAtomically(const std::string& path, std::string_view bytes, Durability durability) {
+// mkstemp's file, named after path; -1 when it cannot be made.
+int openTemporaryBeside(const std::string& path, std::string_view suffix, std::string& name) {
     const auto slash = path.rfind('/');
     const std::string dir = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    std::string temp = dir + "." + name + ".XXXXXX";
-    const int fd = ::mkstemp(temp.data());
+    const std::string file = slash == std::string::npos ? path : path.substr(slash + 1);
+    name = dir + "." + file + ".XXXXXX" + std::string(suffix);
+    return ::mkstemps(name.data(), int(suffix.size()));
+}
+
+} // namespace
+
+std::string createTemporaryBeside(const std::string& path, std::string_view suffix) {
+    std::string name;
+    const int fd = openTemporaryBeside(path, suffix, name);
+    if (fd < 0)
+        return {};
+    ::close(fd);
+    return name;
+}
+
+bool renameOver(const std::string& temporary, const std::string& path) {
+    struct stat old {};
+    const mode_t mode = ::stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : (0666 & ~umask());
+    return ::chmod(temporary.c_str(), mode) == 0 && ::rename(temporary.c_str(), path.c_str()) == 0;
+}
+
+bool writeFileAtomically(const std::string& path, std::string_view bytes, Durability durability) {
+    std::string temp;
+    const int fd = openTemporaryBeside(path, {}, temp);
     if (fd < 0)
         return false;
     bool ok = true;
@@ -45,12 +66,9 @@ bool writeFileAtomically(const std::string& path, std::string_view bytes, Durabi
         ok = n > 0;
         done += ok ? std::size_t(n) : 0;
     }
-    struct stat old {};
-    const mode_t mode = ::stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : (0666 & ~umask());
-    ok = ok && ::fchmod(fd, mode) == 0;
     ok = ok && (durability == Durability::Cache || ::fsync(fd) == 0);
     ok = (::close(fd) == 0) && ok;
-    ok = ok && ::rename(temp.c_str(), path.c_str()) == 0;
+    ok = ok && renameOver(temp, path);
     if (!ok)
         ::unlink(temp.c_str());
     return ok;

@@ -11,9 +11,20 @@ namespace platform {
 enum class Durability { Durable, Cache };
 
 // Writes bytes to path through a temporary file in the same folder that is renamed over path,
-// so a failure never leaves a truncated file. An existing file keeps its permissions.
-// False when any step fails; path is then unchanged.
+// so a failure never leaves a truncated file. An existing file keeps its permissions; a new one
+// gets those of a plain create under the umask. False when any step fails; path is then
+// unchanged.
 bool writeFileAtomically(const std::string& path, std::string_view bytes,
                          Durability durability = Durability::Durable);
+
+// A new empty file beside path, readable and writable by its owner only, for another program
+// to fill before renameOver puts it in place: its name is "." + path's file name + a random
+// part + suffix. Empty when it cannot be made (errno says why).
+std::string createTemporaryBeside(const std::string& path, std::string_view suffix = {});
+
+// Renames temporary over path, first giving it the permissions path has, or those a plain
+// create gives under the umask when path does not exist yet, so that a private temporary file
+// never leaves its mode on the result. False when it fails; temporary is then left in place.
+bool renameOver(const std::string& temporary, const std::string& path);
 
 } // namespace platform

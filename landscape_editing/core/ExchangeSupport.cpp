@@ -1,12 +1,15 @@
 #include "landscape_editing/core/ExchangeSupport.h"
 
 #include "landscape_editing/core/FileBytes.h"
+#include "landscape_editing/core/FolderIndex.h"
+#include "landscape_editing/core/ModelFiles.h"
 #include "platform/AtomicFile.h"
 #include "platform/Paths.h"
 #include "platform/image/Bmp.h"
 
 #include <QCursor>
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <algorithm>
 #include <cstring>
@@ -51,6 +54,14 @@ void WriteReplacing(const std::string& path, std::string_view bytes) {
     MakeFolderOf(path);
     if (!platform::writeFileAtomically(path, bytes))
         throw std::runtime_error("Cannot write \"" + path + "\".");
+}
+
+void ForgetReducedCopy(const TFolderIndex& small, const std::string& prefix, int px, int py,
+                       const std::string& extension) {
+    for (int digits : {3, 2})
+        if (const std::string copy = small.Find(PatchFileName(prefix, px, py, digits, extension));
+            !copy.empty())
+            QFile::remove(QString::fromStdString(copy));
 }
 
 void SaveBitmapReplacing(const std::string& path, const platform::image::Bitmap24& bitmap) {

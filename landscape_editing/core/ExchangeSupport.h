@@ -15,6 +15,8 @@
 #include <string_view>
 #include <vector>
 
+class TFolderIndex;
+
 namespace exchange {
 
 // Starts the progress window and ends it however the operation leaves.
@@ -60,6 +62,11 @@ void MakeFolderOf(const std::string& path);
 // Replaces path (its folder created when missing) through a temporary file renamed over it.
 void WriteReplacing(const std::string& path, std::string_view bytes);
 void SaveBitmapReplacing(const std::string& path, const platform::image::Bitmap24& bitmap);
+
+// Removes the reduced copies in small (three- and two-digit names) of the picture of patch
+// (px, py) that was just replaced, so that the next load reduces the new picture.
+void ForgetReducedCopy(const TFolderIndex& small, const std::string& prefix, int px, int py,
+                       const std::string& extension);
 
 // The 193 x 193 samples of a height tile file, first index outer; a file of another size is
 // refused.

@@ -5,6 +5,7 @@
 #include "landscape_editing/core/FolderIndex.h"
 #include "landscape_editing/core/Landscape.h"
 #include "landscape_editing/core/ModelFiles.h"
+#include "platform/AtomicFile.h"
 #include "platform/Paths.h"
 #include "platform/Process.h"
 
@@ -32,13 +33,10 @@ std::string FindConverter(const std::string& folder) {
 // A new empty file beside target whose name ends in ".dds" (converters choose the format by
 // the extension): the converter writes it and it is renamed over target once it holds a file.
 std::string MakeTemporaryTarget(const std::string& target) {
-    std::string name = platform::paths::extractFilePath(target) + "." +
-                       platform::paths::extractFileName(target) + ".XXXXXX.dds";
-    const int fd = ::mkstemps(name.data(), 4);
-    if (fd < 0)
+    const std::string name = platform::createTemporaryBeside(target, ".dds");
+    if (name.empty())
         throw std::runtime_error("Cannot create a file beside \"" + target +
                                  "\": " + std::strerror(errno));
-    ::close(fd);
     return name;
 }
 
@@ -59,7 +57,7 @@ std::string ConvertOne(const std::string& converter, const std::string& source,
                     : "the converter failed (exit code " + std::to_string(run.exitCode) + ")";
     else if (::stat(temporary.c_str(), &written) != 0 || written.st_size == 0)
         fault = "the converter wrote nothing";
-    else if (std::rename(temporary.c_str(), target.c_str()) != 0)
+    else if (!platform::renameOver(temporary, target))
         fault = "cannot replace \"" + target + "\": " + std::strerror(errno);
     if (!fault.empty())
         std::remove(temporary.c_str());
@@ -85,6 +83,7 @@ bool TLandscape::ExportDDSTextures(bool OnlyMissing) {
         const exchange::TProgressScope scope(Progress(), "Exporting textures to DDS format");
         const TFolderIndex sources(LandscapeDir + "Working/Textures");
         const TFolderIndex targets(LandscapeDir + "Textures");
+        const TFolderIndex reduced(LandscapeDir + "Working/Textures/Small");
         for (int px = 0; px < PatchesX; ++px) {
             Progress().step(px, PatchesX - 1);
             for (int py = 0; py < PatchesY; ++py) {
@@ -96,14 +95,24 @@ bool TLandscape::ExportDDSTextures(bool OnlyMissing) {
                 const std::string target = PathForWrite("Textures/" + name);
                 exchange::MakeFolderOf(target);
                 const std::string fault = ConvertOne(converter, source, target, Progress());
-                if (fault.empty())
+                if (fault.empty()) {
+                    // The map reads the reduced copy first: it must not keep the old picture.
+                    exchange::ForgetReducedCopy(reduced, "t", px, py, ".dds");
                     ++converted;
-                else
+                } else
                     failures.push_back(source + ": " + fault);
             }
         }
         return true;
     });
+    // The open map shows the new textures, not those it held.
+    if (converted > 0 && !PatchTextures.empty())
+        exchange::ShowingFailure(Messages(), [&] {
+            LoadTextures(true);
+            UpdateVisibleTextures();
+            Draw();
+            return true;
+        });
     if (!failures.empty()) {
         std::string text = "These textures were not converted to DDS:";
         for (const std::string& f : failures)

@@ -8,7 +8,6 @@
 #include "platform/Numbers.h"
 #include "platform/Paths.h"
 
-#include <QFile>
 #include <algorithm>
 #include <cstring>
 #include <functional>
@@ -73,15 +72,6 @@ int CutTilePictures(const std::string& folder, std::initializer_list<const char*
             }
     }
     return found;
-}
-
-// Forgets the reduced copy of a layer picture replaced by an import, so the next reload of
-// the low-resolution forest map reduces the new one.
-void ForgetReducedCopy(const TFolderIndex& small, const std::string& prefix, int px, int py) {
-    for (int digits : {3, 2})
-        if (const std::string copy = small.Find(PatchFileName(prefix, px, py, digits, ".bmp"));
-            !copy.empty())
-            QFile::remove(QString::fromStdString(copy));
 }
 
 } // namespace
@@ -211,7 +201,7 @@ bool TLandscape::ImportTileForestMaps() {
                                             PathForWrite("Working/ForestMaps/" +
                                                          PatchFileName(prefix, px, py, 3, ".bmp")),
                                             piece);
-                                        ForgetReducedCopy(small, prefix, px, py);
+                                        exchange::ForgetReducedCopy(small, prefix, px, py, ".bmp");
                                         // A layer loaded before and not painted since reloads the
                                         // new one.
                                         if (PatchInGrid(px, py) && !Forests.empty()) {

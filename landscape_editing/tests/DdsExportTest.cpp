@@ -2,6 +2,8 @@
 // scripts in its place that record, fail or wait.
 #include "ExchangeFixture.h"
 #include "platform/image/Dds.h"
+#include "platform/tests/DdsTestSupport.h"
+#include "platform/tests/FileModes.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,6 +13,8 @@
 #include <unistd.h>
 
 using namespace fixture;
+using platform::testing::FileMode;
+using platform::testing::ScopedUmask;
 
 namespace {
 
@@ -77,6 +81,76 @@ TEST_F(DdsExportTest, OurConverterWritesEachPatchAndTheEmptyTexture) {
               ReadFile(kBin + "/GenericFiles/Textures/Empty.dds"));
     EXPECT_EQ(messages.texts(), std::vector<std::string>{Done()});
     EXPECT_EQ(Captions(), std::vector<std::string>{"Exporting textures to DDS format"});
+}
+
+// The simulator and the checker may run as other users: the textures must be readable as any
+// file the user makes.
+TEST_F(DdsExportTest, ConvertedTexturesGetTheUmaskModeOrKeepTheModeTheyReplace) {
+    settings.ProgramFolder = kBin;
+    WriteFile(land + "/Textures/t000000.dds", Bytes{1, 2, 3});
+    ASSERT_EQ(::chmod((land + "/Textures/t000000.dds").c_str(), 0604), 0);
+    const ScopedUmask umask(027);
+    ASSERT_TRUE(OpenLand()->ExportDDSTextures(false));
+    EXPECT_EQ(FileMode(land + "/Textures/t000000.dds"), 0604);
+    EXPECT_EQ(FileMode(land + "/Textures/t001000.dds"), 0640);
+    EXPECT_EQ(FileMode(land + "/Textures/Empty.dds"), 0640);
+}
+
+// The map reads a patch's reduced copy before its texture: a converted texture replaces its
+// copy on disk and the picture the open map holds.
+TEST_F(DdsExportTest, ConvertedTexturesReplaceTheirReducedCopiesAndTheOpenMapsPictures) {
+    const auto dds = [](int side, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+        platform::image::DdsImage image;
+        image.format = platform::image::DdsFormat::Bc1;
+        image.faces = {{ddstest::solid(side, side, r, g, b)}};
+        return *platform::image::writeDds(image).value;
+    };
+    // The colour of the centre of a DDS picture, as 0xRRGGBB rounded to the top 4 bits.
+    const auto colour = [](const platform::image::RgbaImage& image) {
+        const std::uint8_t* p = image.pixel(image.width / 2, image.height / 2);
+        return std::uint32_t(p[0] & 0xF0) << 16 | std::uint32_t(p[1] & 0xF0) << 8 | (p[2] & 0xF0);
+    };
+    const auto fileColour = [&](const std::string& path) {
+        const auto read = platform::image::readDds(ReadFile(path));
+        return read ? colour(read.value->faces[0][0]) : 0xFFFFFFFFu;
+    };
+    struct Case {
+        int maxTextureSize;
+        bool copyWritten; // the new texture is wider than the map keeps
+    } cases[] = {{4, true}, {128, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.maxTextureSize);
+        // An old grey texture of each patch with its reduced copy, the second under its
+        // two-digit name.
+        QDir(QString::fromStdString(land + "/Textures")).removeRecursively();
+        for (const char* name : {"t000000.dds", "t0100.dds"}) {
+            WriteFile(land + "/Textures/" + name, dds(8, 128, 128, 128));
+            WriteFile(land + "/Working/Textures/Small/" + std::string(name), dds(4, 128, 128, 128));
+        }
+        settings.ProgramFolder = kBin;
+        settings.DrawTextures = true;
+        settings.MaxTextureSize = c.maxTextureSize;
+        const auto opened = OpenLand();
+        ASSERT_EQ(colour(opened->PatchTextures[opened->PatchIndex(0, 0)].Image()), 0x808080u);
+
+        ASSERT_TRUE(opened->ExportDDSTextures(false));
+        for (auto [px, name, rgb] :
+             {std::tuple{0, "t000000.dds", 0x2040A0u}, std::tuple{1, "t0100.dds", 0xC08020u}}) {
+            SCOPED_TRACE(name);
+            EXPECT_EQ(colour(opened->PatchTextures[opened->PatchIndex(px, 0)].Image()), rgb);
+            const std::string copy =
+                land + "/Working/Textures/Small/" + (px == 0 ? "t000000.dds" : "t001000.dds");
+            EXPECT_EQ(QFileInfo::exists(QString::fromStdString(copy)), c.copyWritten);
+            if (c.copyWritten) {
+                EXPECT_EQ(fileColour(copy), rgb);
+            }
+            EXPECT_FALSE(QFileInfo::exists(
+                QString::fromStdString(land + "/Working/Textures/Small/t0100.dds")));
+            // The next opening shows the new texture as well.
+            const auto again = OpenLand();
+            EXPECT_EQ(colour(again->PatchTextures[again->PatchIndex(px, 0)].Image()), rgb);
+        }
+    }
 }
 
 TEST_F(DdsExportTest, ConverterGetsEachPathAsOneArgumentAndOnlyMissingSkipsExistingTargets) {

@@ -3,14 +3,18 @@
 #include "platform/image/Bmp.h"
 #include "platform/image/Dds.h"
 #include "platform/tests/DdsTestSupport.h"
+#include "platform/tests/FileModes.h"
 #include "platform/tests/TempDir.h"
 #include "tools/nvdxt/Convert.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sys/stat.h>
 
 using namespace platform::image;
+using platform::testing::FileMode;
+using platform::testing::ScopedUmask;
 using platform::testing::TempDir;
 
 namespace {
@@ -96,6 +100,22 @@ TEST(Nvdxt, FailsWithoutLeavingOutput) {
         EXPECT_EQ(run.exitCode, c.exitCode) << c.name;
         EXPECT_EQ(Listing(dir.path()), (std::vector<std::string>{"good.bmp", "junk.bmp"}))
             << c.name;
+    }
+}
+
+// Another user's program (the simulator, the checker) reads what the converter writes.
+TEST(Nvdxt, OutputGetsTheUmaskModeOrKeepsTheModeItReplaces) {
+    TempDir dir;
+    const std::string d = dir.str() + "/";
+    ASSERT_TRUE(saveBmp24File(d + "t.bmp", Bitmap24(8, 8)));
+    dir.write("old.dds", "old");
+    ASSERT_EQ(::chmod((d + "old.dds").c_str(), 0604), 0);
+    const ScopedUmask umask(027);
+    for (auto [output, mode] : {std::pair{"new.dds", 0640}, {"old.dds", 0604}}) {
+        const auto run = RunConverter({"-file", d + "t.bmp", "-output", d + output});
+        ASSERT_TRUE(run.started) << run.error;
+        ASSERT_EQ(run.exitCode, 0) << output;
+        EXPECT_EQ(FileMode(d + output), mode) << output;
     }
 }
 
