@@ -45,10 +45,11 @@ const std::vector<TRing>& RingOffsets(int radius, std::vector<TRing>& other) {
     return other;
 }
 
+// In double precision: in single precision a value just above a half (64.500007) becomes the
+// half itself and rounds down.
 std::uint8_t RoughnessByte(float r) {
-    float v = 0.01f * r;
-    v = std::clamp(v, 0.0f, 1.0f);
-    return std::uint8_t(platform::numbers::roundHalfEven(double(v * 255)));
+    const double v = std::clamp(0.01 * double(r), 0.0, 1.0);
+    return std::uint8_t(platform::numbers::roundHalfEven(v * 255));
 }
 
 std::uint8_t RelativeHeightByte(float t) {

@@ -273,9 +273,10 @@ bool TLandscape::ExportRaw() {
         const int w = Header.Width, h = Header.Height;
         const std::uint16_t highest =
             Heights.empty() ? 0 : *std::max_element(Heights.begin(), Heights.end());
-        // Double precision: in single precision, points near a half round the other way. A
-        // level grid at 0 stays 0.
-        const double f = highest == 0 ? 0.0 : 65534.0 / highest;
+        // The factor is held as a Single, as raw files have always been scaled; its product
+        // with a 16-bit height is exact in a double, so the value is rounded once. A level grid
+        // at 0 stays 0.
+        const float f = highest == 0 ? 0.0f : float(65534.0 / highest);
         std::string raw(std::size_t(w) * std::size_t(h) * 2, '\0');
         {
             const exchange::TProgressScope scope(Progress(), "Exporting terrain to RAW format");
@@ -283,9 +284,9 @@ bool TLandscape::ExportRaw() {
             for (int y = h - 1; y >= 0; --y) {
                 Progress().step(h - 1 - y, h - 1);
                 for (int x = w - 1; x >= 0; --x, at += 2)
-                    Put<std::uint16_t>(
-                        raw, at,
-                        std::uint16_t(platform::numbers::roundHalfEven(GridHeightAt(x, y) * f)));
+                    Put<std::uint16_t>(raw, at,
+                                       std::uint16_t(platform::numbers::roundHalfEven(
+                                           double(GridHeightAt(x, y)) * double(f))));
             }
         }
         exchange::WriteReplacing(PathForWrite("Working/Terragen/TerrainHeightMap.raw"), raw);

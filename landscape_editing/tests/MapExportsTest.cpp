@@ -127,6 +127,19 @@ TEST_F(ThermalTest, LevelGroundIsSmoothAtEveryHeight) {
     }
 }
 
+TEST_F(ThermalTest, RoughnessJustAboveAHalfRoundsUp) {
+    // Point (0, 0) of a 3 x 3 grid sees (0, 0), (2, 0), (0, 2) and (2, 2) at step 2: heights 0,
+    // 0, 140 and 140 have a standard deviation of 70, and 0.01 x 70 x 255 is 178.50000000000003
+    // in double precision, 178.5 (rounded to even: 178) in single precision.
+    WriteFile(dir + "/Land.trn",
+              TrnFile(3, 3, 30, [](int, int j) { return std::uint16_t(j == 2 ? 140 : 0); }));
+    WriteFile(dir + "/Working/ThermalMap/Albedo.bmp", BmpFile(3, 3, [](int, int) { return 0u; }));
+    const auto land = Open();
+    EXPECT_EQ(land->SlopeTerm(0, 0, 2, 8), 70.0f);
+    ASSERT_TRUE(land->ExportThermalMap());
+    EXPECT_EQ(Read("Land.tm3").at(1), 179);
+}
+
 TEST_F(ThermalTest, RefusedWithoutAGridSizedAlbedoMapAndFailuresAreNotSuccesses) {
     WriteFile(dir + "/Land.trn", TrnFile(W, H, 30, Ground));
     const auto land = Open(); // no albedo bitmap, no .tm3

@@ -217,7 +217,7 @@ TEST_F(ExchangeTest, RawHeightMapFromTheTopLeftScaledToTheHighestPoint) {
         return At<std::uint16_t>(raw,
                                  2 * (std::size_t(kHeight - 1 - y) * kWidth + (kWidth - 1 - x)));
     };
-    const double f = 65534.0 / GridHeight(256, 192);
+    const double f = float(65534.0 / GridHeight(256, 192)); // a Single
     EXPECT_EQ(value(256, 192), 65534);
     EXPECT_EQ(value(0, 0), 0);
     EXPECT_EQ(value(10, 20), std::uint16_t(std::nearbyint(GridHeight(10, 20) * f)));
@@ -231,8 +231,12 @@ TEST_F(ExchangeTest, RawHeightMapFromTheTopLeftScaledToTheHighestPoint) {
         const char* what;
         std::uint16_t highest, point, expected;
     } cases[] = {
-        // 75 x 65534 / 100 is 49150.5 exactly: even. In single precision it came out 49151.
-        {"a half rounds to even", 100, 75, 49150},
+        // The factor 655.34 as a Single is 655.3400269: 75 times it is 49150.502, not the half
+        // that 655.34 in double gives (rounded to even, 49150).
+        {"the factor is a Single", 100, 75, 49151},
+        // 33 x float(65534 / 132) is 16383.49997; rounded to a Single on the way it would be
+        // the half 16383.5 (and 16384 after rounding), as the double factor gives.
+        {"the product is exact", 132, 33, 16383},
         {"a level grid at 0 stays 0", 0, 0, 0},
     };
     for (const Case& c : cases) {
