@@ -63,6 +63,21 @@ bool NotBlack(const Bitmap24& b, int x, int y) {
     return (p[0] | p[1] | p[2]) != 0;
 }
 
+// Why a layer bitmap cannot go into a forest tile; empty when it can.
+std::string LayerFault(const platform::image::BmpReadResult& read, const std::string& path) {
+    if (!read) {
+        const std::string prefix = path + ": ";
+        return read.error.compare(0, prefix.size(), prefix) == 0 ? read.error.substr(prefix.size())
+                                                                 : read.error;
+    }
+    if (read.image->bitsPerPixel != 24)
+        return "a " + std::to_string(read.image->bitsPerPixel) + "-bit bitmap, not a 24-bit one";
+    if (read.image->pixels.width != kForestSide || read.image->pixels.height != kForestSide)
+        return std::to_string(read.image->pixels.width) + " x " +
+               std::to_string(read.image->pixels.height) + " pixels, not 512 x 512";
+    return {};
+}
+
 } // namespace
 
 bool TLandscape::ExportMap() {
@@ -187,7 +202,8 @@ bool TLandscape::ExportThermalMap() {
 }
 
 bool TLandscape::ExportForestMaps() {
-    return exchange::ShowingFailure(Messages(), [&] {
+    std::vector<std::string> faults;
+    const bool ran = exchange::ShowingFailure(Messages(), [&] {
         std::vector<std::string> hashLines;
         {
             exchange::TProgressScope scope(Progress(), "Exporting forest maps");
@@ -199,20 +215,19 @@ bool TLandscape::ExportForestMaps() {
                 Progress().step(px, PatchesX - 1);
                 for (int py = 0; py < PatchesY; ++py) {
                     std::fill(tile.begin(), tile.end(), '\0');
-                    bool anyLayer = false;
+                    bool anyLayer = false, faulty = false;
                     for (const char* prefix : {"s", "b"}) {
                         const std::string path =
                             layers.FindFirst({PatchFileName(prefix, px, py, 3, ".bmp"),
                                               PatchFileName(prefix, px, py, 2, ".bmp")});
                         if (path.empty())
                             continue;
-                        // A layer that does not read, is not 24-bit or not 512 x 512 is left
-                        // out as if it were missing.
                         platform::image::BmpReadResult read = platform::image::loadBmpFile(path);
-                        if (!read || read.image->bitsPerPixel != 24 ||
-                            read.image->pixels.width != kForestSide ||
-                            read.image->pixels.height != kForestSide)
+                        if (const std::string fault = LayerFault(read, path); !fault.empty()) {
+                            faults.push_back(path + ": " + fault);
+                            faulty = true;
                             continue;
+                        }
                         anyLayer = true;
                         const Bitmap24& layer = read.image->pixels;
                         const char bit = prefix[0] == 's' ? 1 : 2;
@@ -221,27 +236,36 @@ bool TLandscape::ExportForestMaps() {
                                 if (NotBlack(layer, kForestSide - 1 - i, kForestSide - 1 - j))
                                     tile[std::size_t(i) * kForestSide + std::size_t(j)] |= bit;
                     }
-                    // Without a layer the patch keeps the tile it has; the list hashes that.
+                    // Without a layer, or with one that cannot be used, the patch keeps the
+                    // tile it has rather than lose that layer's forest; the list hashes it.
                     const std::string existing =
                         tiles.FindFirst({PatchFileName("", px, py, 3, ".for"),
                                          PatchFileName("", px, py, 2, ".for")});
+                    const bool keep = (!anyLayer || faulty) && !existing.empty();
                     TBytes kept;
-                    if (!anyLayer && !existing.empty())
+                    if (keep)
                         kept = ReadFileBytes(existing);
                     else
                         exchange::WriteReplacing(
                             PathForWrite("ForestMaps/" + PatchFileName("", px, py, 3, ".for")),
                             tile);
                     const int index = px * PatchesY + py;
-                    const std::uint32_t sum = !anyLayer && !existing.empty()
-                                                  ? TileChecksum(kept.data(), kept.size(), index)
-                                                  : TileChecksum(tile.data(), tile.size(), index);
+                    const std::uint32_t sum = keep ? TileChecksum(kept.data(), kept.size(), index)
+                                                   : TileChecksum(tile.data(), tile.size(), index);
                     hashLines.push_back(PatchKey(px, py) + " " + std::to_string(sum));
                 }
             }
         }
         exchange::WriteReplacing(PathForWrite(LandscapeName + ".fha"), JoinCrLf(hashLines));
-        exchange::Inform(Messages(), "Forest maps saved to " + LandscapeDir + "ForestMaps", "");
         return true;
     });
+    if (!faults.empty()) {
+        std::string text = "These forest layers could not be read into their tiles:";
+        for (const std::string& f : faults)
+            text += "\r\n" + f;
+        Messages().error(text, "Error");
+    }
+    if (ran)
+        exchange::Inform(Messages(), "Forest maps saved to " + LandscapeDir + "ForestMaps", "");
+    return ran && faults.empty();
 }

@@ -160,13 +160,17 @@ TEST_F(ThermalTest, RefusedWithoutAGridSizedAlbedoMapAndFailuresAreNotSuccesses)
 }
 
 // Layers: s of (1, 0) all forest and b of (3, 2) forest in its top-left quadrant (the fixture);
-// b of (2, 1) under its two-digit name with one forest pixel; an s of (0, 2) too small and an s
-// of (3, 0) in 1 bit, both left out.
+// b of (2, 1) under its two-digit name with one forest pixel; an s of (0, 2) too small, an s of
+// (3, 0) in 1 bit and a b of (1, 1) cut short (its s has one forest pixel) cannot be used: they
+// are reported, and their patches keep the tiles they have.
 TEST_F(ExchangeTest, ForestTilesFromTheLayersAndTheirHashList) {
     WriteFull(dir);
     Bitmap24 one(512, 512);
     one.pixel(511, 511)[1] = 1;
     ASSERT_TRUE(platform::image::saveBmp24File(dir + "/Working/ForestMaps/b0201.bmp", one));
+    ASSERT_TRUE(platform::image::saveBmp24File(dir + "/Working/ForestMaps/s001001.bmp", one));
+    const std::vector<std::uint8_t> whole = platform::image::writeBmp24(one);
+    WriteFile(dir + "/Working/ForestMaps/b001001.bmp", Bytes(whole.begin(), whole.begin() + 5000));
     WriteFile(dir + "/Working/ForestMaps/s000002.bmp",
               BmpFile(256, 256, [](int, int) { return 0xFFFFFFu; }));
     platform::image::Bitmap1 mono(512, 512);
@@ -176,9 +180,10 @@ TEST_F(ExchangeTest, ForestTilesFromTheLayersAndTheirHashList) {
     const Bytes kept(1000, 3);
     WriteFile(dir + "/ForestMaps/000002.for", kept);
     WriteFile(dir + "/ForestMaps/0202.for", kept);
+    WriteFile(dir + "/ForestMaps/001001.for", kept);
 
     const auto land = Open();
-    ASSERT_TRUE(land->ExportForestMaps());
+    EXPECT_FALSE(land->ExportForestMaps());
     const auto tile = [&](int x, int y) { return Read("ForestMaps/" + PatchKey(x, y) + ".for"); };
     const Bytes zeros(262144, 0);
     EXPECT_EQ(tile(1, 0), Bytes(262144, 1));
@@ -193,11 +198,19 @@ TEST_F(ExchangeTest, ForestTilesFromTheLayersAndTheirHashList) {
     EXPECT_EQ(tile(0, 0), zeros);
     EXPECT_EQ(tile(3, 0), zeros);
     EXPECT_EQ(tile(0, 2), kept);
+    EXPECT_EQ(tile(1, 1), kept);
     EXPECT_EQ(Read("ForestMaps/0202.for"), kept);
     EXPECT_FALSE(Exists("ForestMaps/002002.for"));
-    EXPECT_EQ(messages.shown().size(), 1u);
-    EXPECT_EQ(messages.shown()[0].text, "Forest maps saved to " + dir + "/ForestMaps");
-    EXPECT_EQ(messages.shown()[0].caption, "");
+    const std::string layers = dir + "/Working/ForestMaps/";
+    EXPECT_EQ(
+        messages.texts(),
+        (std::vector<std::string>{"These forest layers could not be read into their tiles:\r\n" +
+                                      layers + "s000002.bmp: 256 x 256 pixels, not 512 x 512\r\n" +
+                                      layers + "b001001.bmp: BMP pixel data is cut short\r\n" +
+                                      layers + "s003000.bmp: a 1-bit bitmap, not a 24-bit one",
+                                  "Forest maps saved to " + dir + "/ForestMaps"}));
+    EXPECT_EQ(messages.shown()[0].caption, "Error");
+    EXPECT_EQ(messages.shown()[1].caption, "");
     EXPECT_EQ(Captions(), std::vector<std::string>{"Exporting forest maps"});
 
     // The list is the one the hash-list export writes from the same tiles.
