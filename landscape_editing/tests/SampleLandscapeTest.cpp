@@ -1,3 +1,4 @@
+#include "engine/KxProjections.h"
 #include "landscape_editing/core/Landscape.h"
 #include "landscape_editing/core/LandscapeMapRenderer.h"
 #include "landscape_editing/core/ObjectTypes.h"
@@ -30,6 +31,8 @@ TEST(SampleLandscape, OpensWithEveryLayer) {
     TLandscapeSettings options;
     options.InstallFolder = install;
     options.DrawLowResForestMap = true;
+    options.ViewWidth = 400;
+    options.ViewHeight = 300;
     TLandscape land(install + "Landscapes/Sample/Sample", options,
                     {&messages, nullptr, &catalogue, nullptr, nullptr});
     EXPECT_TRUE(messages.shown().empty()) << messages.texts().at(0);
@@ -64,6 +67,27 @@ TEST(SampleLandscape, OpensWithEveryLayer) {
     // Neighbouring tiles share their edge samples, and the samples follow the grid.
     EXPECT_EQ(land.TileHeightAt(192, 100), land.Tiles[land.PatchIndex(0, 0)].At(192, 100));
     EXPECT_NEAR(land.TileHeightAt(3 * 70, 3 * 90), land.GridHeightAt(70, 90), 1);
+
+    // The map draws landscape x growing to the left and y upwards: on the sample, as on a real
+    // landscape, that is east to the right and north up, over the same square of UTM zone 32.
+    const auto latLon = [&](int sx, int sy) {
+        const TPointD p = land.ScreenToWorld(sx, sy);
+        return LocalToLatLon(TVector3{float(p.x), float(p.y), 0}, land.Header);
+    };
+    const TVector3 left = latLon(100, 150), right = latLon(200, 150);
+    EXPECT_GT(right.x, left.x); // longitude grows to the right
+    EXPECT_NEAR(right.y, left.y, 1e-3);
+    const TVector3 top = latLon(150, 100), bottom = latLon(150, 200);
+    EXPECT_GT(top.y, bottom.y); // latitude grows upwards
+    EXPECT_NEAR(top.x, bottom.x, 1e-3);
+
+    // Landscape x = 0 is the east edge.
+    for (auto [x, expected] : {std::pair{0.0f, 387680.0}, {7680.0f, 380000.0}}) {
+        const TVector3 ll = LocalToLatLon(TVector3{x, 0, 0}, land.Header);
+        const TUTMPoint utm = LatLonToUTM(32, ll.x, ll.y);
+        EXPECT_NEAR(utm.Easting, expected, 0.5) << x;
+        EXPECT_NEAR(utm.Northing, 5140000, 0.5) << x;
+    }
 }
 
 } // namespace

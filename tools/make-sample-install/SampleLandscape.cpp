@@ -52,8 +52,11 @@ TTRNHeader SampleHeader() {
     TTRNHeader h;
     h.Width = h.Height = kGrid;
     h.Resolution = kResolution;
-    h.ScaleX = h.ScaleY = kResolution; // one landscape metre is one UTM metre
-    h.TranslateX = 380000;
+    // One landscape metre is one UTM metre. Landscape x grows westward, as the map draws it
+    // (growing to the left): x = 0 is the east edge, at easting 387680.
+    h.ScaleX = -kResolution;
+    h.ScaleY = kResolution;
+    h.TranslateX = 380000 + (kGrid - 1) * kResolution;
     h.TranslateY = 5140000;
     h.ZoneNumber = 32;
     h.Hemisphere = 'N';
