@@ -2,6 +2,8 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace platform {
 
@@ -15,5 +17,16 @@ enum class Durability { Durable, Cache };
 // False when any step fails; path is then unchanged.
 bool writeFileAtomically(const std::string& path, std::string_view bytes,
                          Durability durability = Durability::Durable);
+
+} // namespace platform
+
+namespace platform {
+
+// Writes several files that belong together, each as writeFileAtomically does, so that they
+// change together or not at all: when one cannot be written, those already replaced get their
+// old contents back (a file that did not exist is removed). Gives the index of the file that
+// failed (errno tells why), or files.size() when every one was written.
+std::size_t writeFilesTogether(const std::vector<std::pair<std::string, std::string_view>>& files,
+                               Durability durability = Durability::Durable);
 
 } // namespace platform

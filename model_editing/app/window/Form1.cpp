@@ -628,10 +628,13 @@ void TForm1::Sortobjectsbyrenderorder1Click() {
 
 void TForm1::BatchconvertC3DtoOBJ1Click() {
     const std::vector<std::string> files = services_.files->openFiles("", "", kC3DFilter);
-    BatchConvertC3DToOBJ(files, *progress_, [this](const std::string& file) {
-        LoadC3D(file);
-        return plane_.get();
-    });
+    BatchConvertC3DToOBJ(
+        files, *progress_,
+        [this](const std::string& file) {
+            LoadC3D(file);
+            return plane_.get();
+        },
+        [this](const std::string& reason) { services_.messages->error(reason); });
 }
 
 void TForm1::Optimizecloud1Click() {
