@@ -118,17 +118,20 @@ void TPlane::SaveOBJ(const std::string& FileName) {
 }
 
 void TPlane::SortByName() {
-    if (!Model)
-        return;
-    SortObjectsByName(*Model);
-    FindParts();
+    if (Model)
+        FollowSort(SortObjectsByName(*Model));
 }
 
 void TPlane::SortByRenderOrder() {
-    if (!Model)
-        return;
-    SortObjectsByRenderOrder(*Model);
-    FindParts();
+    if (Model)
+        FollowSort(SortObjectsByRenderOrder(*Model));
+}
+
+void TPlane::FollowSort(const std::vector<int>& NewPosition) {
+    // A part follows its object; one that was never looked for (an OBJ model) stays -1.
+    for (int* Part : {&PanelE, &PanelI, &CanopyI, &CanopyE})
+        if (*Part >= 0 && *Part < int(NewPosition.size()))
+            *Part = NewPosition[std::size_t(*Part)];
 }
 
 void TPlane::Render(TViewState& State, bool Wireframe) {

@@ -69,11 +69,13 @@ public:
     std::unique_ptr<TShadowMap> ShadowMap;
     TMatrix44 View{};
     TMatrix44 Projection{};
-    // Positions in the object list of these parts in LOD group 0; -1 when absent.
+    // Positions in the object list of these parts in LOD group 0; -1 when absent, and always
+    // for a model imported from OBJ. A sort moves them with their objects.
     int PanelE = -1, PanelI = -1, CanopyI = -1, CanopyE = -1;
 
 private:
     void FindParts();
+    void FollowSort(const std::vector<int>& NewPosition);
     bool HasDevice() const;
 
     std::string InstallFolder_;

@@ -328,6 +328,7 @@ bool TForm1::openModel(const std::function<bool(TPlane&)>& load, const QString& 
         return false;
     setWindowTitle(caption);
     modelFileName_ = modelFile;
+    captionFile_ = modelFile;
     view_.ViewMode = 0;
     view_.Distance = 2 * plane_->Model->MaxVertexDistance;
     FillObjectGrid(true);
@@ -365,6 +366,7 @@ void TForm1::LoadGAU(const std::string& FileName) {
     if (!loadPlane([&cockpit, this](TPlane& p) { return p.Load(cockpit, planeMode_); }))
         return;
     setWindowTitle(QString::fromStdString(FileName));
+    captionFile_ = FileName;
     view_.ViewMode = 1;
     planeName_ = platform::paths::changeFileExt(platform::paths::extractFileName(FileName), "");
     // The grid stays hidden, but should it be shown it lists the cockpit's own objects, so an
@@ -607,8 +609,9 @@ void TForm1::Replacetexturepaths1Click() {
 void TForm1::Autoaddplanepaths1Click() {
     if (!modelReady())
         return;
-    // The folder comes from the model's own path; the caption may list several files.
-    AutoAddTexturePaths(*plane_->Model, modelFileName_);
+    // The folder of the file the caption shows: the model, the first of an OBJ list, or the
+    // instrument file of a cockpit (whose model file name stays the one opened before).
+    AutoAddTexturePaths(*plane_->Model, captionFile_);
     FillObjectGrid(false);
 }
 

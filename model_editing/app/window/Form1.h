@@ -166,6 +166,7 @@ private:
     TGauge* selectedGauge_ = nullptr; // a gauge of instrumentPanel_
     std::string planeName_;
     std::string modelFileName_;
+    std::string captionFile_; // the file the caption shows (the first of an OBJ list)
     TViewState view_;
     bool rotateDrag_ = false, zoomDrag_ = false, mouseOverView_ = false;
     QPoint lastMousePos_{-1, -1};
