@@ -335,6 +335,9 @@ bool TForm1::openModel(const std::function<bool(TPlane&)>& load, const QString& 
     if (!GridShown())
         showGrid(true);
     panel2_->hide();
+    if (!plane_->MaterialWarning.empty())
+        services_.messages->show(plane_->MaterialWarning, "Warning", platform::Buttons::Ok,
+                                 platform::Severity::Warning);
     return true;
 }
 
