@@ -39,6 +39,7 @@ constexpr const char* kApplicationTitle = "Dalvenn";
 constexpr const char* kMissingInstall = "Tarvik2 installation directory not found in the "
                                         "registry. Make sure Tarvik2 is properly installed.";
 constexpr const char* kInvalidValue = "You entered an invalid value.";
+constexpr const char* kNoOpenGL = "No OpenGL 3.3 context: the model cannot be drawn.";
 constexpr int kGridWidth = 722;
 constexpr int kDesignWidth = 916, kDesignHeight = 1054;
 const char* const kC3DFilter = "C3D files (*.c3d)";
@@ -188,15 +189,28 @@ void TForm1::buildLayout() {
     });
     connect(grid_, &TObjectGridWidget::enterPressed, this, &TForm1::StringGrid1KeyDown);
 
-    panel1_ = new TModelView(splitter_);
-    panel1_->setMinimumSize(32, 32);
+    // Without an OpenGL 3.3 context the view is never made (Qt cannot show a GL widget then);
+    // a note stands in its place and every command but drawing works.
+    if (gfx::WidgetGlAvailable())
+        panel1_ = new TModelView(splitter_);
+    QWidget* view = panel1_;
+    if (!panel1_) {
+        auto* note = new QLabel(kNoOpenGL, splitter_);
+        note->setAlignment(Qt::AlignCenter);
+        note->setWordWrap(true);
+        note->installEventFilter(this);
+        view = noView_ = note;
+    }
+    view->setMinimumSize(32, 32);
     splitter_->setStretchFactor(1, 1);
-    button9_ = new QPushButton("-", panel1_);
+    button9_ = new QPushButton("-", view);
     button9_->setGeometry(4, 4, 22, 22);
-    button18_ = new QPushButton("+", panel1_);
+    button18_ = new QPushButton("+", view);
     button18_->setGeometry(28, 4, 22, 22);
     connect(button9_, &QPushButton::clicked, this, &TForm1::Button9Click);
     connect(button18_, &QPushButton::clicked, this, &TForm1::Button18Click);
+    if (!panel1_)
+        return;
 
     panel1_->onInitialize = [this] { startDevice(); };
     panel1_->onResize = [] { ResizeDX11(true); };
@@ -457,7 +471,7 @@ bool TForm1::modelReady() const {
 }
 
 void TForm1::Timer1Timer() {
-    if (D3D11Context && modelReady())
+    if (panel1_ && D3D11Context && modelReady())
         panel1_->update();
 }
 
@@ -484,7 +498,14 @@ void TForm1::RenderScene() {
 }
 
 QImage TForm1::GrabFrame() {
-    return panel1_->grabFramebuffer();
+    return panel1_ ? panel1_->grabFramebuffer() : QImage();
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    // The note in the view's place still shows and hides the grid on a double click.
+    if (watched == noView_ && event->type() == QEvent::MouseButtonDblClick)
+        Panel1DblClick();
+    return QMainWindow::eventFilter(watched, event);
 }
 
 bool TForm1::GridShown() const {
@@ -713,5 +734,6 @@ void TForm1::guarded(const std::function<void()>& command) {
 void TForm1::setBusy(bool busy) {
     menuBar()->setEnabled(!busy);
     grid_->setEnabled(!busy);
-    panel1_->setEnabled(!busy);
+    if (panel1_)
+        panel1_->setEnabled(!busy);
 }
