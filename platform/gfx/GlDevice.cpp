@@ -3,13 +3,13 @@
 #include "platform/gfx/Effect.h"
 #include "platform/image/Dds.h"
 
+#include <QGuiApplication>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions_3_3_Core>
 #include <QOpenGLVersionFunctionsFactory>
 #include <QOpenGLWidget>
 #include <QPointer>
-#include <QGuiApplication>
 #include <QStringList>
 #include <QSurfaceFormat>
 
