@@ -259,6 +259,13 @@ private:
     std::size_t ObjectCount = 0;
 };
 
+// What an object has until a "usemtl" names a material that a library defines: opaque white.
+TModelMaterial defaultMaterial() {
+    TModelMaterial Out;
+    Out.Color = {1, 1, 1, 1};
+    return Out;
+}
+
 TModelMaterial materialOf(const TMtlMaterial& M) {
     TModelMaterial Out;
     Out.TextureName = M.map_Kd;
@@ -361,10 +368,12 @@ bool TDX11File::ImportMtlFile(const std::string& FileName) {
     return true;
 }
 
-bool TDX11File::ImportObjFile(const std::string& FileName, bool Blender, bool Dedup) {
+TObjMissingMaterials ImportObjFileReporting(TDX11File& Model, const std::string& FileName,
+                                            bool Blender, bool Dedup) {
     TTextFile Text(FileName);
-    ScratchGuard Guard(*this);
-    TObjImportScratch& S = *ObjImport;
+    ScratchGuard Guard(Model);
+    TObjImportScratch& S = *Model.ObjImport;
+    TObjMissingMaterials Missing;
     LineReader In(FileName);
     const auto Axes = [Blender](const std::array<float, 3>& A) {
         return Blender ? TVector3{A[1], A[0], A[2]} : TVector3{A[2], -A[0], A[1]};
@@ -386,12 +395,15 @@ bool TDX11File::ImportObjFile(const std::string& FileName, bool Blender, bool De
             S.TexCoords.push_back({T[0], 1 - T[1]});
         } else if (hasPrefix(L, "vn "))
             S.Normals.push_back(Axes(In.Numbers<3>(Line, L.substr(3))));
-        else if (hasPrefix(L, "mtllib "))
-            ImportMtlFile(Folder + std::string(trim(L.substr(7))));
+        else if (hasPrefix(L, "mtllib ")) {
+            const std::string Library(trim(L.substr(7)));
+            if (!Model.ImportMtlFile(Folder + Library))
+                Missing.Libraries.push_back(Library);
+        }
     });
 
-    const int FirstObject = static_cast<int>(Objects.size());
-    const std::size_t VertexBase = Vertices.size(), IndexBase = Indices.size();
+    const int FirstObject = static_cast<int>(Model.Objects.size());
+    const std::size_t VertexBase = Model.Vertices.size(), IndexBase = Model.Indices.size();
     std::vector<TDX11Object> NewObjects;
     TVertexArray NewVertices;
     TIndexArray NewIndices;
@@ -400,7 +412,6 @@ bool TDX11File::ImportObjFile(const std::string& FileName, bool Blender, bool De
     NewIndices.reserve(3 * Faces);
     NewVertices.reserve(3 * Faces);
     TVertexTable Seen;
-    TModelMaterial Found; // what the last "usemtl" that named a known material gave
     bool Transparent = false;
     std::size_t PositionsSeen = 0, TexCoordsSeen = 0, NormalsSeen = 0;
     const auto StartObject = [&](std::string_view Name) {
@@ -408,7 +419,7 @@ bool TDX11File::ImportObjFile(const std::string& FileName, bool Blender, bool De
         O.Name = cut(Name);
         O.FirstVertex = static_cast<int>(VertexBase + NewVertices.size());
         O.FirstIndex = static_cast<int>(IndexBase + NewIndices.size());
-        O.Material.Color = {1, 1, 1, 1};
+        O.Material = defaultMaterial();
         NewObjects.push_back(std::move(O));
         Seen.StartObject(NewVertices.size());
     };
@@ -489,12 +500,14 @@ bool TDX11File::ImportObjFile(const std::string& FileName, bool Blender, bool De
         else if (hasPrefix(L, "usemtl ")) {
             TDX11Object& O = Current();
             const std::string_view Name = trim(L.substr(7));
-            for (const TMtlMaterial& M : S.Materials)
-                if (M.Name == Name) {
-                    Found = materialOf(M);
-                    break;
-                }
-            O.Material = Found;
+            const auto Found = std::find_if(S.Materials.begin(), S.Materials.end(),
+                                            [&](const TMtlMaterial& M) { return M.Name == Name; });
+            // A material no library defines leaves the object visible, in the default material.
+            O.Material = Found != S.Materials.end() ? materialOf(*Found) : defaultMaterial();
+            if (Found == S.Materials.end() &&
+                std::find(Missing.Materials.begin(), Missing.Materials.end(), Name) ==
+                    Missing.Materials.end())
+                Missing.Materials.emplace_back(Name);
             O.AlphaRef = 0;
             O.Transparent = O.Material.Color.A < 1;
             Transparent = Transparent || O.Transparent;
@@ -525,19 +538,24 @@ bool TDX11File::ImportObjFile(const std::string& FileName, bool Blender, bool De
     });
 
     // Only a file read to its end changes the model.
-    LODGroups.push_back({FirstObject, static_cast<int>(NewObjects.size())});
-    if (Vertices.empty())
-        Vertices = std::move(NewVertices);
+    Model.LODGroups.push_back({FirstObject, static_cast<int>(NewObjects.size())});
+    if (Model.Vertices.empty())
+        Model.Vertices = std::move(NewVertices);
     else
-        Vertices.insert(Vertices.end(), NewVertices.begin(), NewVertices.end());
-    if (Indices.empty())
-        Indices = std::move(NewIndices);
+        Model.Vertices.insert(Model.Vertices.end(), NewVertices.begin(), NewVertices.end());
+    if (Model.Indices.empty())
+        Model.Indices = std::move(NewIndices);
     else
-        Indices.insert(Indices.end(), NewIndices.begin(), NewIndices.end());
-    Objects.insert(Objects.end(), std::make_move_iterator(NewObjects.begin()),
-                   std::make_move_iterator(NewObjects.end()));
-    HasTransparent = HasTransparent || Transparent;
+        Model.Indices.insert(Model.Indices.end(), NewIndices.begin(), NewIndices.end());
+    Model.Objects.insert(Model.Objects.end(), std::make_move_iterator(NewObjects.begin()),
+                         std::make_move_iterator(NewObjects.end()));
+    Model.HasTransparent = Model.HasTransparent || Transparent;
     Guard.Succeeded = true;
+    return Missing;
+}
+
+bool TDX11File::ImportObjFile(const std::string& FileName, bool Blender, bool Dedup) {
+    ImportObjFileReporting(*this, FileName, Blender, Dedup);
     return true;
 }
 

@@ -37,3 +37,16 @@ struct TObjImportScratch {
     std::vector<TVector3> Normals; // already in model axes
     std::vector<TMtlMaterial> Materials;
 };
+
+// What an import could not find: libraries that "mtllib" names (as written) and do not exist,
+// and the names "usemtl" gives that no library defines, each once. Objects that name a missing
+// material keep the default one, opaque white.
+struct TObjMissingMaterials {
+    std::vector<std::string> Libraries;
+    std::vector<std::string> Materials;
+    bool empty() const { return Libraries.empty() && Materials.empty(); }
+};
+
+// TDX11File::ImportObjFile, telling what it could not find.
+TObjMissingMaterials ImportObjFileReporting(TDX11File& Model, const std::string& FileName,
+                                            bool Blender, bool Dedup);

@@ -75,3 +75,51 @@ bool writeFileAtomically(const std::string& path, std::string_view bytes, Durabi
 }
 
 } // namespace platform
+
+namespace platform {
+
+std::size_t writeFilesTogether(const std::vector<std::pair<std::string, std::string_view>>& files,
+                               Durability durability) {
+    // The old files stay reachable under a second name (a hard link, so nothing is copied)
+    // until every new one is in place. Where the file system has no hard links an old file
+    // cannot be kept, and is replaced as writeFileAtomically replaces it.
+    struct Kept {
+        std::string path, old; // old: the second name, empty when there is none
+        bool existed = false;
+    };
+    std::vector<Kept> kept;
+    std::size_t at = 0;
+    for (; at < files.size(); ++at) {
+        Kept k{files[at].first, {}, ::access(files[at].first.c_str(), F_OK) == 0};
+        if (k.existed) {
+            const auto slash = k.path.rfind('/');
+            k.old = k.path.substr(0, slash + 1) + "." + k.path.substr(slash + 1) + ".old.XXXXXX";
+            const int fd = ::mkstemp(k.old.data());
+            if (fd < 0 || ::close(fd) != 0 || ::unlink(k.old.c_str()) != 0)
+                break;
+            if (::link(k.path.c_str(), k.old.c_str()) != 0) {
+                if (errno != EPERM && errno != EOPNOTSUPP && errno != EMLINK)
+                    break;
+                k.old.clear();
+            }
+        }
+        if (!writeFileAtomically(k.path, files[at].second, durability)) {
+            if (!k.old.empty())
+                ::unlink(k.old.c_str());
+            break;
+        }
+        kept.push_back(std::move(k));
+    }
+    const int error = errno;
+    for (const Kept& k : kept)
+        if (at < files.size() && !k.old.empty())
+            ::rename(k.old.c_str(), k.path.c_str());
+        else if (at < files.size() && !k.existed)
+            ::unlink(k.path.c_str());
+        else if (!k.old.empty())
+            ::unlink(k.old.c_str());
+    errno = error;
+    return at;
+}
+
+} // namespace platform

@@ -2,6 +2,8 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace platform {
 
@@ -26,5 +28,16 @@ std::string createTemporaryBeside(const std::string& path, std::string_view suff
 // create gives under the umask when path does not exist yet, so that a private temporary file
 // never leaves its mode on the result. False when it fails; temporary is then left in place.
 bool renameOver(const std::string& temporary, const std::string& path);
+
+} // namespace platform
+
+namespace platform {
+
+// Writes several files that belong together, each as writeFileAtomically does, so that they
+// change together or not at all: when one cannot be written, those already replaced get their
+// old contents back (a file that did not exist is removed). Gives the index of the file that
+// failed (errno tells why), or files.size() when every one was written.
+std::size_t writeFilesTogether(const std::vector<std::pair<std::string, std::string_view>>& files,
+                               Durability durability = Durability::Durable);
 
 } // namespace platform

@@ -253,18 +253,52 @@ TEST_F(ObjImport, MaterialsComeFromTheMtlFiles) {
     EXPECT_EQ(Model.Objects[0].AlphaRef, 0.0f);
     EXPECT_FALSE(Model.Objects[1].Transparent);
     EXPECT_EQ(Model.Objects[1].Material.Color, (TColorRGBA{1, 0, 0, 1}));
-    // An unknown name keeps what the previous "usemtl" found.
-    EXPECT_EQ(Model.Objects[2].Material, Model.Objects[1].Material);
+    // A name no library defines gives the default material, not the previous one.
+    EXPECT_EQ(Model.Objects[2].Material.Color, (TColorRGBA{1, 1, 1, 1}));
+    EXPECT_EQ(Model.Objects[2].Material.TextureName, "");
     EXPECT_EQ(Model.Objects[3].Material.Color, (TColorRGBA{0, 0, 1, 1}));
     EXPECT_FALSE(Model.Objects[3].Transparent);
     EXPECT_TRUE(Model.HasTransparent);
 }
 
-TEST_F(ObjImport, UnknownFirstMaterialIsBlackAndTransparent) {
+// A library that is not there, or a material that no library defines: the objects keep the
+// default material, opaque white (not a zero one with alpha 0, which hid them), and the
+// import tells what it could not find, each name once.
+TEST_F(ObjImport, MissingLibrariesAndMaterialsLeaveTheDefaultAndAreReported) {
+    write("some.mtl", "newmtl Red\nKd 1 0 0\nd 1\n");
+    const struct {
+        const char* What;
+        std::string Text;
+        std::vector<std::string> Libraries, Materials;
+    } Cases[] = {
+        {"missing library",
+         "mtllib missing.mtl\nv 0 0 0\no A\nusemtl X\nf 1 1 1\no B\nusemtl X\n",
+         {"missing.mtl"},
+         {"X"}},
+        {"material the library lacks",
+         "mtllib some.mtl\nv 0 0 0\no A\nusemtl Blue\nf 1 1 1\no B\nusemtl Green\nusemtl Blue\n",
+         {},
+         {"Blue", "Green"}},
+    };
+    for (const auto& C : Cases) {
+        TDX11File Model(true);
+        const TObjMissingMaterials Missing =
+            ImportObjFileReporting(Model, write("model.obj", C.Text), true, false);
+        EXPECT_EQ(Missing.Libraries, C.Libraries) << C.What;
+        EXPECT_EQ(Missing.Materials, C.Materials) << C.What;
+        for (const TDX11Object& O : Model.Objects) {
+            EXPECT_EQ(O.Material.Color, (TColorRGBA{1, 1, 1, 1})) << C.What << " " << O.Name;
+            EXPECT_FALSE(O.Transparent) << C.What;
+        }
+        EXPECT_FALSE(Model.HasTransparent) << C.What;
+    }
     TDX11File Model(true);
-    ASSERT_TRUE(import(Model, "mtllib missing.mtl\nv 0 0 0\no A\nusemtl X\nf 1 1 1\n"));
-    EXPECT_EQ(Model.Objects[0].Material, TModelMaterial{});
-    EXPECT_TRUE(Model.Objects[0].Transparent);
+    EXPECT_TRUE(ImportObjFileReporting(Model,
+                                       write("model.obj", "mtllib some.mtl\nv 0 0 0\no A\n"
+                                                          "usemtl Red\nf 1 1 1\n"),
+                                       true, false)
+                    .empty());
+    EXPECT_EQ(Model.Objects[0].Material.Color, (TColorRGBA{1, 0, 0, 1}));
     EXPECT_FALSE(Model.ImportMtlFile(path("missing.mtl")));
 }
 

@@ -1,10 +1,12 @@
 #include "model_editing/core/BatchConvert.h"
 
+#include "model_editing/core/ObjExport.h"
 #include "model_editing/core/Plane.h"
 #include "platform/Paths.h"
 
 void BatchConvertC3DToOBJ(const std::vector<std::string>& Files, platform::IProgress& Progress,
-                          const std::function<TPlane*(const std::string&)>& Load) {
+                          const std::function<TPlane*(const std::string&)>& Load,
+                          const std::function<void(const std::string&)>& Refused) {
     if (Files.empty())
         return;
     Progress.start("Converting C3D to OBJ");
@@ -13,8 +15,13 @@ void BatchConvertC3DToOBJ(const std::vector<std::string>& Files, platform::IProg
     try {
         for (long long K = 1; K <= Count; ++K) {
             const std::string& File = Files[std::size_t(K - 1)];
-            if (TPlane* Plane = Load(File); Plane && Plane->Loaded)
-                Plane->SaveOBJ(platform::paths::changeFileExt(File, ".OBJ"));
+            if (TPlane* Plane = Load(File); Plane && Plane->Loaded) {
+                try {
+                    Plane->SaveOBJ(platform::paths::changeFileExt(File, ".OBJ"));
+                } catch (const TObjExportRefused& Error) {
+                    Refused(File + ": " + Error.what());
+                }
+            }
             Progress.setText(File);
             Progress.step(K, Count);
         }

@@ -1,17 +1,28 @@
 #include "model_editing/core/ObjExport.h"
 
+#include "model_editing/core/ModelNames.h"
 #include "platform/AtomicFile.h"
 #include "platform/Numbers.h"
 #include "platform/Paths.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 
 namespace {
 
-// A single as the editor prints it: widened exactly, then 15 significant digits.
+// A single as the editor prints it: widened exactly, then 15 significant digits; the exponent
+// form only below 0.00001, so the general form's exponent -5 is written out in full.
 std::string objNumber(double Value) {
-    return platform::numbers::formatGeneral(Value, 15);
+    std::string Text = platform::numbers::formatGeneral(Value, 15);
+    const std::size_t E = Text.find("E-5");
+    if (E == std::string::npos || E + 3 != Text.size())
+        return Text;
+    const bool Negative = Text.front() == '-';
+    std::string Digits = Text.substr(Negative ? 1 : 0, E - (Negative ? 1 : 0));
+    std::erase(Digits, '.');
+    return (Negative ? "-0.0000" : "0.0000") + Digits;
 }
 
 class TLineWriter {
@@ -35,6 +46,57 @@ private:
     std::string Text_;
 };
 
+bool finite(const TModelVertex& V) {
+    for (const float C : {V.x, V.y, V.z, V.nx, V.ny, V.nz, V.u, V.v})
+        if (!std::isfinite(C))
+            return false;
+    return true;
+}
+
+bool finite(const TModelMaterial& M) {
+    for (const float C : {M.Color.R, M.Color.G, M.Color.B, M.Color.A, M.SpecularStrength,
+                          M.SpecularShininess, M.EnvironmentalStrength})
+        if (!std::isfinite(C))
+            return false;
+    return true;
+}
+
+[[noreturn]] void refuse(const std::string& What) {
+    throw TObjExportRefused("The model cannot be saved as OBJ: " + What +
+                            " holds a number that is not finite (NaN or infinity), which OBJ "
+                            "readers refuse.");
+}
+
+// NaN and infinities have no OBJ text any reader takes: a model that holds one is refused,
+// naming the object whose triangles or vertex range hold the vertex, or whose material it is.
+void refuseNonFinite(const TDX11File& Model) {
+    const auto Bad = std::find_if(Model.Vertices.begin(), Model.Vertices.end(),
+                                  [](const TModelVertex& V) { return !finite(V); });
+    const auto Name = [](const TDX11Object& O) {
+        return "object \"" + ModelNameText(O.Name) + "\"";
+    };
+    if (Bad != Model.Vertices.end()) {
+        const std::size_t I = std::size_t(Bad - Model.Vertices.begin());
+        const auto Holds = [&](const TDX11Object& O) {
+            const std::size_t First = std::size_t(std::max(O.FirstIndex, 0));
+            const std::size_t End =
+                std::min(First + std::size_t(std::max(O.IndexCount, 0)), Model.Indices.size());
+            for (std::size_t K = First; K < End; ++K)
+                if (Model.Indices[K] == I)
+                    return true;
+            return O.FirstVertex >= 0 && I >= std::size_t(O.FirstVertex) &&
+                   I < std::size_t(O.FirstVertex) + std::size_t(std::max(O.VertexCount, 0));
+        };
+        const auto Owner = std::find_if(Model.Objects.begin(), Model.Objects.end(), Holds);
+        refuse(Owner != Model.Objects.end()
+                   ? "a vertex of " + Name(*Owner)
+                   : "vertex " + std::to_string(I + 1) + ", which no object uses,");
+    }
+    for (const TDX11Object& O : Model.Objects)
+        if (!finite(O.Material))
+            refuse("the material of " + Name(O));
+}
+
 void writeObjFace(TLineWriter& Out, std::uint32_t A, std::uint32_t B, std::uint32_t C) {
     const auto corner = [](std::uint32_t I) {
         const std::string N = std::to_string(std::uint64_t(I) + 1);
@@ -49,6 +111,7 @@ void writeObjFace(TLineWriter& Out, std::uint32_t A, std::uint32_t B, std::uint3
 TObjExportText BuildObjExport(const TDX11File& Model, const std::string& MtlName) {
     const std::size_t VertexCount = Model.Vertices.size();
     const std::size_t IndexCount = Model.Indices.size();
+    refuseNonFinite(Model);
     TLineWriter Obj, Mtl;
     Obj << "# Exported from Tarvik Ystren";
     Obj.endLine();
@@ -116,13 +179,15 @@ TObjExportText BuildObjExport(const TDX11File& Model, const std::string& MtlName
 
 void TDX11File::ExportObjFile(const std::string& FileName) const {
     const std::string MtlFile = platform::paths::changeFileExt(FileName, ".mtl");
-    // Built whole first: a model that cannot be written leaves both files as they were.
+    // Built whole first, and the two files replaced together: a model that cannot be written,
+    // or a file that cannot, leaves both files as they were.
     const TObjExportText Text = BuildObjExport(*this, platform::paths::extractFileName(MtlFile));
-    for (const auto& [Name, Bytes] :
-         {std::pair{&FileName, &Text.Obj}, std::pair{&MtlFile, &Text.Mtl}}) {
-        errno = 0;
-        if (!platform::writeFileAtomically(platform::paths::resolveForWrite(*Name), *Bytes))
-            throw TModelFileError("Cannot create file \"" + *Name + "\". " +
-                                  (errno ? std::strerror(errno) : "Write error"));
-    }
+    const std::string* Names[] = {&FileName, &MtlFile};
+    errno = 0;
+    const std::size_t Failed =
+        platform::writeFilesTogether({{platform::paths::resolveForWrite(FileName), Text.Obj},
+                                      {platform::paths::resolveForWrite(MtlFile), Text.Mtl}});
+    if (Failed < 2)
+        throw TModelFileError("Cannot create file \"" + *Names[Failed] + "\". " +
+                              (errno ? std::strerror(errno) : "Write error"));
 }

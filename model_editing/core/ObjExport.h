@@ -12,7 +12,15 @@ struct TObjExportText {
     std::string Mtl;
 };
 
-// MtlName is the name the "mtllib" line gives. Only complete triangles of each object are
+// A model the OBJ form cannot hold: a vertex or material value that is NaN or infinite. The
+// message names the object.
+class TObjExportRefused : public TModelFileError {
+public:
+    using TModelFileError::TModelFileError;
+};
+
+// MtlName is the name the "mtllib" line gives. A model that holds a number that is not finite
+// raises TObjExportRefused. Only complete triangles of each object are
 // written; an object range or index outside the model's arrays raises TModelFileError, so a
 // written file never names a vertex it does not hold.
 TObjExportText BuildObjExport(const TDX11File& Model, const std::string& MtlName);

@@ -1,7 +1,10 @@
 #include "model_editing/core/ObjectGrid.h"
 
+#include "model_editing/core/ModelNames.h"
 #include "platform/Codepage.h"
 #include "platform/Numbers.h"
+
+#include <cmath>
 
 namespace {
 
@@ -58,7 +61,7 @@ const std::array<TGridColumnInfo, GridColumnCount> GridColumns = {{
 std::string GridCellText(const TDX11Object& Object, int Column) {
     switch (Column) {
     case GridName:
-        return codepage::cp1252ToUtf8(Object.Name);
+        return ModelNameText(Object.Name);
     case GridVertex:
         return std::to_string(Object.VertexCount);
     case GridLOD:
@@ -91,7 +94,7 @@ TGridWrite ApplyGridCell(TDX11File& Model, int Index, int Column, const std::str
     if (Text == GridCellText(Object, Column))
         return TGridWrite::Unchanged;
     if (Column == GridName) {
-        Object.Name = storedName(Text);
+        Object.Name = ModelNameBytes(Text, Object.Name);
         return TGridWrite::Written;
     }
     if (Column == GridTexture) {
@@ -101,8 +104,9 @@ TGridWrite ApplyGridCell(TDX11File& Model, int Index, int Column, const std::str
     float* Value = materialValue(Object, Column);
     if (!Value)
         return TGridWrite::Unchanged;
+    // The model holds Singles: a number beyond their range would be stored as infinity.
     const auto Number = platform::numbers::parseFloat(Text);
-    if (!Number)
+    if (!Number || !std::isfinite(float(*Number)))
         return TGridWrite::Invalid;
     *Value = float(*Number);
     if (Column == GridAlpha) {

@@ -8,7 +8,7 @@
 
 // The object grid of the model editor without its widget: one row per object, the texts of
 // its cells, and the write-back of edited cells into the model. Texts are UTF-8; names in the
-// model stay Windows-1252 bytes.
+// model keep the bytes their file held (see ModelNames.h), texture names are Windows-1252.
 
 enum GridColumn {
     GridName,
@@ -40,7 +40,7 @@ std::vector<std::array<std::string, GridColumnCount>> GridRows(const TDX11File& 
 enum class TGridWrite {
     Unchanged, // the text is what the cell shows, or the column is not written back
     Written,
-    Invalid // not a number in a number column; the model keeps its value
+    Invalid // not a finite Single in a number column; the model keeps its value
 };
 
 // Writes Text of Column into object Index, but only when it differs from what the cell

@@ -2,8 +2,10 @@
 
 #include "engine/D3D11Device.h"
 #include "engine/EffectDX11File.h"
+#include "engine/ObjImport.h"
 #include "engine/Textures11.h"
 #include "model_editing/core/KxDX11Windows.h"
+#include "model_editing/core/ModelNames.h"
 #include "model_editing/core/ModelSort.h"
 #include "platform/Paths.h"
 #include "platform/SameText.h"
@@ -22,7 +24,23 @@ void setVector(gfx::EffectVariable* Variable, float X, float Y, float Z, float W
     Variable->SetFloatVector(Value);
 }
 
+std::string quotedList(const std::vector<std::string>& Names) {
+    std::string Out;
+    for (const std::string& Name : Names)
+        Out += (Out.empty() ? "\"" : ", \"") + ModelNameText(Name) + "\"";
+    return Out;
+}
+
 } // namespace
+
+std::string MissingMaterialsText(const std::string& File, const TObjMissingMaterials& Missing) {
+    std::string Text;
+    if (!Missing.Libraries.empty())
+        Text += File + ": material library " + quotedList(Missing.Libraries) + " not found.\n";
+    if (!Missing.Materials.empty())
+        Text += File + ": no material library defines " + quotedList(Missing.Materials) + ".\n";
+    return Text;
+}
 
 float ZoomAfterWheel(float Zoom, int Delta) {
     return std::clamp(Zoom * (1.0f - float(Delta) * 0.001f), MinZoom, MaxZoom);
@@ -83,11 +101,18 @@ bool TPlane::LoadOBJ(const std::vector<std::string>& Files, bool Blender) {
     if (Textures)
         Textures->SetSearchFolders(InstallFolder_, "");
     Model = std::make_unique<TDX11File>(!HasDevice());
-    for (const std::string& File : Files)
-        if (!Model->ImportObjFile(File, Blender, true)) {
-            Model.reset();
-            return false;
-        }
+    MaterialWarning.clear();
+    for (const std::string& File : Files) {
+        const std::size_t IndicesBefore = Model->Indices.size();
+        const TObjMissingMaterials Missing = ImportObjFileReporting(*Model, File, Blender, true);
+        // Nothing to show, as a .c3d without geometry: an empty file, another text encoding
+        // or no OBJ at all.
+        if (Model->Indices.size() == IndicesBefore)
+            throw TModelFileError("no triangles in " + File);
+        MaterialWarning += MissingMaterialsText(File, Missing);
+    }
+    if (!MaterialWarning.empty())
+        MaterialWarning += "Their objects are shown in plain white.";
     Model->PrepareObjects();
     if (HasDevice())
         Model->CreateDeviceResources();
@@ -118,17 +143,20 @@ void TPlane::SaveOBJ(const std::string& FileName) {
 }
 
 void TPlane::SortByName() {
-    if (!Model)
-        return;
-    SortObjectsByName(*Model);
-    FindParts();
+    if (Model)
+        FollowSort(SortObjectsByName(*Model));
 }
 
 void TPlane::SortByRenderOrder() {
-    if (!Model)
-        return;
-    SortObjectsByRenderOrder(*Model);
-    FindParts();
+    if (Model)
+        FollowSort(SortObjectsByRenderOrder(*Model));
+}
+
+void TPlane::FollowSort(const std::vector<int>& NewPosition) {
+    // A part follows its object; one that was never looked for (an OBJ model) stays -1.
+    for (int* Part : {&PanelE, &PanelI, &CanopyI, &CanopyE})
+        if (*Part >= 0 && *Part < int(NewPosition.size()))
+            *Part = NewPosition[std::size_t(*Part)];
 }
 
 void TPlane::Render(TViewState& State, bool Wireframe) {

@@ -32,6 +32,10 @@ float ZoomAfterWheel(float Zoom, int Delta);
 // distance per pixel, kept within 0.011 and 30 times the model's largest vertex distance.
 float DistanceAfterDrag(float Distance, int DeltaY, float MaxVertexDistance);
 
+struct TObjMissingMaterials;
+// The lines of the warning that name what File's import could not find; empty for nothing.
+std::string MissingMaterialsText(const std::string& File, const TObjMissingMaterials& Missing);
+
 // The path of a model file without its extension, as the model loader takes it; folders with
 // dots in their names stay whole.
 std::string ModelBaseName(const std::string& FileName);
@@ -51,8 +55,9 @@ public:
 
     // A .c3d, .x or .cx model; a C3Dx file only in plane mode. Model read errors pass through.
     bool Load(const std::string& FileName, bool PlaneMode);
-    // Each file becomes one LOD group in list order; false at the first file that does not
-    // import. The importer's errors pass through.
+    // Each file becomes one LOD group in list order. The importer's errors pass through; a
+    // file from which no triangle was read raises "no triangles in <file>". Materials the
+    // files name but their libraries lack are told in MaterialWarning.
     bool LoadOBJ(const std::vector<std::string>& Files, bool Blender);
     // Material values of the same-named objects of another model.
     void LoadMaterials(const std::string& FileName);
@@ -66,14 +71,19 @@ public:
 
     bool Loaded = false;
     std::unique_ptr<TDX11File> Model;
+    // After LoadOBJ: the missing material libraries and materials, one line each and a last
+    // one saying how the objects are shown; empty when nothing was missing.
+    std::string MaterialWarning;
     std::unique_ptr<TShadowMap> ShadowMap;
     TMatrix44 View{};
     TMatrix44 Projection{};
-    // Positions in the object list of these parts in LOD group 0; -1 when absent.
+    // Positions in the object list of these parts in LOD group 0; -1 when absent, and always
+    // for a model imported from OBJ. A sort moves them with their objects.
     int PanelE = -1, PanelI = -1, CanopyI = -1, CanopyE = -1;
 
 private:
     void FindParts();
+    void FollowSort(const std::vector<int>& NewPosition);
     bool HasDevice() const;
 
     std::string InstallFolder_;

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <limits>
 
 namespace {
 
@@ -25,14 +26,17 @@ TEST(BatchConvert, ConvertsWhatLoadsAndEndsTheProgress) {
     std::unique_ptr<TPlane> plane;
     std::vector<std::string> failed;
     platform::RecordingProgress progress;
-    BatchConvertC3DToOBJ(files, progress, [&](const std::string& file) {
-        plane = std::make_unique<TPlane>(dir.str() + "/");
-        if (!plane->Load(file, false)) {
-            failed.push_back(file);
-            plane.reset();
-        }
-        return plane.get();
-    });
+    BatchConvertC3DToOBJ(
+        files, progress,
+        [&](const std::string& file) {
+            plane = std::make_unique<TPlane>(dir.str() + "/");
+            if (!plane->Load(file, false)) {
+                failed.push_back(file);
+                plane.reset();
+            }
+            return plane.get();
+        },
+        [](const std::string& reason) { ADD_FAILURE() << reason; });
     EXPECT_EQ(failed, std::vector<std::string>{files[1]});
     for (const char* written : {"One.OBJ", "One.mtl", "Three.OBJ", "Three.mtl"})
         EXPECT_TRUE(std::filesystem::exists(dir.path() / written)) << written;
@@ -53,14 +57,44 @@ TEST(BatchConvert, ASaveThatRaisesEndsTheProgressFirst) {
     std::filesystem::create_directory(dir.path() / "One.OBJ"); // a folder where the file goes
     std::unique_ptr<TPlane> plane;
     platform::RecordingProgress progress;
-    EXPECT_THROW(BatchConvertC3DToOBJ({dir.str() + "/One.c3d"}, progress,
-                                      [&](const std::string& file) {
-                                          plane = std::make_unique<TPlane>(dir.str() + "/");
-                                          plane->Load(file, false);
-                                          return plane.get();
-                                      }),
+    EXPECT_THROW(BatchConvertC3DToOBJ(
+                     {dir.str() + "/One.c3d"}, progress,
+                     [&](const std::string& file) {
+                         plane = std::make_unique<TPlane>(dir.str() + "/");
+                         plane->Load(file, false);
+                         return plane.get();
+                     },
+                     [](const std::string&) {}),
                  TModelFileError);
     EXPECT_FALSE(progress.active());
+}
+
+// A model with a NaN vertex (as a .c3d file may hold one) gets no OBJ: the reason names the
+// file and the object, and the batch goes on.
+TEST(BatchConvert, AModelWithNumbersThatAreNotFiniteIsRefusedAndTheRestConverted) {
+    platform::testing::TempDir dir;
+    auto broken = TriangleModel({{"Rudder"}});
+    broken->Vertices[1].x = std::numeric_limits<float>::quiet_NaN();
+    ASSERT_TRUE(broken->WriteC3DFile(dir.str() + "/One.c3d", false));
+    ASSERT_TRUE(TriangleModel({{"b"}})->WriteC3DFile(dir.str() + "/Two.c3d", false));
+    std::unique_ptr<TPlane> plane;
+    std::vector<std::string> refused;
+    platform::RecordingProgress progress;
+    BatchConvertC3DToOBJ(
+        {dir.str() + "/One.c3d", dir.str() + "/Two.c3d"}, progress,
+        [&](const std::string& file) {
+            plane = std::make_unique<TPlane>(dir.str() + "/");
+            EXPECT_TRUE(plane->Load(file, false)) << "the reader keeps reading such files";
+            return plane.get();
+        },
+        [&](const std::string& reason) { refused.push_back(reason); });
+    ASSERT_EQ(refused.size(), 1u);
+    EXPECT_NE(refused[0].find("One.c3d"), std::string::npos) << refused[0];
+    EXPECT_NE(refused[0].find("\"Rudder\""), std::string::npos) << refused[0];
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "One.OBJ"));
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "One.mtl"));
+    EXPECT_TRUE(std::filesystem::exists(dir.path() / "Two.OBJ"));
+    EXPECT_EQ(progress.percents(), (std::vector<int>{50, 100}));
 }
 
 } // namespace

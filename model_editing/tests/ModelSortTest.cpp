@@ -46,7 +46,7 @@ TEST(ModelSort, TwelveGroupsEachSortedInPlace) {
 TEST(ModelSort, OrdersAndTheirTies) {
     const struct {
         const char* name;
-        void (*sort)(TDX11File&);
+        std::vector<int> (*sort)(TDX11File&);
         Names before, after;
     } cases[] = {
         {"names: symbols, digits, letters, lower case first",
@@ -74,7 +74,7 @@ TEST(ModelSort, ObjectsOfNoGroupKeepTheirPlaces) {
     EXPECT_EQ(ObjectNames(*m), (Names{"d", "c", "a", "b"}));
 }
 
-TEST(ModelSort, PlaneFindsItsPartsAgainAfterASort) {
+TEST(ModelSort, PlanePartsFollowTheirObjects) {
     platform::testing::TempDir dir;
     auto m = TriangleModel({{"Wing", "PanelE", "CanopyE", "Aaa", "PanelI"}, {"CanopyI"}});
     ASSERT_TRUE(m->WriteC3DFile((dir.path() / "Plane.c3d").string(), false));
@@ -90,6 +90,23 @@ TEST(ModelSort, PlaneFindsItsPartsAgainAfterASort) {
               (std::array{2, 3, -1, 1}));
     plane.SortByRenderOrder();
     EXPECT_EQ(plane.CanopyE, 4);
+}
+
+// An OBJ model has no parts: a sort leaves every part index at -1, so an object named like a
+// part is never hidden by the view.
+TEST(ModelSort, AnObjModelKeepsNoPartsAfterASort) {
+    platform::testing::TempDir dir;
+    const auto obj = dir.write("panel.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\n"
+                                            "o Wing\nf 1// 2// 3//\n"
+                                            "o PanelI\nf 1// 3// 2//\n"
+                                            "o CanopyE\nf 2// 1// 3//\n");
+    TPlane plane(dir.str() + "/");
+    ASSERT_TRUE(plane.LoadOBJ({obj.string()}, true));
+    for (void (TPlane::*sort)() : {&TPlane::SortByName, &TPlane::SortByRenderOrder}) {
+        (plane.*sort)();
+        EXPECT_EQ((std::array{plane.PanelE, plane.PanelI, plane.CanopyI, plane.CanopyE}),
+                  (std::array{-1, -1, -1, -1}));
+    }
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <limits>
 #include <random>
 
 namespace {
@@ -118,6 +119,101 @@ TEST(ObjExport, FilesReplaceOldOnesWholeAndFailuresRaise) {
     // Nothing but the two files: no temporary file left beside them.
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2);
     EXPECT_THROW(m->ExportObjFile((dir.path() / "no/such/folder/x.obj").string()), TModelFileError);
+}
+
+// Fixed down to 0.00001, the exponent form only below it, 15 significant digits either way.
+TEST(ObjExport, SmallNumbersTakeTheExponentFormOnlyBelowAHundredThousandth) {
+    const struct {
+        float value;
+        const char* text;
+    } cases[] = {
+        {0.0001f, "0.0000999999974737875"},
+        {0.00005f, "0.0000499999987368938"},
+        {-0.000025f, "-0.0000249999993684469"},
+        {0.0000101f, "0.0000100999995993334"},
+        {0.00001f, "9.99999974737875E-6"}, // the Single nearest to it lies below
+        {0.0000099f, "9.89999989542412E-6"},
+        {-0.000001f, "-9.99999997475243E-7"},
+        {0.5f, "0.5"},
+    };
+    for (const auto& c : cases) {
+        auto m = TriangleModel({{"a"}});
+        m->Vertices[0].z = c.value;
+        m->Objects[0].Material.Color.A = c.value;
+        const TObjExportText text = BuildObjExport(*m, "m.mtl");
+        EXPECT_NE(text.Obj.find("v 0 0 " + std::string(c.text) + "\r\n"), std::string::npos)
+            << c.value << "\n"
+            << text.Obj;
+        EXPECT_NE(text.Mtl.find("d " + std::string(c.text) + "\r\n"), std::string::npos) << c.value;
+    }
+}
+
+// NaN and infinities have no text an OBJ reader takes: the model is refused, the message names
+// the object, and neither file is touched.
+TEST(ObjExport, NumbersThatAreNotFiniteRefuseTheModel) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct {
+        const char* name;
+        std::function<void(TDX11File&)> breakIt;
+        const char* names; // what the message names
+    } cases[] = {
+        {"a NaN position", [&](TDX11File& m) { m.Vertices[4].y = nan; }, "\"Fl\xC3\xBCgel\""},
+        {"an infinite normal", [&](TDX11File& m) { m.Vertices[0].nz = -inf; }, "\"Hull\""},
+        {"a NaN texture coordinate", [&](TDX11File& m) { m.Vertices[8].v = nan; }, "\"Tail\""},
+        {"a vertex of no object",
+         [&](TDX11File& m) {
+             m.Vertices.push_back({0, inf, 0, 0, 0, 1, 0, 0});
+         },
+         "vertex 10, which no object uses"},
+        {"an infinite colour", [&](TDX11File& m) { m.Objects[2].Material.Color.G = inf; },
+         "material of object \"Tail\""},
+        {"a NaN shininess", [&](TDX11File& m) { m.Objects[0].Material.SpecularShininess = nan; },
+         "material of object \"Hull\""},
+    };
+    for (const auto& c : cases) {
+        auto m = TriangleModel({{"Hull", "Fl\xC3\xBCgel"}, {"Tail"}});
+        c.breakIt(*m);
+        TempDir dir;
+        dir.write("m.obj", "old obj");
+        dir.write("m.mtl", "old mtl");
+        try {
+            m->ExportObjFile((dir.path() / "m.obj").string());
+            ADD_FAILURE() << c.name << ": saved";
+        } catch (const TObjExportRefused& e) {
+            EXPECT_NE(std::string(e.what()).find(c.names), std::string::npos)
+                << c.name << ": " << e.what();
+        }
+        EXPECT_EQ(dir.read("m.obj"), "old obj") << c.name;
+        EXPECT_EQ(dir.read("m.mtl"), "old mtl") << c.name;
+    }
+}
+
+// The two files are replaced together: when either cannot be written both stay as they were,
+// and nothing is left beside them.
+TEST(ObjExport, AFailedSaveLeavesBothFilesAsTheyWere) {
+    for (const char* blocked : {"m.mtl", "m.obj"}) {
+        TempDir dir;
+        const std::string other = blocked == std::string("m.mtl") ? "m.obj" : "m.mtl";
+        dir.write(other, "old " + other);
+        // A folder where the file should go: it cannot be replaced by a file.
+        std::filesystem::create_directories(dir.path() / blocked / "inside");
+        try {
+            tableModel()->ExportObjFile((dir.path() / "m.obj").string());
+            ADD_FAILURE() << blocked << ": saved";
+        } catch (const TModelFileError& e) {
+            EXPECT_NE(std::string(e.what()).find(blocked), std::string::npos) << e.what();
+        }
+        EXPECT_EQ(dir.read(other), "old " + other) << blocked;
+        EXPECT_TRUE(std::filesystem::is_directory(dir.path() / blocked / "inside"));
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2)
+            << blocked << ": no temporary file stays";
+    }
+    // A file that was not there before is not left behind either.
+    TempDir dir;
+    std::filesystem::create_directories(dir.path() / "m.mtl" / "inside");
+    EXPECT_THROW(tableModel()->ExportObjFile((dir.path() / "m.obj").string()), TModelFileError);
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "m.obj"));
 }
 
 // What the importer makes of the file with its Blender convention is the model as it was:

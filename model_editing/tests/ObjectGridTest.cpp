@@ -9,7 +9,8 @@ namespace {
 using Row = std::array<std::string, GridColumnCount>;
 
 std::unique_ptr<TDX11File> gridModel() {
-    auto m = TriangleModel({{"Hull", "Wing"}, {"Far"}});
+    // The last name as a UTF-8 OBJ file holds it.
+    auto m = TriangleModel({{"Hull", "Wing"}, {"Far", "Fl\xC3\xBCgel"}});
     m->Objects[0].Material = {"Textures\\hull.dds", {1, 0.5f, 0.25f, 1}, 0.125f, 20, 0.3f};
     m->Objects[1].Material = {"Textures\\hull.dds", {0.3f, 0.3f, 0.3f, 1}, 0, 0, 0};
     m->Objects[2].Material = {"", {0.3f, 0.3f, 0.3f, 1}, 0, 0, 0};
@@ -19,10 +20,11 @@ std::unique_ptr<TDX11File> gridModel() {
 
 TEST(ObjectGrid, RowsShowTheObjectsWithTwoDecimals) {
     const auto rows = GridRows(*gridModel());
-    ASSERT_EQ(rows.size(), 3u);
+    ASSERT_EQ(rows.size(), 4u);
     EXPECT_EQ(rows[0], (Row{"Hull", "3", "0", "Textures\\hull.dds", "0.13", "20.00", "0.30", "1.00",
                             "0.50", "0.25", "1.00"}));
-    EXPECT_EQ(rows[2][GridName], "Caf\xC3\xA9") << "shown as UTF-8";
+    EXPECT_EQ(rows[2][GridName], "Caf\xC3\xA9") << "Windows-1252 shown as UTF-8";
+    EXPECT_EQ(rows[3][GridName], "Fl\xC3\xBCgel") << "UTF-8 shown as it is";
     EXPECT_EQ(rows[2][GridLOD], "1");
     std::vector<std::string> headers;
     for (const auto& c : GridColumns)
@@ -48,12 +50,24 @@ TEST(ObjectGrid, EditedCellsAreWrittenBack) {
          [](const TDX11File& m) { return m.Objects[0].Material.SpecularStrength == 0.125f; }},
         {"an empty number", 1, GridRed, "", TGridWrite::Invalid,
          [](const TDX11File& m) { return m.Objects[1].Material.Color.R == 0.3f; }},
+        {"beyond the Single range", 0, GridShiny, "1e39", TGridWrite::Invalid,
+         [](const TDX11File& m) { return m.Objects[0].Material.SpecularShininess == 20; }},
+        {"below the Single range", 1, GridAlpha, "-3.5e38", TGridWrite::Invalid,
+         [](const TDX11File& m) { return m.Objects[1].Material.Color.A == 1; }},
+        {"beyond the double range", 1, GridRed, "1e400", TGridWrite::Invalid,
+         [](const TDX11File& m) { return m.Objects[1].Material.Color.R == 0.3f; }},
+        {"the largest Single", 1, GridGreen, "3.4e38", TGridWrite::Written,
+         [](const TDX11File& m) { return m.Objects[1].Material.Color.G == 3.4e38f; }},
         {"each colour column", 1, GridBlue, "0.75", TGridWrite::Written,
          [](const TDX11File& m) { return m.Objects[1].Material.Color.B == 0.75f; }},
         {"a long name is cut", 0, GridName, longName, TGridWrite::Written,
          [](const TDX11File& m) { return m.Objects[0].Name == std::string(128, 'n'); }},
         {"a name is stored as Windows-1252", 1, GridName, "Ail\xC3\xA9ron", TGridWrite::Written,
          [](const TDX11File& m) { return m.Objects[1].Name == "Ail\xE9ron"; }},
+        {"a UTF-8 name stays UTF-8", 3, GridName, "Fl\xC3\xBCgel 2", TGridWrite::Written,
+         [](const TDX11File& m) { return m.Objects[3].Name == "Fl\xC3\xBCgel 2"; }},
+        {"a UTF-8 name visited", 3, GridName, "Fl\xC3\xBCgel", TGridWrite::Unchanged,
+         [](const TDX11File& m) { return m.Objects[3].Name == "Fl\xC3\xBCgel"; }},
         {"a texture name", 1, GridTexture, "T_wing.dds", TGridWrite::Written,
          [](const TDX11File& m) { return m.Objects[1].Material.TextureName == "T_wing.dds"; }},
         {"counts are not written", 1, GridVertex, "99", TGridWrite::Unchanged,

@@ -111,6 +111,72 @@ TEST_F(PlaneFiles, ObjListBecomesOneGroupPerFileAndStopsAtAFailure) {
     EXPECT_LE(failing.Model->LODGroups.size(), 2u) << "c.obj is never read";
 }
 
+// A file from which no triangle was read is a failed load, as a .c3d without geometry is.
+TEST_F(PlaneFiles, AnObjWithoutTrianglesFailsWithTheReason) {
+    const std::string triangle = "o A\nv 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n";
+    std::string utf16 = "\xFF\xFE"; // as editors save "Unicode" text
+    for (const char c : triangle)
+        utf16 += std::string{c, '\0'};
+    std::string noise;
+    for (unsigned i = 0, x = 12345; i < 4096; ++i, x = x * 1103515245 + 12345)
+        noise += char(x >> 16);
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"empty", ""},
+        {"UTF-16", utf16},
+        {"random bytes", noise},
+        {"objects and vertices only", "o A\nv 0 0 0\nv 1 0 0\nv 0 1 0\no B\n"},
+    };
+    for (const auto& c : cases) {
+        dir.write("good.obj", triangle);
+        dir.write("bad.obj", c.bytes);
+        TPlane plane(dir.str() + "/");
+        try {
+            plane.LoadOBJ({path("good.obj"), path("bad.obj")}, true);
+            ADD_FAILURE() << c.name << " loaded";
+        } catch (const TModelFileError& e) {
+            // Random bytes may also hold a line the importer refuses for itself.
+            if (c.name != std::string("random bytes") || std::string(e.what()).find("no tri") == 0)
+                EXPECT_EQ(std::string(e.what()), "no triangles in " + path("bad.obj")) << c.name;
+        }
+        EXPECT_FALSE(plane.Loaded) << c.name;
+    }
+}
+
+// Missing libraries and materials are told once per load, naming them; the objects stay
+// opaque white.
+TEST_F(PlaneFiles, MissingMaterialsAreToldOnce) {
+    dir.write("wing.mtl", "newmtl Red\nKd 1 0 0\n");
+    dir.write("a.obj", "mtllib gone.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\no A\nusemtl Metal\nf 1 2 3\n");
+    dir.write("b.obj", "mtllib wing.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\no B\nusemtl Red\nf 1 2 3\n"
+                       "o C\nusemtl Gr\xC3\xBCn\nf 1 2 3\n");
+    TPlane plane(dir.str() + "/");
+    ASSERT_TRUE(plane.LoadOBJ({path("a.obj"), path("b.obj")}, true));
+    EXPECT_EQ(plane.MaterialWarning,
+              path("a.obj") + ": material library \"gone.mtl\" not found.\n" + path("a.obj") +
+                  ": no material library defines \"Metal\".\n" + path("b.obj") +
+                  ": no material library defines \"Gr\xC3\xBCn\".\n"
+                  "Their objects are shown in plain white.");
+    for (const TDX11Object& o : plane.Model->Objects)
+        EXPECT_EQ(o.Material.Color.A, 1.0f) << o.Name;
+    dir.write("c.obj", "mtllib wing.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\no B\nusemtl Red\nf 1 2 3\n");
+    ASSERT_TRUE(plane.LoadOBJ({path("c.obj")}, true));
+    EXPECT_EQ(plane.MaterialWarning, "") << "nothing missing";
+}
+
+// Names as a UTF-8 OBJ file holds them keep their bytes through loading and saving.
+TEST_F(PlaneFiles, Utf8NamesKeepTheirBytes) {
+    dir.write("wing.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\no Fl\xC3\xBCgel\nf 1 2 3\n");
+    TPlane plane(dir.str() + "/");
+    ASSERT_TRUE(plane.LoadOBJ({path("wing.obj")}, true));
+    EXPECT_EQ(plane.Model->Objects[0].Name, "Fl\xC3\xBCgel");
+    plane.SaveOBJ(path("out.obj"));
+    EXPECT_NE(slurp(path("out.obj")).find("\r\no Fl\xC3\xBCgel\r\n"), std::string::npos);
+    EXPECT_NE(slurp(path("out.mtl")).find("newmtl Fl\xC3\xBCgel\r\n"), std::string::npos);
+}
+
 TEST(PlaneCamera, WheelZoomKeepsTheFieldOfViewBetweenNothingAndHalfATurn) {
     const struct {
         float zoom;

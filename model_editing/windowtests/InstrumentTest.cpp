@@ -213,6 +213,22 @@ TEST_F(Instruments, ButtonsMoveTheSelectedInstrumentAndSaveKeepsTheRest) {
     }
 }
 
+// The plane's folder comes from the instrument file the caption shows, not from the model
+// opened before it (or none).
+TEST_F(Instruments, AutoAddTexturePathsTakesTheFolderOfTheInstrumentFile) {
+    for (const bool modelBefore : {false, true}) {
+        TForm1& form = modelBefore ? openModel("Lantern") : makeWindow();
+        if (!modelBefore)
+            form.ShowAsCommandLineSays();
+        form.LoadGAU(gau());
+        ASSERT_NE(form.Plane(), nullptr);
+        form.Plane()->Model->Objects[0].Material.TextureName = "p_wing.dds";
+        form.MenuItem("Auto add texture paths")->trigger();
+        EXPECT_EQ(form.Plane()->Model->Objects[0].Material.TextureName, "planes\\Kestrel\\wing.dds")
+            << (modelBefore ? "after Lantern.c3d" : "as the first file");
+    }
+}
+
 TEST_F(Instruments, InstrumentsComeFromThePlanesInstalledFile) {
     // A plane whose installed file has an instrument without its position.
     const std::string broken = installDir() + "Planes/Broken/";

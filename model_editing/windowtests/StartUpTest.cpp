@@ -3,6 +3,7 @@
 
 #include "model_editing/app/window/ModelView.h"
 #include "model_editing/app/window/ObjectGridWidget.h"
+#include "model_editing/core/ObjectGrid.h"
 
 #include <QAction>
 
@@ -57,6 +58,12 @@ TEST_P(CommandLine, OpensWhatTheExtensionSaysAtTheSizeTheSwitchSays) {
     if (c.opens == Opens::Message) {
         ASSERT_EQ(messages.shown().size(), 1u);
         EXPECT_NE(messages.shown()[0].text.find(c.message), std::string::npos)
+            << messages.shown()[0].text;
+    } else if (usesObj) {
+        // The sample names a material, "mtl3", that its library lacks: told, and loaded.
+        ASSERT_EQ(messages.shown().size(), 1u);
+        EXPECT_EQ(messages.shown()[0].caption, "Warning");
+        EXPECT_NE(messages.shown()[0].text.find("defines \"mtl3\""), std::string::npos)
             << messages.shown()[0].text;
     } else {
         EXPECT_TRUE(messages.shown().empty()) << messages.texts().at(0);
@@ -119,6 +126,30 @@ TEST_F(YstrenWindowTest, MissingInstallFolderSaysSoAndTheWindowNeverShows) {
         EXPECT_EQ(messages.shown()[0].buttons, platform::Buttons::Ok);
         EXPECT_FALSE(form.isVisible());
     }
+}
+
+// An OBJ that shows nothing fails with the reason; one whose materials are missing loads with
+// one warning naming them, its objects white instead of invisible.
+TEST_F(YstrenWindowTest, ObjFilesSayWhatTheyLack) {
+    scratch.write("Empty.obj", "");
+    scratch.write("Bare.obj", "mtllib Bare.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\no Hull\n"
+                              "usemtl Paint\nf 1 2 3\no Wing\nusemtl Paint\nf 1 3 2\n");
+    TForm1& form = start({QString::fromStdString(work("Empty.obj")), "/fullscreen"});
+    ASSERT_EQ(messages.shown().size(), 1u);
+    EXPECT_EQ(messages.shown()[0].text, "no triangles in " + work("Empty.obj"));
+    EXPECT_EQ(form.Plane(), nullptr);
+
+    messages.clear();
+    std::vector<std::string> files = {work("Bare.obj")};
+    ASSERT_TRUE(form.LoadObjList(files, true));
+    ASSERT_EQ(messages.shown().size(), 1u);
+    EXPECT_EQ(messages.shown()[0].caption, "Warning");
+    EXPECT_EQ(messages.shown()[0].severity, platform::Severity::Warning);
+    EXPECT_EQ(messages.shown()[0].text,
+              work("Bare.obj") + ": material library \"Bare.mtl\" not found.\n" + work("Bare.obj") +
+                  ": no material library defines \"Paint\".\n" +
+                  "Their objects are shown in plain white.");
+    EXPECT_EQ(form.ObjectGrid()->item(1, GridAlpha)->text(), "1.00");
 }
 
 TEST_F(YstrenWindowTest, FailedLoadLeavesNoModelAndNoStaleRows) {

@@ -3,12 +3,14 @@
 #include "platform/gfx/Effect.h"
 #include "platform/image/Dds.h"
 
+#include <QGuiApplication>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions_3_3_Core>
 #include <QOpenGLVersionFunctionsFactory>
 #include <QOpenGLWidget>
 #include <QPointer>
+#include <QStringList>
 #include <QSurfaceFormat>
 
 #include <algorithm>
@@ -899,7 +901,11 @@ GlShared* sharedOf(Device& device) {
 
 } // namespace
 
-std::shared_ptr<Factory> CreateOffscreenGlFactory() {
+namespace {
+
+// An OpenGL 4.5 core context where the driver gives one, else a 3.3 core one; null when the
+// platform gives neither (no display, no GL on it, or a platform plugin without GL).
+std::unique_ptr<QOpenGLContext> createCoreContext() {
     QSurfaceFormat format;
     format.setRenderableType(QSurfaceFormat::OpenGL);
     format.setProfile(QSurfaceFormat::CoreProfile);
@@ -909,9 +915,28 @@ std::shared_ptr<Factory> CreateOffscreenGlFactory() {
     if (!context->create() || context->format().version() < qMakePair(3, 3)) {
         format.setVersion(3, 3);
         context->setFormat(format);
-        if (!context->create())
-            return std::make_shared<GlFactory>(nullptr, nullptr);
+        if (!context->create() || context->format().version() < qMakePair(3, 3))
+            return nullptr;
     }
+    return context;
+}
+
+} // namespace
+
+bool WidgetGlAvailable() {
+    // These platforms draw widgets without GL. Some give a context all the same (offscreen
+    // on an X display), but a GL widget is not composed there, and asking offscreen for one
+    // on a display without GLX ends the process.
+    static const QStringList WithoutGlWidgets = {"offscreen", "minimal", "minimalegl",
+                                                 "vnc",       "linuxfb", "vkkhrdisplay"};
+    return !WithoutGlWidgets.contains(QGuiApplication::platformName()) &&
+           createCoreContext() != nullptr;
+}
+
+std::shared_ptr<Factory> CreateOffscreenGlFactory() {
+    auto context = createCoreContext();
+    if (!context)
+        return std::make_shared<GlFactory>(nullptr, nullptr);
     auto surface = std::make_unique<QOffscreenSurface>();
     surface->setFormat(context->format());
     surface->create();

@@ -23,6 +23,11 @@ public:
     int width, height;
 };
 
+// Whether a QOpenGLWidget can draw here: the platform composes GL widgets and gives an OpenGL
+// 3.3 core context. Otherwise one must not be shown: on Qt's offscreen, minimal and VNC
+// platforms, or on a display without GL, the window crashes in its first flush.
+bool WidgetGlAvailable();
+
 // One adapter ("OpenGL off-screen") with its own context on an off-screen surface; swap
 // chains render into textures and Present does nothing. Empty when no GL 3.3 core context can
 // be made (EnumAdapters then finds nothing).

@@ -39,6 +39,7 @@ constexpr const char* kApplicationTitle = "Dalvenn";
 constexpr const char* kMissingInstall = "Tarvik2 installation directory not found in the "
                                         "registry. Make sure Tarvik2 is properly installed.";
 constexpr const char* kInvalidValue = "You entered an invalid value.";
+constexpr const char* kNoOpenGL = "No OpenGL 3.3 context: the model cannot be drawn.";
 constexpr int kGridWidth = 722;
 constexpr int kDesignWidth = 916, kDesignHeight = 1054;
 const char* const kC3DFilter = "C3D files (*.c3d)";
@@ -188,15 +189,28 @@ void TForm1::buildLayout() {
     });
     connect(grid_, &TObjectGridWidget::enterPressed, this, &TForm1::StringGrid1KeyDown);
 
-    panel1_ = new TModelView(splitter_);
-    panel1_->setMinimumSize(32, 32);
+    // Without an OpenGL 3.3 context the view is never made (Qt cannot show a GL widget then);
+    // a note stands in its place and every command but drawing works.
+    if (gfx::WidgetGlAvailable())
+        panel1_ = new TModelView(splitter_);
+    QWidget* view = panel1_;
+    if (!panel1_) {
+        auto* note = new QLabel(kNoOpenGL, splitter_);
+        note->setAlignment(Qt::AlignCenter);
+        note->setWordWrap(true);
+        note->installEventFilter(this);
+        view = noView_ = note;
+    }
+    view->setMinimumSize(32, 32);
     splitter_->setStretchFactor(1, 1);
-    button9_ = new QPushButton("-", panel1_);
+    button9_ = new QPushButton("-", view);
     button9_->setGeometry(4, 4, 22, 22);
-    button18_ = new QPushButton("+", panel1_);
+    button18_ = new QPushButton("+", view);
     button18_->setGeometry(28, 4, 22, 22);
     connect(button9_, &QPushButton::clicked, this, &TForm1::Button9Click);
     connect(button18_, &QPushButton::clicked, this, &TForm1::Button18Click);
+    if (!panel1_)
+        return;
 
     panel1_->onInitialize = [this] { startDevice(); };
     panel1_->onResize = [] { ResizeDX11(true); };
@@ -328,12 +342,16 @@ bool TForm1::openModel(const std::function<bool(TPlane&)>& load, const QString& 
         return false;
     setWindowTitle(caption);
     modelFileName_ = modelFile;
+    captionFile_ = modelFile;
     view_.ViewMode = 0;
     view_.Distance = 2 * plane_->Model->MaxVertexDistance;
     FillObjectGrid(true);
     if (!GridShown())
         showGrid(true);
     panel2_->hide();
+    if (!plane_->MaterialWarning.empty())
+        services_.messages->show(plane_->MaterialWarning, "Warning", platform::Buttons::Ok,
+                                 platform::Severity::Warning);
     return true;
 }
 
@@ -365,6 +383,7 @@ void TForm1::LoadGAU(const std::string& FileName) {
     if (!loadPlane([&cockpit, this](TPlane& p) { return p.Load(cockpit, planeMode_); }))
         return;
     setWindowTitle(QString::fromStdString(FileName));
+    captionFile_ = FileName;
     view_.ViewMode = 1;
     planeName_ = platform::paths::changeFileExt(platform::paths::extractFileName(FileName), "");
     // The grid stays hidden, but should it be shown it lists the cockpit's own objects, so an
@@ -452,7 +471,7 @@ bool TForm1::modelReady() const {
 }
 
 void TForm1::Timer1Timer() {
-    if (D3D11Context && modelReady())
+    if (panel1_ && D3D11Context && modelReady())
         panel1_->update();
 }
 
@@ -479,7 +498,14 @@ void TForm1::RenderScene() {
 }
 
 QImage TForm1::GrabFrame() {
-    return panel1_->grabFramebuffer();
+    return panel1_ ? panel1_->grabFramebuffer() : QImage();
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    // The note in the view's place still shows and hides the grid on a double click.
+    if (watched == noView_ && event->type() == QEvent::MouseButtonDblClick)
+        Panel1DblClick();
+    return QMainWindow::eventFilter(watched, event);
 }
 
 bool TForm1::GridShown() const {
@@ -607,8 +633,9 @@ void TForm1::Replacetexturepaths1Click() {
 void TForm1::Autoaddplanepaths1Click() {
     if (!modelReady())
         return;
-    // The folder comes from the model's own path; the caption may list several files.
-    AutoAddTexturePaths(*plane_->Model, modelFileName_);
+    // The folder of the file the caption shows: the model, the first of an OBJ list, or the
+    // instrument file of a cockpit (whose model file name stays the one opened before).
+    AutoAddTexturePaths(*plane_->Model, captionFile_);
     FillObjectGrid(false);
 }
 
@@ -628,10 +655,13 @@ void TForm1::Sortobjectsbyrenderorder1Click() {
 
 void TForm1::BatchconvertC3DtoOBJ1Click() {
     const std::vector<std::string> files = services_.files->openFiles("", "", kC3DFilter);
-    BatchConvertC3DToOBJ(files, *progress_, [this](const std::string& file) {
-        LoadC3D(file);
-        return plane_.get();
-    });
+    BatchConvertC3DToOBJ(
+        files, *progress_,
+        [this](const std::string& file) {
+            LoadC3D(file);
+            return plane_.get();
+        },
+        [this](const std::string& reason) { services_.messages->error(reason); });
 }
 
 void TForm1::Optimizecloud1Click() {
@@ -704,5 +734,6 @@ void TForm1::guarded(const std::function<void()>& command) {
 void TForm1::setBusy(bool busy) {
     menuBar()->setEnabled(!busy);
     grid_->setEnabled(!busy);
-    panel1_->setEnabled(!busy);
+    if (panel1_)
+        panel1_->setEnabled(!busy);
 }

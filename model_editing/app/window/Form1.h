@@ -20,6 +20,7 @@
 
 class QAction;
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
@@ -117,7 +118,10 @@ public:
     TViewState& ViewState() { return view_; }
     TObjectGridWidget* ObjectGrid() const { return grid_; }
     bool GridShown() const;
+    // The 3-D view; null when the platform gives no OpenGL 3.3 context, and NoView() holds
+    // the note in its place.
     TModelView* View() const { return panel1_; }
+    QLabel* NoView() const { return noView_; }
     QWidget* Panel2() const { return panel2_; }
     TEditorPanel* InstrumentPanel() const { return instrumentPanel_.get(); }
     TGauge* SelectedGauge() const { return selectedGauge_; }
@@ -134,6 +138,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildMenus();
@@ -166,6 +171,7 @@ private:
     TGauge* selectedGauge_ = nullptr; // a gauge of instrumentPanel_
     std::string planeName_;
     std::string modelFileName_;
+    std::string captionFile_; // the file the caption shows (the first of an OBJ list)
     TViewState view_;
     bool rotateDrag_ = false, zoomDrag_ = false, mouseOverView_ = false;
     QPoint lastMousePos_{-1, -1};
@@ -178,6 +184,7 @@ private:
     TObjectGridWidget* grid_ = nullptr;
     QSplitter* splitter_ = nullptr;
     TModelView* panel1_ = nullptr;
+    QLabel* noView_ = nullptr;
     QPushButton* button9_ = nullptr;
     QPushButton* button18_ = nullptr;
     std::map<QString, QAction*> menuItems_;
