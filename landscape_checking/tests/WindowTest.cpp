@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -206,6 +207,31 @@ TEST_F(WindowTest, LoadTakesNoSecondClickWhileListing) {
     for (QWidget* c : {static_cast<QWidget*>(w->Load), static_cast<QWidget*>(w->DirectoryEdit1),
                        static_cast<QWidget*>(w->browse)})
         EXPECT_TRUE(c->isEnabled());
+}
+
+// Space ticks and unticks the current row, whichever of its cells is current: a click on a
+// row's name makes that cell current.
+TEST_F(WindowTest, SpaceTicksTheCurrentRow) {
+    auto w = open("[Repertoire]\nCourant=" + tree.path("base") + "\n");
+    w->show();
+    w->LoadClick();
+    ASSERT_EQ(w->ListScenes->topLevelItemCount(), 2);
+    w->ListScenes->setFocus();
+    for (int column : {1, 0, 10}) {
+        QTreeWidgetItem* item = w->ListScenes->topLevelItem(1);
+        w->ListScenes->setCurrentItem(item, column);
+        QTest::keyClick(w->ListScenes, Qt::Key_Space);
+        EXPECT_EQ(item->checkState(0), Qt::Checked) << "column " << column;
+        EXPECT_EQ(w->ListScenes->topLevelItem(0)->checkState(0), Qt::Unchecked);
+        QTest::keyClick(w->ListScenes, Qt::Key_Space);
+        EXPECT_EQ(item->checkState(0), Qt::Unchecked) << "column " << column;
+    }
+    // A ticked row is what the check runs on.
+    w->ListScenes->setCurrentItem(w->ListScenes->topLevelItem(1), 1);
+    QTest::keyClick(w->ListScenes, Qt::Key_Space);
+    w->verifier->click();
+    EXPECT_TRUE(w->Memo1->toPlainText().contains("Selected Scenery : Sample"));
+    EXPECT_FALSE(w->Memo1->toPlainText().contains("Selected Scenery : Bare"));
 }
 
 TEST_F(WindowTest, OutOfRangeDetailShowsAndUsesStandard) {

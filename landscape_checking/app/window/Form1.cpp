@@ -1,5 +1,7 @@
 #include "landscape_checking/app/window/Form1.h"
 
+#include "landscape_checking/app/window/CheckList.h"
+
 #include "landscape_checking/core/InstallFolder.h"
 #include "landscape_checking/core/LandscapeList.h"
 #include "platform/FileChoice.h"
@@ -330,7 +332,7 @@ QWidget* TForm1::buildListTab() {
     layout->addWidget(ProgressBar1);
 
     auto* right = new QVBoxLayout;
-    ListScenes = new QTreeWidget(tab);
+    ListScenes = new TCheckList(tab);
     ListScenes->setColumnCount(11);
     ListScenes->setRootIsDecorated(false);
     ListScenes->setAllColumnsShowFocus(true);
