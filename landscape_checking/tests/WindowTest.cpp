@@ -13,10 +13,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <functional>
 #include <memory>
@@ -154,6 +157,81 @@ TEST_F(WindowTest, DeveloperTypeWaitsForAListing) {
     EXPECT_TRUE(contains(settingsFile(), "Courant=" + tree.path("elsewhere")));
     w->LoadClick(); // nothing found: the button stays as it was
     EXPECT_FALSE(w->verifier->isEnabled());
+}
+
+// The rows go into the list in one insertion: a list that takes its rows one by one lays itself
+// out again after each, which grows with the square of the number of landscapes.
+TEST_F(WindowTest, LoadFillsTheListInOnePass) {
+    tree.file("base/Landscapes/Third/Third.ini", "[General]\nVersion=3\n");
+    auto w = open("[Repertoire]\nCourant=" + tree.path("base") + "\n");
+    w->show();
+    std::vector<int> inserted;
+    QObject::connect(
+        w->ListScenes->model(), &QAbstractItemModel::rowsInserted,
+        [&](const QModelIndex&, int first, int last) { inserted.push_back(last - first + 1); });
+    for (int load = 0; load < 2; ++load) {
+        inserted.clear();
+        if (load == 1) // a tick of the earlier listing
+            w->ListScenes->topLevelItem(0)->setCheckState(0, Qt::Checked);
+        w->Load->click();
+        EXPECT_EQ(inserted, std::vector<int>{3}) << "load " << load;
+        ASSERT_EQ(w->ListScenes->topLevelItemCount(), 3);
+        const char* names[] = {"Bare", "Sample", "Third"};
+        for (int i = 0; i < 3; ++i) {
+            const QTreeWidgetItem* item = w->ListScenes->topLevelItem(i);
+            EXPECT_EQ(item->text(1), names[i]);
+            EXPECT_EQ(item->checkState(0), Qt::Unchecked); // a new listing starts unticked
+        }
+        EXPECT_EQ(w->ListScenes->topLevelItem(2)->text(2), "3");
+        EXPECT_EQ(w->ProgressBar1->value(), 3);
+        EXPECT_EQ(w->ProgressBar1->maximum(), 3);
+    }
+}
+
+// The listing hands the window its events; a second click on Load meanwhile is not taken, so
+// the rows are not listed twice.
+TEST_F(WindowTest, LoadTakesNoSecondClickWhileListing) {
+    auto w = open("[Repertoire]\nCourant=" + tree.path("base") + "\n");
+    w->show();
+    bool tried = false;
+    QTimer::singleShot(0, w.get(), [&] {
+        tried = true;
+        EXPECT_FALSE(w->Load->isEnabled());
+        EXPECT_FALSE(w->DirectoryEdit1->isEnabled());
+        EXPECT_FALSE(w->browse->isEnabled());
+        w->Load->click();
+    });
+    w->Load->click();
+    EXPECT_TRUE(tried);
+    EXPECT_EQ(w->ListScenes->topLevelItemCount(), 2);
+    for (QWidget* c : {static_cast<QWidget*>(w->Load), static_cast<QWidget*>(w->DirectoryEdit1),
+                       static_cast<QWidget*>(w->browse)})
+        EXPECT_TRUE(c->isEnabled());
+}
+
+// Space ticks and unticks the current row, whichever of its cells is current: a click on a
+// row's name makes that cell current.
+TEST_F(WindowTest, SpaceTicksTheCurrentRow) {
+    auto w = open("[Repertoire]\nCourant=" + tree.path("base") + "\n");
+    w->show();
+    w->LoadClick();
+    ASSERT_EQ(w->ListScenes->topLevelItemCount(), 2);
+    w->ListScenes->setFocus();
+    for (int column : {1, 0, 10}) {
+        QTreeWidgetItem* item = w->ListScenes->topLevelItem(1);
+        w->ListScenes->setCurrentItem(item, column);
+        QTest::keyClick(w->ListScenes, Qt::Key_Space);
+        EXPECT_EQ(item->checkState(0), Qt::Checked) << "column " << column;
+        EXPECT_EQ(w->ListScenes->topLevelItem(0)->checkState(0), Qt::Unchecked);
+        QTest::keyClick(w->ListScenes, Qt::Key_Space);
+        EXPECT_EQ(item->checkState(0), Qt::Unchecked) << "column " << column;
+    }
+    // A ticked row is what the check runs on.
+    w->ListScenes->setCurrentItem(w->ListScenes->topLevelItem(1), 1);
+    QTest::keyClick(w->ListScenes, Qt::Key_Space);
+    w->verifier->click();
+    EXPECT_TRUE(w->Memo1->toPlainText().contains("Selected Scenery : Sample"));
+    EXPECT_FALSE(w->Memo1->toPlainText().contains("Selected Scenery : Bare"));
 }
 
 TEST_F(WindowTest, OutOfRangeDetailShowsAndUsesStandard) {

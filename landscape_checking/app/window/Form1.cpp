@@ -1,5 +1,7 @@
 #include "landscape_checking/app/window/Form1.h"
 
+#include "landscape_checking/app/window/CheckList.h"
+
 #include "landscape_checking/core/InstallFolder.h"
 #include "landscape_checking/core/LandscapeList.h"
 #include "platform/FileChoice.h"
@@ -114,6 +116,20 @@ QIcon flagIcon(bool french) {
 }
 
 constexpr int ghostTabIndex = 3;
+
+// One row of the landscape list, unticked, not yet in the list.
+std::unique_ptr<QTreeWidgetItem> landscapeItem(const TLandscapeRow& row) {
+    auto item = std::make_unique<QTreeWidgetItem>();
+    item->setFlags((item->flags() | Qt::ItemIsUserCheckable) & ~Qt::ItemIsEditable);
+    item->setCheckState(0, Qt::Unchecked);
+    const std::string cells[10] = {row.name,     row.version, row.origin,   row.terrain,
+                                   row.airports, row.objects, row.textures, row.texturesAutogen,
+                                   row.date,     row.size};
+    for (int c = 0; c < 10; ++c)
+        item->setText(c + 1, q(cells[c]));
+    item->setTextAlignment(10, Qt::AlignRight | Qt::AlignVCenter);
+    return item;
+}
 
 } // namespace
 
@@ -316,7 +332,7 @@ QWidget* TForm1::buildListTab() {
     layout->addWidget(ProgressBar1);
 
     auto* right = new QVBoxLayout;
-    ListScenes = new QTreeWidget(tab);
+    ListScenes = new TCheckList(tab);
     ListScenes->setColumnCount(11);
     ListScenes->setRootIsDecorated(false);
     ListScenes->setAllColumnsShowFocus(true);
@@ -569,29 +585,41 @@ void TForm1::LoadClick() {
     ProgressBar1->setRange(0, 1);
     ProgressBar1->setValue(0);
     QApplication::setOverrideCursor(Qt::WaitCursor);
+    // The window has its events while the folders are walked; what would start another listing,
+    // change the folder or check the half-made list waits for this one.
+    const bool couldVerify = verifier->isEnabled();
+    QWidget* const inputs[] = {Load, DirectoryEdit1, browse, verifier};
+    for (QWidget* input : inputs)
+        input->setEnabled(false);
     const Lang rowLang = lang();
-    const auto names = landscapeNames(baseDir_);
+    const std::string baseDir = baseDir_;
+    const auto names = landscapeNames(baseDir);
     ProgressBar1->setRange(0, std::max<int>(1, static_cast<int>(names.size())));
-    int added = 0;
+    // The rows go into the list together at the end: a list given its rows one at a time lays
+    // itself out again after each while the events are handed on.
+    std::vector<std::unique_ptr<QTreeWidgetItem>> rows;
+    rows.reserve(names.size());
+    QCoreApplication::processEvents();
+    std::int64_t pumped = services_.clock->ticks();
     for (const std::string& name : names) {
-        const TLandscapeRow row = describeLandscape(baseDir_, name, rowLang);
-        auto* item = new QTreeWidgetItem(ListScenes);
-        item->setFlags((item->flags() | Qt::ItemIsUserCheckable) & ~Qt::ItemIsEditable);
-        item->setCheckState(0, Qt::Unchecked);
-        const std::string cells[10] = {row.name,     row.version, row.origin,   row.terrain,
-                                       row.airports, row.objects, row.textures, row.texturesAutogen,
-                                       row.date,     row.size};
-        for (int c = 0; c < 10; ++c)
-            item->setText(c + 1, q(cells[c]));
-        item->setTextAlignment(10, Qt::AlignRight | Qt::AlignVCenter);
-        ProgressBar1->setValue(++added);
-        QCoreApplication::processEvents();
+        rows.push_back(landscapeItem(describeLandscape(baseDir, name, rowLang)));
+        ProgressBar1->setValue(static_cast<int>(rows.size()));
+        if (services_.clock->ticks() - pumped >= eventIntervalMs) {
+            QCoreApplication::processEvents();
+            pumped = services_.clock->ticks();
+        }
     }
+    QList<QTreeWidgetItem*> items;
+    items.reserve(static_cast<qsizetype>(rows.size()));
+    for (auto& row : rows)
+        items.append(row.release()); // the list owns its rows
+    ListScenes->addTopLevelItems(items);
+    for (QWidget* input : inputs)
+        input->setEnabled(true);
     QApplication::restoreOverrideCursor();
-    if (added > 0) {
-        verifier->setEnabled(true);
+    verifier->setEnabled(couldVerify || !items.isEmpty());
+    if (!items.isEmpty())
         LevelDetail->setEnabled(true);
-    }
 }
 
 TRunOptions TForm1::runOptions() const {
