@@ -264,6 +264,8 @@ std::string referenceFileName(const std::string& ref) {
 
 namespace {
 
+constexpr size_t modelFirstRead = size_t{1} << 20;
+
 // The model's table, read through its working copy the first time the run asks for it.
 TModelFile* loadModel(TCheckContext& ctx, const std::string& modelPath,
                       TCheckContext::Models::value_type& entry, bool ficSpelling) {
@@ -272,11 +274,21 @@ TModelFile* loadModel(TCheckContext& ctx, const std::string& modelPath,
     if (!model.loaded) {
         model.loaded = true;
         ctx.modelRead.assign(entry.first);
-        if (ctx.work.snapshot(ctx.modelRead, ctx.modelBytes)) {
-            model.read = true;
-            model.size = static_cast<std::int64_t>(ctx.modelBytes.size());
+        // Only the header and object table are read: a model of gigabytes costs what its
+        // table does. Nearly every model is smaller than the first read and read whole by it.
+        size_t limit = modelFirstRead;
+        std::uint64_t size = 0;
+        while (ctx.work.snapshot(ctx.modelRead, ctx.modelBytes, limit, size)) {
             model.table =
-                ReadMeshTable(ctx.modelBytes, [&](size_t size) { return ctx.room(size); });
+                ReadMeshTable(ctx.modelBytes, size, [&](size_t bytes) { return ctx.room(bytes); });
+            if (model.table.error != MeshTableError::Partial) {
+                model.read = true;
+                break;
+            }
+            limit = std::max(2 * limit, model.table.needed);
+        }
+        if (model.read) {
+            model.size = static_cast<std::int64_t>(size);
             for (TMeshRow& row : model.table.rows)
                 if (!row.texture.empty())
                     row.ref = ctx.referenceNumber(row.texture);
@@ -304,6 +316,8 @@ TModelFile* loadModel(TCheckContext& ctx, const std::string& modelPath,
         break;
     case MeshTableError::Truncated:
         report.write(TextId::ModelTruncated, {modelPath, std::to_string(table.badObject)});
+        break;
+    case MeshTableError::Partial: // never kept: more of the file is read instead
         break;
     }
     return nullptr;
