@@ -136,6 +136,7 @@ TMeshTable ReadMeshTable(std::span<const std::uint8_t> bytes, std::uint64_t file
         at += 1 + row.name.size() + 16;
         row.texLenPos = static_cast<std::int64_t>(first + at);
         row.texture = text(at);
+        row.stored = row.texture;
         at += 1 + row.texture.size() + 28;
     }
     table.rows = {rows, static_cast<size_t>(count)};

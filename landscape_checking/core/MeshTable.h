@@ -13,7 +13,8 @@ namespace checking {
 // One object of a model file as the texture scans need it; its names point into its table.
 struct TMeshRow {
     std::string_view name;
-    std::string_view texture;   // the reference as stored
+    std::string_view texture;   // the reference as stored; in UTF-8 once a scan has read it
+    std::string_view stored;    // the reference's bytes as the file holds them
     std::int64_t texLenPos = 0; // file position of the texture name's length byte
     // The reference's number among those a run met, 0 when none was given: the run's lookups
     // keep their answers by it rather than by the text.

@@ -3,6 +3,7 @@
 #include <QString>
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "landscape_checking/core/MeshTable.h"
 #include "landscape_checking/core/PathKey.h"
 #include "landscape_checking/core/WorkFolder.h"
+#include "platform/Codepage.h"
 
 namespace checking {
 
@@ -266,6 +268,17 @@ namespace {
 
 constexpr size_t modelFirstRead = size_t{1} << 20;
 
+// A name of a model's table as korvel reads it: valid UTF-8 as it is, anything else as
+// Windows-1252, converted into the context's room.
+std::string_view asUtf8(TCheckContext& ctx, std::string_view text) {
+    if (platform::codepage::isValidUtf8(text))
+        return text;
+    const std::string utf8 = platform::codepage::cp1252ToUtf8(text);
+    auto* const copy = reinterpret_cast<char*>(ctx.room(utf8.size()));
+    std::memcpy(copy, utf8.data(), utf8.size());
+    return {copy, utf8.size()};
+}
+
 // The model's table, read through its working copy the first time the run asks for it.
 TModelFile* loadModel(TCheckContext& ctx, const std::string& modelPath,
                       TCheckContext::Models::value_type& entry, bool ficSpelling) {
@@ -289,9 +302,13 @@ TModelFile* loadModel(TCheckContext& ctx, const std::string& modelPath,
         }
         if (model.read) {
             model.size = static_cast<std::int64_t>(size);
-            for (TMeshRow& row : model.table.rows)
+            for (TMeshRow& row : model.table.rows) {
+                // Names are looked up on this system's disk and reported as UTF-8.
+                row.name = asUtf8(ctx, row.name);
+                row.texture = asUtf8(ctx, row.texture);
                 if (!row.texture.empty())
                     row.ref = ctx.referenceNumber(row.texture);
+            }
         }
         if (ctx.modelBytes.capacity() > (std::size_t{1} << 20))
             ctx.modelBytes = {}; // a rare large model is not kept for the rest of the run
@@ -510,11 +527,13 @@ void showScan(TCheckContext& ctx, const std::string& scene, TScenePlaces& places
         if (baked && row.missing && ctx.options.fixGhosts && detail >= 2) {
             const std::string_view fileName = fileNameOf(shown);
             // The code starts six characters into the file name as it stands in the stored
-            // reference, whatever folders precede it.
+            // reference, whatever folders precede it: in the reference as read for the lookups,
+            // and in its bytes as the file holds them for the repair.
             const std::string_view stored = mesh.texture;
             // A row still showing its stored reference has its file name already.
             const size_t nameStart =
                 stored.size() - (row.replaced ? fileNameOf(stored) : fileName).size();
+            const size_t storedNameStart = mesh.stored.size() - fileNameOf(mesh.stored).size();
             const std::string_view suffix = fileName.size() > 13 ? fileName.substr(13) : "";
             if (row.generic < 0) {
                 if (!lookup)
@@ -537,10 +556,10 @@ void showScan(TCheckContext& ctx, const std::string& scene, TScenePlaces& places
                 ghost.landscape = scene;
                 ghost.c3dFile = real;
                 ghost.meshIndex = static_cast<int>(i + 1);
-                ghost.offset = mesh.texLenPos + 1 + static_cast<std::int64_t>(nameStart) + 6;
+                ghost.offset = mesh.texLenPos + 1 + static_cast<std::int64_t>(storedNameStart) + 6;
                 ghost.textureName = fileName;
                 ghost.suffix = suffix;
-                ghost.storedReference = stored;
+                ghost.storedReference = mesh.stored;
                 ghost.texLenPos = mesh.texLenPos;
                 ghost.fileSize = model.size;
                 ghost.autogenFolder = places.autogen;
