@@ -557,10 +557,19 @@ void walk(const std::string& folder, const std::vector<std::string>& exts, bool 
     }
     if (recursive) {
         // The sub-folders' reads may replace this one's: their paths are made first.
+        // A link to a folder is not entered: it may lead up the tree or to the root, and the
+        // whole disk would be listed.
         std::vector<std::string> dirs;
         dirs.reserve(list.folders.size());
-        for (const std::uint32_t d : list.folders)
-            dirs.push_back(join(folder, read.entries[d].name));
+        for (const std::uint32_t d : list.folders) {
+            const TFolderRead::Entry& e = read.entries[d];
+            std::string dir = join(folder, e.name);
+            struct stat link {};
+            if (e.type == DT_LNK ||
+                (e.type == DT_UNKNOWN && lstat(dir.c_str(), &link) == 0 && S_ISLNK(link.st_mode)))
+                continue;
+            dirs.push_back(std::move(dir));
+        }
         for (const auto& dir : dirs)
             walk(dir, exts, recursive, out, above, unread);
     }

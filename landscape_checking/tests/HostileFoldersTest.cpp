@@ -98,6 +98,32 @@ TEST(HostileFolders, BasicFolderListListsLinksWithoutEnteringThem) {
         ::testing::ExitedWithCode(0), "");
 }
 
+// The Developer scopes do not enter links to folders either: a model reached through a link to
+// a sibling folder is counted once, where it lies, and a link to the root does not have the
+// whole disk listed (the run is stopped after ten seconds).
+TEST(HostileFolders, DeveloperScopesDoNotEnterLinkedFolders) {
+    TempDir dir;
+    const fs::path L = dir.path() / "Landscapes/S";
+    writeFile(L / "World/Objects/m.c3d", c3d({{"m", ""}}));
+    writeFile(L / "Autogen/b.c3d", c3d({{"b", ""}}));
+    fs::create_directory_symlink("../World", L / "Autogen/world");
+    fs::create_directory_symlink("/", L / "Autogen/root");
+    EXPECT_EXIT(
+        {
+            alarm(10);
+            const auto lines =
+                developerRun(dir.path(), {ScopeAutogen, ScopeAllObjects, ScopeUsage});
+            const bool ok = !linesHolding(lines, "Found 1 .c3d object files").empty() &&
+                            !linesHolding(lines, "Found 2 object files").empty() &&
+                            !linesHolding(lines, "Found 2 objects files").empty();
+            if (!ok)
+                for (const auto& line : lines)
+                    fprintf(stderr, "%s\n", line.c_str());
+            _exit(ok ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
 // Folders the check may not read are named in every scope whose counts leave them out, with the
 // text the Basic check uses; the Basic check's own list and an unreadable map say the same.
 TEST(HostileFolders, UnreadableFoldersAndMapsAreReportedAsSuch) {
