@@ -98,16 +98,19 @@ TMeshTable ReadMeshTable(std::span<const std::uint8_t> bytes, std::uint64_t file
     // the table's copy of them, where the rows point.
     const size_t first = in.pos();
     size_t end = first;
+    const size_t size = bytes.size();
     for (int i = 0; i < count; ++i) {
         // name(1 + n) and 16 bytes, then texture(1 + n) and 28 bytes.
-        bool good = have(end, 1, MeshTableError::Truncated) &&
-                    have(end, size_t{bytes[end]} + 17, MeshTableError::Truncated);
+        size_t want = 1;
+        bool good = end < size && (want = size_t{bytes[end]} + 17) <= size - end;
         if (good) {
             end += 1 + bytes[end] + 16;
-            good = have(end, 1, MeshTableError::Truncated) &&
-                   have(end, size_t{bytes[end]} + 29, MeshTableError::Truncated);
+            want = 1;
+            good = end < size && (want = size_t{bytes[end]} + 29) <= size - end;
         }
         if (!good) {
+            // Past the bytes given: past the file's end, or more of the file is wanted.
+            static_cast<void>(have(end, want, MeshTableError::Truncated));
             if (table.error == MeshTableError::Truncated)
                 table.badObject = i + 1;
             return table;
@@ -136,7 +139,6 @@ TMeshTable ReadMeshTable(std::span<const std::uint8_t> bytes, std::uint64_t file
         at += 1 + row.name.size() + 16;
         row.texLenPos = static_cast<std::int64_t>(first + at);
         row.texture = text(at);
-        row.stored = row.texture;
         at += 1 + row.texture.size() + 28;
     }
     table.rows = {rows, static_cast<size_t>(count)};

@@ -14,11 +14,13 @@ namespace checking {
 struct TMeshRow {
     std::string_view name;
     std::string_view texture;   // the reference as stored; in UTF-8 once a scan has read it
-    std::string_view stored;    // the reference's bytes as the file holds them
     std::int64_t texLenPos = 0; // file position of the texture name's length byte
     // The reference's number among those a run met, 0 when none was given: the run's lookups
     // keep their answers by it rather than by the text.
     std::uint32_t ref = 0;
+    // The texture was read as Windows-1252 and converted: the file holds the bytes that
+    // utf8ToCp1252 gives back.
+    bool converted = false;
 };
 
 // Partial: the bytes given are the file's first part only and the table reaches past them.

@@ -305,7 +305,9 @@ TModelFile* loadModel(TCheckContext& ctx, const std::string& modelPath,
             for (TMeshRow& row : model.table.rows) {
                 // Names are looked up on this system's disk and reported as UTF-8.
                 row.name = asUtf8(ctx, row.name);
-                row.texture = asUtf8(ctx, row.texture);
+                const std::string_view read = row.texture;
+                row.texture = asUtf8(ctx, read);
+                row.converted = row.texture.data() != read.data();
                 if (!row.texture.empty())
                     row.ref = ctx.referenceNumber(row.texture);
             }
@@ -533,7 +535,10 @@ void showScan(TCheckContext& ctx, const std::string& scene, TScenePlaces& places
             // A row still showing its stored reference has its file name already.
             const size_t nameStart =
                 stored.size() - (row.replaced ? fileNameOf(stored) : fileName).size();
-            const size_t storedNameStart = mesh.stored.size() - fileNameOf(mesh.stored).size();
+            const std::string storedBytes = mesh.converted
+                                                ? platform::codepage::utf8ToCp1252(mesh.texture)
+                                                : std::string(mesh.texture);
+            const size_t storedNameStart = storedBytes.size() - fileNameOf(storedBytes).size();
             const std::string_view suffix = fileName.size() > 13 ? fileName.substr(13) : "";
             if (row.generic < 0) {
                 if (!lookup)
@@ -559,7 +564,7 @@ void showScan(TCheckContext& ctx, const std::string& scene, TScenePlaces& places
                 ghost.offset = mesh.texLenPos + 1 + static_cast<std::int64_t>(storedNameStart) + 6;
                 ghost.textureName = fileName;
                 ghost.suffix = suffix;
-                ghost.storedReference = mesh.stored;
+                ghost.storedReference = storedBytes;
                 ghost.texLenPos = mesh.texLenPos;
                 ghost.fileSize = model.size;
                 ghost.autogenFolder = places.autogen;
