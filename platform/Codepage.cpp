@@ -1,6 +1,7 @@
 #include "platform/Codepage.h"
 
 #include <cstdint>
+#include <cstring>
 #include <utility>
 
 namespace platform::codepage {
@@ -92,7 +93,13 @@ std::string utf8ToCp1252(std::string_view utf8) {
 }
 
 bool isValidUtf8(std::string_view bytes) {
+    // Nearly every name is plain ASCII: eight bytes are told so by one test.
     std::size_t i = 0;
+    for (std::uint64_t word; i + 8 <= bytes.size(); i += 8) {
+        std::memcpy(&word, bytes.data() + i, 8);
+        if (word & 0x8080808080808080ULL)
+            break;
+    }
     while (i < bytes.size()) {
         if (static_cast<unsigned char>(bytes[i]) < 0x80) {
             ++i;

@@ -270,8 +270,18 @@ constexpr size_t modelFirstRead = size_t{1} << 20;
 
 // A name of a model's table as korvel reads it: valid UTF-8 as it is, anything else as
 // Windows-1252, converted into the context's room.
-std::string_view asUtf8(TCheckContext& ctx, std::string_view text) {
-    if (platform::codepage::isValidUtf8(text))
+inline std::string_view asUtf8(TCheckContext& ctx, std::string_view text) {
+    // Nearly every name is plain ASCII, told eight bytes at a time: a run reads tens of
+    // thousands.
+    std::uint64_t high = 0;
+    size_t i = 0;
+    for (std::uint64_t word; i + 8 <= text.size(); i += 8) {
+        std::memcpy(&word, text.data() + i, 8);
+        high |= word;
+    }
+    for (; i < text.size(); ++i)
+        high |= static_cast<unsigned char>(text[i]);
+    if ((high & 0x8080808080808080ULL) == 0 || platform::codepage::isValidUtf8(text))
         return text;
     const std::string utf8 = platform::codepage::cp1252ToUtf8(text);
     auto* const copy = reinterpret_cast<char*>(ctx.room(utf8.size()));
