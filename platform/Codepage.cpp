@@ -1,6 +1,8 @@
 #include "platform/Codepage.h"
 
 #include <cstdint>
+#include <cstring>
+#include <utility>
 
 namespace platform::codepage {
 
@@ -47,32 +49,39 @@ std::string cp1252ToUtf8(std::string_view bytes) {
     return out;
 }
 
+namespace {
+
+// The character of well-formed UTF-8 starting at utf8[i] and its length in bytes; length 0 for
+// a malformed one (overlong forms and surrogates included).
+std::pair<char32_t, int> decodeUtf8(std::string_view utf8, std::size_t i) {
+    const auto b = static_cast<unsigned char>(utf8[i]);
+    const int length = b < 0x80             ? 1
+                       : (b & 0xE0) == 0xC0 ? 2
+                       : (b & 0xF0) == 0xE0 ? 3
+                       : (b & 0xF8) == 0xF0 ? 4
+                                            : 0;
+    char32_t c = length == 1 ? b : length == 2 ? (b & 0x1F) : length == 3 ? (b & 0x0F) : (b & 0x07);
+    bool valid = length > 0 && i + std::size_t(length) <= utf8.size();
+    for (int k = 1; valid && k < length; ++k) {
+        const auto cont = static_cast<unsigned char>(utf8[i + std::size_t(k)]);
+        valid = (cont & 0xC0) == 0x80;
+        c = (c << 6) | (cont & 0x3F);
+    }
+    constexpr char32_t kMin[5] = {0, 0, 0x80, 0x800, 0x10000};
+    if (valid && (c < kMin[length] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)))
+        valid = false;
+    return {c, valid ? length : 0};
+}
+
+} // namespace
+
 std::string utf8ToCp1252(std::string_view utf8) {
     std::string out;
     out.reserve(utf8.size());
     std::size_t i = 0;
     while (i < utf8.size()) {
-        const auto b = static_cast<unsigned char>(utf8[i]);
-        int length = b < 0x80             ? 1
-                     : (b & 0xE0) == 0xC0 ? 2
-                     : (b & 0xF0) == 0xE0 ? 3
-                     : (b & 0xF8) == 0xF0 ? 4
-                                          : 0;
-        char32_t c = length == 1   ? b
-                     : length == 2 ? (b & 0x1F)
-                     : length == 3 ? (b & 0x0F)
-                                   : (b & 0x07);
-        bool valid = length > 0 && i + std::size_t(length) <= utf8.size();
-        for (int k = 1; valid && k < length; ++k) {
-            const auto cont = static_cast<unsigned char>(utf8[i + std::size_t(k)]);
-            valid = (cont & 0xC0) == 0x80;
-            c = (c << 6) | (cont & 0x3F);
-        }
-        // Overlong forms and surrogates are malformed too.
-        constexpr char32_t kMin[5] = {0, 0, 0x80, 0x800, 0x10000};
-        if (valid && (c < kMin[length] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)))
-            valid = false;
-        if (!valid) {
+        const auto [c, length] = decodeUtf8(utf8, i);
+        if (length == 0) {
             out += '?';
             ++i;
             continue;
@@ -81,6 +90,31 @@ std::string utf8ToCp1252(std::string_view utf8) {
         i += std::size_t(length);
     }
     return out;
+}
+
+bool isValidUtf8(std::string_view bytes) {
+    // Nearly every name is plain ASCII: eight bytes are told so by one test.
+    std::size_t i = 0;
+    for (std::uint64_t word; i + 8 <= bytes.size(); i += 8) {
+        std::memcpy(&word, bytes.data() + i, 8);
+        if (word & 0x8080808080808080ULL)
+            break;
+    }
+    while (i < bytes.size()) {
+        if (static_cast<unsigned char>(bytes[i]) < 0x80) {
+            ++i;
+            continue;
+        }
+        const int length = decodeUtf8(bytes, i).second;
+        if (length == 0)
+            return false;
+        i += std::size_t(length);
+    }
+    return true;
+}
+
+std::string storedNameToUtf8(std::string_view bytes) {
+    return isValidUtf8(bytes) ? std::string(bytes) : cp1252ToUtf8(bytes);
 }
 
 unsigned char upperCp1252(unsigned char c) {

@@ -15,6 +15,13 @@ std::string cp1252ToUtf8(std::string_view bytes);
 // The reverse; a character the code page lacks, and each byte of malformed UTF-8, becomes "?".
 std::string utf8ToCp1252(std::string_view utf8);
 
+// Whether bytes are well-formed UTF-8 (plain ASCII is).
+bool isValidUtf8(std::string_view bytes);
+
+// A name read from a binary file as the programs take it: text that is valid UTF-8 as it is
+// (files written on this system), anything else as Windows-1252.
+std::string storedNameToUtf8(std::string_view bytes);
+
 // The upper case of a Windows-1252 byte: the code page's letters fold (a-z, the accented
 // letters, s and z caron, oe, y diaeresis); every other byte stays.
 unsigned char upperCp1252(unsigned char c);

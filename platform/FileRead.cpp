@@ -27,8 +27,12 @@ private:
     int fd_;
 };
 
-// name relative to the folder folder is open as, or to the working folder for AT_FDCWD.
-ReadOutcome readAt(int folder, const char* name, std::vector<std::uint8_t>& bytes) {
+constexpr std::size_t noLimit = static_cast<std::size_t>(-1);
+
+// name relative to the folder folder is open as, or to the working folder for AT_FDCWD; at most
+// limit bytes of a file that states a larger size.
+ReadOutcome readAt(int folder, const char* name, std::vector<std::uint8_t>& bytes,
+                   std::size_t limit = noLimit, std::uint64_t* statedSize = nullptr) {
     const int fd = ::openat(folder, name, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0)
         return errno == ENOENT || errno == ELOOP || errno == ENOTDIR ? ReadOutcome::NotAFile
@@ -43,6 +47,24 @@ ReadOutcome readAt(int folder, const char* name, std::vector<std::uint8_t>& byte
     // has met the end, so a file costs open, fstat, one read and close, as many as cat's.
     // Files that state no size or another one (/proc, sysfs) are read until a read gives 0.
     const auto stated = static_cast<std::size_t>(info.st_size);
+    if (statedSize)
+        *statedSize = static_cast<std::uint64_t>(info.st_size);
+    if (stated > limit) {
+        bytes.resize(limit);
+        std::size_t used = 0;
+        while (used < limit) {
+            const ssize_t got = ::read(file.get(), bytes.data() + used, limit - used);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0)
+                return ReadOutcome::ReadFailed;
+            if (got == 0)
+                break;
+            used += static_cast<std::size_t>(got);
+        }
+        bytes.resize(used);
+        return ReadOutcome::Read;
+    }
     bytes.resize(stated + 1);
     std::size_t used = 0;
     while (true) {
@@ -61,6 +83,8 @@ ReadOutcome readAt(int folder, const char* name, std::vector<std::uint8_t>& byte
             break;
     }
     bytes.resize(used);
+    if (statedSize && used > stated)
+        *statedSize = used;
     return ReadOutcome::Read;
 }
 
@@ -82,27 +106,34 @@ void FolderReader::close() {
 }
 
 ReadOutcome FolderReader::read(const std::string& path, std::vector<std::uint8_t>& bytes) {
+    std::uint64_t stated = 0;
+    return read(path, bytes, noLimit, stated);
+}
+
+ReadOutcome FolderReader::read(const std::string& path, std::vector<std::uint8_t>& bytes,
+                               std::size_t limit, std::uint64_t& stated) {
+    const auto whole = [&] { return readAt(AT_FDCWD, path.c_str(), bytes, limit, &stated); };
     const size_t cut = path.rfind('/');
     if (cut == std::string::npos || cut == 0 || cut + 1 == path.size())
-        return readRegularFile(path, bytes);
+        return whole();
     const std::string_view folder(path.data(), cut);
     const char* const name = path.c_str() + cut + 1;
     if (std::string_view(name) == "." || std::string_view(name) == "..")
-        return readRegularFile(path, bytes);
+        return whole();
     if (folderFd_ < 0 || folder != folder_) {
         close();
         folder_.assign(folder);
         folderFd_ = ::open(folder_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
         if (folderFd_ < 0) {
             folder_.clear();
-            return readRegularFile(path, bytes);
+            return whole();
         }
     }
-    const ReadOutcome outcome = readAt(folderFd_, name, bytes);
+    const ReadOutcome outcome = readAt(folderFd_, name, bytes, limit, &stated);
     if (outcome != ReadOutcome::NotAFile)
         return outcome;
     close(); // the folder may have gone or been replaced since it was opened
-    return readRegularFile(path, bytes);
+    return whole();
 }
 
 } // namespace platform

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -29,6 +30,11 @@ public:
     FolderReader& operator=(const FolderReader&) = delete;
 
     ReadOutcome read(const std::string& path, std::vector<std::uint8_t>& bytes);
+    // The same reading no more than the file's first limit bytes, and giving the size it states
+    // (as many as were read when it states none): a reader wanting a large file's header does
+    // not hold the whole file. A file of limit bytes or fewer is read as read() reads it.
+    ReadOutcome read(const std::string& path, std::vector<std::uint8_t>& bytes, std::size_t limit,
+                     std::uint64_t& stated);
 
 private:
     void close();

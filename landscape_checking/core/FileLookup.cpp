@@ -526,15 +526,20 @@ const TFolderRead::Listing& followedListing(const std::string& path, const TFold
 using TFolderIds = std::vector<std::pair<dev_t, ino_t>>;
 
 void walk(const std::string& folder, const std::vector<std::string>& exts, bool recursive,
-          std::vector<std::string>& out, TFolderIds& above) {
+          std::vector<std::string>& out, TFolderIds& above, TUnreadFolders* unread) {
     struct stat info {};
-    if (stat(folder.c_str(), &info) != 0)
+    if (stat(folder.c_str(), &info) != 0) {
+        TFolderRead failed;
+        failed.error = errno;
+        noteUnread(folder, failed, unread);
         return;
+    }
     const std::pair<dev_t, ino_t> id{info.st_dev, info.st_ino};
     if (std::find(above.begin(), above.end(), id) != above.end())
         return; // a link back up: entering it again would never end
     above.push_back(id);
     const TFolderRead& read = readFolder(folder);
+    noteUnread(folder, read, unread);
     const TFolderRead::Listing& list = followedListing(folder, read);
     // An extension of up to eight bytes is told from each name's tail, taken once per read.
     std::vector<std::optional<TTailMatch>> tails;
@@ -552,12 +557,21 @@ void walk(const std::string& folder, const std::vector<std::string>& exts, bool 
     }
     if (recursive) {
         // The sub-folders' reads may replace this one's: their paths are made first.
+        // A link to a folder is not entered: it may lead up the tree or to the root, and the
+        // whole disk would be listed.
         std::vector<std::string> dirs;
         dirs.reserve(list.folders.size());
-        for (const std::uint32_t d : list.folders)
-            dirs.push_back(join(folder, read.entries[d].name));
+        for (const std::uint32_t d : list.folders) {
+            const TFolderRead::Entry& e = read.entries[d];
+            std::string dir = join(folder, e.name);
+            struct stat link {};
+            if (e.type == DT_LNK ||
+                (e.type == DT_UNKNOWN && lstat(dir.c_str(), &link) == 0 && S_ISLNK(link.st_mode)))
+                continue;
+            dirs.push_back(std::move(dir));
+        }
         for (const auto& dir : dirs)
-            walk(dir, exts, recursive, out, above);
+            walk(dir, exts, recursive, out, above, unread);
     }
     above.pop_back();
 }
@@ -583,7 +597,7 @@ std::vector<std::string> names(std::string_view folder, bool dirs) {
 } // namespace
 
 std::vector<std::string> listFiles(std::string_view folder, const std::vector<std::string>& exts,
-                                   bool recursive) {
+                                   bool recursive, TUnreadFolders* unread) {
     std::vector<std::string> out;
     TFolderIds above;
     // The exact name first: a lookup would list every folder above it, each search again.
@@ -593,12 +607,12 @@ std::vector<std::string> listFiles(std::string_view folder, const std::vector<st
     struct stat info {};
     if (!exact.empty() && stat(exact.c_str(), &info) == 0) {
         if (S_ISDIR(info.st_mode))
-            walk(exact, exts, recursive, out, above);
+            walk(exact, exts, recursive, out, above, unread);
         return out;
     }
     TFileLookup lookup;
     if (auto real = lookup.resolve(folder); real && lookup.isDir(*real))
-        walk(*real, exts, recursive, out, above);
+        walk(*real, exts, recursive, out, above, unread);
     return out;
 }
 

@@ -16,6 +16,8 @@
 
 namespace checking {
 
+struct TUnreadFolders;
+
 // Hashes text however it is held, so maps keyed by strings are searched without making one.
 // Inline, one multiply per eight bytes: the keys are paths and references asked about tens of
 // thousands of times a check, and the library's hash costs a call and three multiplies a step.
@@ -239,11 +241,12 @@ private:
 
 // Files below folder (found in any letter case) whose extension is one of exts (lower case,
 // with the dot), letter case ignored; each folder's files by name, then its sub-folders by
-// name. Linked folders are entered, except one already on the way down, so a loop of links
-// cannot trap the listing. Named apart from FileSearch's findFiles, which orders names
-// otherwise: with both in one translation unit an overload would pick by argument types.
+// name. A link to a file counts as the file; a link to a folder below folder is not entered, so
+// links up the tree or to the root cannot trap the listing. Named apart from FileSearch's
+// findFiles, which orders names otherwise: with both in one translation unit an overload would pick
+// by argument types. Folders that cannot be read are noted in unread when given.
 std::vector<std::string> listFiles(std::string_view folder, const std::vector<std::string>& exts,
-                                   bool recursive);
+                                   bool recursive, TUnreadFolders* unread = nullptr);
 // Sub-folders directly inside folder, by name.
 std::vector<std::string> subFolders(std::string_view folder);
 // Files directly inside folder (names only), by name.

@@ -181,8 +181,9 @@ struct ExtTest {
 // whose extension is any of exts; with one list per extension, each file into the list of every
 // extension it has.
 void collect(const std::string& folder, const std::vector<ExtTest>& exts, bool recursive,
-             std::vector<std::vector<std::string>>& lists) {
+             std::vector<std::vector<std::string>>& lists, TUnreadFolders* unread) {
     const TFolderRead& read = readFolder(folder);
+    noteUnread(folder, read, unread);
     // A link's target, once asked, is kept in the listing.
     TFolderRead::Listing& list = searchListing(folder, read);
     const bool each = lists.size() > 1;
@@ -221,7 +222,7 @@ void collect(const std::string& folder, const std::vector<ExtTest>& exts, bool r
     for (const std::uint32_t d : list.folders)
         subfolders.push_back(joinName(folder, read.entries[d].name));
     for (const auto& d : subfolders)
-        collect(d, exts, recursive, lists);
+        collect(d, exts, recursive, lists, unread);
 }
 
 std::vector<ExtTest> extTests(std::initializer_list<std::string_view> exts) {
@@ -235,20 +236,21 @@ std::vector<ExtTest> extTests(std::initializer_list<std::string_view> exts) {
 } // namespace
 
 std::vector<std::string> findFiles(const std::string& folder,
-                                   std::initializer_list<std::string_view> exts, bool recursive) {
+                                   std::initializer_list<std::string_view> exts, bool recursive,
+                                   TUnreadFolders* unread) {
     std::vector<std::vector<std::string>> lists(1);
-    collect(folder, extTests(exts), recursive, lists);
+    collect(folder, extTests(exts), recursive, lists, unread);
     return std::move(lists[0]);
 }
 
 std::vector<std::vector<std::string>> findFilesEach(const std::string& folder,
                                                     std::initializer_list<std::string_view> exts,
-                                                    bool recursive) {
+                                                    bool recursive, TUnreadFolders* unread) {
     std::vector<std::vector<std::string>> lists(exts.size());
     if (exts.size() == 1)
-        lists[0] = findFiles(folder, exts, recursive);
+        lists[0] = findFiles(folder, exts, recursive, unread);
     else if (exts.size() > 1)
-        collect(folder, extTests(exts), recursive, lists);
+        collect(folder, extTests(exts), recursive, lists, unread);
     return lists;
 }
 

@@ -1,5 +1,6 @@
 #include "landscape_checking/core/FolderRead.h"
 
+#include <cerrno>
 #include <dirent.h>
 
 namespace checking {
@@ -10,12 +11,15 @@ thread_local TFolderReads* openReads = nullptr;
 
 void readInto(const std::string& folder, TFolderRead& out) {
     out.readable = false;
+    out.error = 0;
     out.entries.clear();
     out.search = {};
     out.followed = {};
     DIR* dir = opendir(folder.c_str());
-    if (!dir)
+    if (!dir) {
+        out.error = errno;
         return;
+    }
     out.readable = true;
     while (const dirent* d = readdir(dir)) {
         const std::string_view name = d->d_name;
@@ -33,6 +37,13 @@ TFolderReads::TFolderReads() : outer_(openReads) {
 
 TFolderReads::~TFolderReads() {
     openReads = outer_;
+}
+
+void noteUnread(const std::string& folder, const TFolderRead& read, TUnreadFolders* out) {
+    // A name that is gone, or no folder, is no folder the listing missed.
+    if (!out || read.readable || read.error == ENOENT || read.error == ENOTDIR)
+        return;
+    (read.error == ENAMETOOLONG ? out->tooDeep : out->unreadable).push_back(folder);
 }
 
 const TFolderRead& readFolder(const std::string& folder) {

@@ -39,6 +39,7 @@ struct TFolderRead {
         std::vector<std::uint32_t> folders; // indexes into entries
     };
     bool readable = false;
+    int error = 0; // why the folder could not be read (an errno value), 0 when it was
     std::vector<Entry> entries;
     // Worked out by the first listing of this read that needs them: the scopes of a check list
     // the same large folders again and again, each time in one of two orders.
@@ -110,6 +111,16 @@ struct TTailMatch {
     std::uint64_t tail;
     std::uint64_t mask;
 };
+
+// Folders a listing met but could not read, in the order met: the listing's counts leave out
+// what they hold, so the report says so.
+struct TUnreadFolders {
+    std::vector<std::string> unreadable;
+    std::vector<std::string> tooDeep; // paths longer than the system can open
+    bool empty() const { return unreadable.empty() && tooDeep.empty(); }
+};
+// Notes folder in out (when given) when read could not be made.
+void noteUnread(const std::string& folder, const TFolderRead& read, TUnreadFolders* out);
 
 // The folder read from the disk, or as it was read before while a TFolderReads is open on this
 // thread. The answer stays valid until the next call.

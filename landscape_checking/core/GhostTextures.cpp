@@ -111,14 +111,15 @@ PatchResult patchGhost(TReport& report, const TGhostRow& row, bool expert, bool 
         return PatchResult::Refused;
     }
     const std::string& file = row.c3dFile;
-    const std::string code = SafeCopy(row.textureName, 7, 6);
     const std::int64_t refStart = row.texLenPos + 1;
     const std::int64_t codeAt = row.offset - refStart;
-    if (code.size() != 6 || row.generic.size() != 6 || codeAt < 0 ||
+    if (row.generic.size() != 6 || codeAt < 0 ||
         codeAt + 6 > static_cast<std::int64_t>(row.storedReference.size())) {
         report.write(TextId::RepairMismatch, {file});
         return PatchResult::Mismatch;
     }
+    // The code's bytes as the file holds them: the name shown may be converted from them.
+    const std::string code = row.storedReference.substr(static_cast<size_t>(codeAt), 6);
     {
         // Before any write: the same file as scanned, the same length byte and reference.
         Fd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));

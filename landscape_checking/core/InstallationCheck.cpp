@@ -1,8 +1,11 @@
 #include "landscape_checking/core/InstallationCheck.h"
 
+#include <cerrno>
 #include <fstream>
+#include <sys/stat.h>
 
 #include "landscape_checking/core/AirportCheck.h"
+#include "landscape_checking/core/FolderRead.h"
 #include "landscape_checking/core/PathKey.h"
 #include "landscape_checking/core/WorkFolder.h"
 #include "platform/Ini.h"
@@ -60,13 +63,27 @@ private:
     }
 
     void listFolders(const std::string& folder) {
-        const auto real = ctx.files.resolve(folder);
-        if (!real)
-            return;
-        for (const auto& name : subFolders(*real)) {
-            const std::string sub = joinPath(*real, name);
+        if (const auto real = ctx.files.resolve(folder))
+            listFoldersIn(*real);
+    }
+
+    // A link to a folder is listed as a folder but not entered: it may lead back up ("..",
+    // "/"), and the window must keep its events while a large tree is listed.
+    void listFoldersIn(const std::string& real) {
+        for (const auto& name : subFolders(real)) {
+            ctx.host.processMessages();
+            const std::string sub = joinPath(real, name);
+            const TFolderRead& read = readFolder(sub);
+            if (!read.readable) {
+                r.write(read.error == ENAMETOOLONG ? TextId::FolderTooDeep
+                                                   : TextId::FolderUnreadable,
+                        {sub});
+                continue;
+            }
             r.write(TextId::DirectoryCount, {sub, std::to_string(fileNames(sub).size())});
-            listFolders(sub);
+            struct stat info {};
+            if (lstat(sub.c_str(), &info) == 0 && !S_ISLNK(info.st_mode))
+                listFoldersIn(sub);
         }
     }
 
@@ -223,7 +240,9 @@ private:
         }
         const TBmpHeader header = readBmpHeader(*ctx.files.resolve(map));
         const std::int64_t H = header.height, W = header.width;
-        if (header.bitCount != 32)
+        if (!header.readable)
+            r.write(TextId::FileUnreadable, {scene + ".bmp"});
+        else if (header.bitCount != 32)
             r.write(TextId::Not32Bits, {scene + ".bmp", std::to_string(header.bitCount)});
         else if (detail > 1)
             r.write(TextId::Is32Bits, {scene + ".bmp"});
@@ -315,6 +334,10 @@ private:
                 continue;
             r.write(TextId::OtherMap, {name});
             const TBmpHeader other = readBmpHeader(joinPath(*real, name));
+            if (!other.readable) {
+                r.write(TextId::FileUnreadable, {name});
+                continue;
+            }
             if (other.bitCount != 32)
                 r.write(TextId::Not32Bits, {name, std::to_string(other.bitCount)});
             else if (detail == 3)
@@ -343,6 +366,7 @@ private:
 TBmpHeader readBmpHeader(const std::string& path) {
     TBmpHeader header;
     std::ifstream in(path, std::ios::binary);
+    header.readable = in.is_open();
     unsigned char bytes[54];
     if (!in.read(reinterpret_cast<char*>(bytes), sizeof bytes) || bytes[0] != 'B' ||
         bytes[1] != 'M')

@@ -8,7 +8,8 @@
 namespace checking {
 
 struct TBmpHeader {
-    int bitCount = -1; // -1: fewer than 54 bytes or no "BM"
+    bool readable = true; // false: the file could not be opened
+    int bitCount = -1;    // -1: fewer than 54 bytes or no "BM"
     std::int64_t width = 0;
     std::int64_t height = 0; // a negative stored height (top-down rows) counts by its size
 };

@@ -1,5 +1,6 @@
 #include "landscape_checking/core/MeshTable.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -39,27 +40,57 @@ constexpr size_t minObjectBytes = 46;
 } // namespace
 
 TMeshTable ReadMeshTable(std::span<const std::uint8_t> bytes) {
-    return ReadMeshTable(bytes, {});
+    return ReadMeshTable(bytes, bytes.size(), {});
 }
 
 TMeshTable ReadMeshTable(std::span<const std::uint8_t> bytes,
                          const std::function<std::byte*(size_t)>& room) {
+    return ReadMeshTable(bytes, bytes.size(), room);
+}
+
+TMeshTable ReadMeshTable(std::span<const std::uint8_t> bytes, std::uint64_t fileSize,
+                         const std::function<std::byte*(size_t)>& room) {
     TMeshTable table;
+    const std::uint64_t total = std::max<std::uint64_t>(fileSize, bytes.size());
+    // Whether n bytes from at are in hand; when not, the table says why: past the file's end
+    // (error), or past the part given (more is asked for, up to the table's reach).
+    const auto have = [&](std::uint64_t at, std::uint64_t n, MeshTableError pastEnd) {
+        if (at + n <= bytes.size())
+            return true;
+        if (at + n > total) {
+            table.error = pastEnd;
+        } else if (at + n > maxTableReach) {
+            table.error = pastEnd == MeshTableError::Truncated ? MeshTableError::Objects : pastEnd;
+        } else {
+            table.error = MeshTableError::Partial;
+            table.needed = static_cast<size_t>(at + n);
+        }
+        return false;
+    };
     Cursor in(bytes);
-    if (bytes.size() < 3 || bytes[0] != 'C' || bytes[1] != '3' || bytes[2] != 'D') {
-        table.error = MeshTableError::Magic;
+    if (total < 3 || !have(0, 3, MeshTableError::Magic) || bytes[0] != 'C' || bytes[1] != '3' ||
+        bytes[2] != 'D') {
+        if (table.error != MeshTableError::Partial)
+            table.error = MeshTableError::Magic;
         return table;
     }
     in.skip(3);
     std::int32_t groups = 0;
-    if (!in.int32(groups) || groups < 0 || static_cast<std::uint64_t>(groups) * 8 > in.left()) {
+    if (!have(3, 4, MeshTableError::Groups))
+        return table;
+    in.int32(groups);
+    if (groups < 0 || static_cast<std::uint64_t>(groups) * 8 > total - 7) {
         table.error = MeshTableError::Groups;
         return table;
     }
+    const std::uint64_t countAt = 7 + static_cast<std::uint64_t>(groups) * 8;
+    if (!have(countAt, 4,
+              countAt + 4 > maxTableReach ? MeshTableError::Groups : MeshTableError::Objects))
+        return table;
     in.skip(static_cast<size_t>(groups) * 8);
     std::int32_t count = 0;
-    if (!in.int32(count) || count < 0 ||
-        static_cast<std::uint64_t>(count) * minObjectBytes > in.left()) {
+    in.int32(count);
+    if (count < 0) {
         table.error = MeshTableError::Objects;
         return table;
     }
@@ -67,16 +98,21 @@ TMeshTable ReadMeshTable(std::span<const std::uint8_t> bytes,
     // the table's copy of them, where the rows point.
     const size_t first = in.pos();
     size_t end = first;
+    const size_t size = bytes.size();
     for (int i = 0; i < count; ++i) {
         // name(1 + n) and 16 bytes, then texture(1 + n) and 28 bytes.
-        bool good = end < bytes.size() && size_t{bytes[end]} + 17 <= bytes.size() - end;
+        size_t want = 1;
+        bool good = end < size && (want = size_t{bytes[end]} + 17) <= size - end;
         if (good) {
             end += 1 + bytes[end] + 16;
-            good = end < bytes.size() && size_t{bytes[end]} + 29 <= bytes.size() - end;
+            want = 1;
+            good = end < size && (want = size_t{bytes[end]} + 29) <= size - end;
         }
         if (!good) {
-            table.error = MeshTableError::Truncated;
-            table.badObject = i + 1;
+            // Past the bytes given: past the file's end, or more of the file is wanted.
+            static_cast<void>(have(end, want, MeshTableError::Truncated));
+            if (table.error == MeshTableError::Truncated)
+                table.badObject = i + 1;
             return table;
         }
         end += 1 + bytes[end] + 28;

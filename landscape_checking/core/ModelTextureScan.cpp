@@ -3,6 +3,7 @@
 #include <QString>
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "landscape_checking/core/MeshTable.h"
 #include "landscape_checking/core/PathKey.h"
 #include "landscape_checking/core/WorkFolder.h"
+#include "platform/Codepage.h"
 
 namespace checking {
 
@@ -264,6 +266,29 @@ std::string referenceFileName(const std::string& ref) {
 
 namespace {
 
+constexpr size_t modelFirstRead = size_t{1} << 20;
+
+// A name of a model's table as korvel reads it: valid UTF-8 as it is, anything else as
+// Windows-1252, converted into the context's room.
+inline std::string_view asUtf8(TCheckContext& ctx, std::string_view text) {
+    // Nearly every name is plain ASCII, told eight bytes at a time: a run reads tens of
+    // thousands.
+    std::uint64_t high = 0;
+    size_t i = 0;
+    for (std::uint64_t word; i + 8 <= text.size(); i += 8) {
+        std::memcpy(&word, text.data() + i, 8);
+        high |= word;
+    }
+    for (; i < text.size(); ++i)
+        high |= static_cast<unsigned char>(text[i]);
+    if ((high & 0x8080808080808080ULL) == 0 || platform::codepage::isValidUtf8(text))
+        return text;
+    const std::string utf8 = platform::codepage::cp1252ToUtf8(text);
+    auto* const copy = reinterpret_cast<char*>(ctx.room(utf8.size()));
+    std::memcpy(copy, utf8.data(), utf8.size());
+    return {copy, utf8.size()};
+}
+
 // The model's table, read through its working copy the first time the run asks for it.
 TModelFile* loadModel(TCheckContext& ctx, const std::string& modelPath,
                       TCheckContext::Models::value_type& entry, bool ficSpelling) {
@@ -272,14 +297,30 @@ TModelFile* loadModel(TCheckContext& ctx, const std::string& modelPath,
     if (!model.loaded) {
         model.loaded = true;
         ctx.modelRead.assign(entry.first);
-        if (ctx.work.snapshot(ctx.modelRead, ctx.modelBytes)) {
-            model.read = true;
-            model.size = static_cast<std::int64_t>(ctx.modelBytes.size());
+        // Only the header and object table are read: a model of gigabytes costs what its
+        // table does. Nearly every model is smaller than the first read and read whole by it.
+        size_t limit = modelFirstRead;
+        std::uint64_t size = 0;
+        while (ctx.work.snapshot(ctx.modelRead, ctx.modelBytes, limit, size)) {
             model.table =
-                ReadMeshTable(ctx.modelBytes, [&](size_t size) { return ctx.room(size); });
-            for (TMeshRow& row : model.table.rows)
+                ReadMeshTable(ctx.modelBytes, size, [&](size_t bytes) { return ctx.room(bytes); });
+            if (model.table.error != MeshTableError::Partial) {
+                model.read = true;
+                break;
+            }
+            limit = std::max(2 * limit, model.table.needed);
+        }
+        if (model.read) {
+            model.size = static_cast<std::int64_t>(size);
+            for (TMeshRow& row : model.table.rows) {
+                // Names are looked up on this system's disk and reported as UTF-8.
+                row.name = asUtf8(ctx, row.name);
+                const std::string_view read = row.texture;
+                row.texture = asUtf8(ctx, read);
+                row.converted = row.texture.data() != read.data();
                 if (!row.texture.empty())
                     row.ref = ctx.referenceNumber(row.texture);
+            }
         }
         if (ctx.modelBytes.capacity() > (std::size_t{1} << 20))
             ctx.modelBytes = {}; // a rare large model is not kept for the rest of the run
@@ -304,6 +345,8 @@ TModelFile* loadModel(TCheckContext& ctx, const std::string& modelPath,
         break;
     case MeshTableError::Truncated:
         report.write(TextId::ModelTruncated, {modelPath, std::to_string(table.badObject)});
+        break;
+    case MeshTableError::Partial: // never kept: more of the file is read instead
         break;
     }
     return nullptr;
@@ -496,11 +539,16 @@ void showScan(TCheckContext& ctx, const std::string& scene, TScenePlaces& places
         if (baked && row.missing && ctx.options.fixGhosts && detail >= 2) {
             const std::string_view fileName = fileNameOf(shown);
             // The code starts six characters into the file name as it stands in the stored
-            // reference, whatever folders precede it.
+            // reference, whatever folders precede it: in the reference as read for the lookups,
+            // and in its bytes as the file holds them for the repair.
             const std::string_view stored = mesh.texture;
             // A row still showing its stored reference has its file name already.
             const size_t nameStart =
                 stored.size() - (row.replaced ? fileNameOf(stored) : fileName).size();
+            const std::string storedBytes = mesh.converted
+                                                ? platform::codepage::utf8ToCp1252(mesh.texture)
+                                                : std::string(mesh.texture);
+            const size_t storedNameStart = storedBytes.size() - fileNameOf(storedBytes).size();
             const std::string_view suffix = fileName.size() > 13 ? fileName.substr(13) : "";
             if (row.generic < 0) {
                 if (!lookup)
@@ -523,10 +571,10 @@ void showScan(TCheckContext& ctx, const std::string& scene, TScenePlaces& places
                 ghost.landscape = scene;
                 ghost.c3dFile = real;
                 ghost.meshIndex = static_cast<int>(i + 1);
-                ghost.offset = mesh.texLenPos + 1 + static_cast<std::int64_t>(nameStart) + 6;
+                ghost.offset = mesh.texLenPos + 1 + static_cast<std::int64_t>(storedNameStart) + 6;
                 ghost.textureName = fileName;
                 ghost.suffix = suffix;
-                ghost.storedReference = stored;
+                ghost.storedReference = storedBytes;
                 ghost.texLenPos = mesh.texLenPos;
                 ghost.fileSize = model.size;
                 ghost.autogenFolder = places.autogen;

@@ -8,6 +8,7 @@
 #include "landscape_checking/core/ModelTextureScan.h"
 #include "landscape_checking/core/PathKey.h"
 #include "landscape_checking/core/WorkFolder.h"
+#include "platform/Codepage.h"
 
 namespace checking {
 
@@ -43,7 +44,8 @@ public:
                 ++names[*known].second;
             } else {
                 rows_.add(name, hash, names.size());
-                names.emplace_back(std::string(name), 1);
+                // Looked up on this system's disk and reported as UTF-8.
+                names.emplace_back(platform::codepage::storedNameToUtf8(name), 1);
             }
         }
     }

@@ -4,6 +4,7 @@
 #include "landscape_checking/core/ObjectListScan.h"
 #include "landscape_checking/core/PathKey.h"
 #include "landscape_checking/core/SmallRoutines.h"
+#include "landscape_checking/core/UnreadFolderLines.h"
 
 namespace checking {
 
@@ -17,7 +18,10 @@ void UsageCount(TCheckContext& ctx, const std::string& scene) {
     auto& objects = ctx.usage.objects;
     auto& textures = ctx.usage.textures;
     ctx.usage.clear();
-    for (auto& path : listFiles(L, {".x", ".cx", ".c3d"}, true)) {
+    TUnreadFolders unread;
+    auto found = listFiles(L, {".x", ".cx", ".c3d"}, true, &unread);
+    writeUnreadFolders(r, unread);
+    for (auto& path : found) {
         // Found paths nearly always have their separators as slashes would make them.
         const bool plain =
             path.find('\\') == std::string::npos && path.find("//") == std::string::npos;
@@ -29,6 +33,7 @@ void UsageCount(TCheckContext& ctx, const std::string& scene) {
     objects.push_back({});
 
     const std::vector<std::string> texExts{".bmp", ".tga", ".dds"};
+    // Folders these cannot read were named by the listing of the whole landscape above.
     const auto airports = listFiles(joinPath(L, "Airports"), texExts, true);
     const auto world = listFiles(joinPath(L, "World"), texExts, true);
     const auto autogen = listFiles(joinPath(L, "Autogen"), texExts, true);

@@ -3,6 +3,7 @@
 #include "landscape_checking/core/FileSearch.h"
 #include "landscape_checking/core/FolderRead.h"
 #include "landscape_checking/core/LandscapeList.h"
+#include "landscape_checking/core/UnreadFolderLines.h"
 #include "platform/FileChoice.h"
 #include "platform/Messages.h"
 #include "platform/Paths.h"
@@ -218,7 +219,9 @@ void TVerification::autogenScope(TCheckRun& run, const std::string& scene) {
     const std::string folder =
         paths::resolveExisting(paths::join(run.landscapeFolder(scene), "Autogen"))
             .value_or(paths::join(run.landscapeFolder(scene), "Autogen"));
-    const auto found = findFilesEach(folder, {".c3d", ".dds", ".tga"}, true);
+    TUnreadFolders unread;
+    const auto found = findFilesEach(folder, {".c3d", ".dds", ".tga"}, true, &unread);
+    writeUnreadFolders(report_, unread);
     const auto& models = found[0];
     report_.write(TextId::FoundC3d, {number(static_cast<long long>(models.size()))});
     report_.write(TextId::FoundDds, {number(static_cast<long long>(found[1].size()))});
@@ -253,7 +256,9 @@ void TVerification::allObjectsScope(TCheckRun& run, const std::string& scene) {
     const TRunOptions& o = run.options;
     auto& tree = report_.current();
     report_.write(TextId::ScopeAll);
-    const auto models = findFiles(run.landscapeFolder(scene), {".x", ".cx", ".c3d"}, true);
+    TUnreadFolders unread;
+    const auto models = findFiles(run.landscapeFolder(scene), {".x", ".cx", ".c3d"}, true, &unread);
+    writeUnreadFolders(report_, unread);
     report_.write(TextId::FoundObjectFiles, {number(static_cast<long long>(models.size()))});
     if (o.tree)
         tree.scope = report_.addChild(tree.scene, TextId::AllObjectsNode);

@@ -79,6 +79,17 @@ bool TWorkFolder::snapshot(const std::string& source, std::vector<std::uint8_t>&
            reader_.read(source, bytes) == platform::ReadOutcome::Read;
 }
 
+bool TWorkFolder::snapshot(const std::string& source, std::vector<std::uint8_t>& bytes,
+                           size_t limit, std::uint64_t& size) const {
+    if (path_.empty() || source.empty() ||
+        reader_.read(source, bytes, limit, size) != platform::ReadOutcome::Read)
+        return false;
+    // Fewer bytes than asked for: the file ended there, whatever size it stated.
+    if (bytes.size() < limit)
+        size = bytes.size();
+    return true;
+}
+
 bool TWorkFolder::stream(const std::string& source, size_t piece,
                          const std::function<void(std::span<const std::uint8_t>)>& take) const {
     if (path_.empty() || source.empty() || piece == 0)

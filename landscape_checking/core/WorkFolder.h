@@ -42,6 +42,10 @@ public:
     std::optional<std::vector<std::uint8_t>> snapshot(const std::string& source) const;
     // The same into bytes, whose storage is reused: a run reads thousands of small models.
     bool snapshot(const std::string& source, std::vector<std::uint8_t>& bytes) const;
+    // The same holding no more than the source's first limit bytes; size is the size the file
+    // states (as many as were read when it ended sooner).
+    bool snapshot(const std::string& source, std::vector<std::uint8_t>& bytes, size_t limit,
+                  std::uint64_t& size) const;
     // The same input read in pieces of piece bytes (the last one shorter), each handed to take
     // in order, for a list too long to hold whole. False when snapshot would give nothing; a
     // read that fails half-way may have handed pieces before.

@@ -83,22 +83,20 @@ TEST(FileLookup, ResolvesAsTheSimulatorSeesNames) {
     EXPECT_TRUE(*either == R + "/Autogen/Tex.dds" || *either == R + "/Autogen/tex.dds") << *either;
 }
 
-// The usage scope's listing: a link counts as what it leads to (a linked folder is entered),
-// dangling links and pipes add nothing; the folder is found in any letter case.
+// The usage scope's listing: a link to a file counts as the file, a linked folder is not
+// entered, dangling links and pipes add nothing; the folder is found in any letter case.
 TEST(FileLookup, ListingTakesLinksForWhatTheyLeadTo) {
     Folder f;
     const std::string& R = f.root;
     EXPECT_EQ(listFiles(R, {".c3d"}, true),
-              (std::vector<std::string>{R + "/Models/House.c3d", R + "/Models/empty.c3d",
-                                        R + "/World/link.c3d", R + "/World/Objects/House.c3d",
+              (std::vector<std::string>{R + "/World/link.c3d", R + "/World/Objects/House.c3d",
                                         R + "/World/Objects/empty.c3d"}));
     EXPECT_EQ(
         listFiles(R + "/world\\OBJECTS", {".x", ".C3D"}, false),
         (std::vector<std::string>{R + "/World/Objects/House.c3d", R + "/World/Objects/empty.c3d"}));
 }
 
-// A link back up to a folder the listing is inside is not entered again: each file is listed
-// once, where it was first reached.
+// A link back up the tree is not entered: each file is listed once, where it lies.
 TEST(FileLookup, ListingStopsAtALinkBackUp) {
     TempDir dir;
     const std::string R = dir.path().string();
@@ -107,9 +105,8 @@ TEST(FileLookup, ListingStopsAtALinkBackUp) {
     fs::create_directory_symlink(dir.path() / "A", dir.path() / "A/B/up");
     EXPECT_EQ(listFiles(R + "/A", {".c3d"}, true),
               (std::vector<std::string>{R + "/A/a.c3d", R + "/A/B/b.c3d"}));
-    // Started below the link's target, the target is entered once through the link.
-    EXPECT_EQ(listFiles(R + "/A/B", {".c3d"}, true),
-              (std::vector<std::string>{R + "/A/B/b.c3d", R + "/A/B/up/a.c3d"}));
+    // Nor when the listing starts below the link's target.
+    EXPECT_EQ(listFiles(R + "/A/B", {".c3d"}, true), (std::vector<std::string>{R + "/A/B/b.c3d"}));
 }
 
 // Listings compare names by their first sixteen bytes taken once, and match extensions of up to

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "CheckFixture.h"
+#include "Permissions.h"
 #include "landscape_checking/core/InstallationCheck.h"
 #include "tools/make-sample-install/SampleParts.h"
 
@@ -128,40 +129,6 @@ TEST(BasicMap, TileLoopsLetTheWindowHandleItsEvents) {
     InstallationCheck(h.ctx, "S");
     EXPECT_GE(h.host.processed, 3 * 1024 / 256);
 }
-
-// Folder permissions do not bind root: while it lives, the test runs as an ordinary user.
-class AsOrdinaryUser {
-public:
-    AsOrdinaryUser() {
-        if (geteuid() == 0)
-            switched_ = ok_ = setegid(65534) == 0 && seteuid(65534) == 0;
-    }
-    ~AsOrdinaryUser() {
-        if (switched_ && seteuid(0) == 0)
-            setegid(0);
-    }
-    AsOrdinaryUser(const AsOrdinaryUser&) = delete;
-    AsOrdinaryUser& operator=(const AsOrdinaryUser&) = delete;
-    bool ok() const { return ok_; }
-
-private:
-    bool ok_ = true;
-    bool switched_ = false;
-};
-
-// Takes every permission of a folder away while it lives.
-class Unreadable {
-public:
-    explicit Unreadable(fs::path folder) : folder_(std::move(folder)) {
-        fs::permissions(folder_, fs::perms::none);
-    }
-    ~Unreadable() { fs::permissions(folder_, fs::perms::owner_all); }
-    Unreadable(const Unreadable&) = delete;
-    Unreadable& operator=(const Unreadable&) = delete;
-
-private:
-    fs::path folder_;
-};
 
 // A folder that exists but cannot be listed is said to be so, and counts as an error; its
 // tiles are not reported as simply missing.

@@ -81,7 +81,8 @@ TEST(MeshTable, RefusesBadFilesWithTheirReason) {
         {"negative groups", negativeGroups, MeshTableError::Groups},
         {"groups past the end", with(10), MeshTableError::Groups},
         {"no object count", with(17), MeshTableError::Objects},
-        {"count beyond the file", hugeCount, MeshTableError::Objects},
+        {"count beyond the file: the table runs past its end", hugeCount,
+         MeshTableError::Truncated},
         {"name past the end", longName, MeshTableError::Truncated},
     };
     for (const auto& c : cases) {
