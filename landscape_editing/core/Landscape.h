@@ -290,6 +290,8 @@ public:
     // mirrored) in the current folder and returns its path; throws when it cannot be written.
     std::string SaveViewCrop(int SX, int SY);
 
+    // The metres the object brush and the eraser reach with a radius of Radius tool units.
+    double ObjectToolMetres(int Radius) const;
     void SetObjectType(const std::string& Name);
     void PlaceObjects(int SX, int SY, bool Brush);
     void SelectObjectAt(int SX, int SY);

@@ -294,7 +294,7 @@ void TForm1::Add1Click(QPoint mapPos) {
         return;
     landscape_->AddCalibrationPoint(mapPos.x(), mapPos.y(), enterPosition_->Latitude,
                                     enterPosition_->Longitude);
-    emit documentListsRefill(landscape_.get());
+    toolPanels_->RefreshCalibrationList();
 }
 
 namespace {
@@ -349,14 +349,14 @@ void TForm1::Add2Click() {
     if (!landscape_)
         return;
     landscape_->EditAirport(-1);
-    emit documentListsRefill(landscape_.get());
+    toolPanels_->RefreshAirportList();
 }
 
 void TForm1::Delete1Click(int index) {
     if (!landscape_)
         return;
     landscape_->DeleteAirport(index);
-    emit documentListsRefill(landscape_.get());
+    toolPanels_->RefreshAirportList();
     landscape_->Draw();
 }
 
@@ -369,6 +369,6 @@ void TForm1::Properties1Click(int index) {
     if (!landscape_)
         return;
     landscape_->EditAirport(index);
-    emit documentListsRefill(landscape_.get());
+    toolPanels_->RefreshAirportList();
     landscape_->Draw();
 }
