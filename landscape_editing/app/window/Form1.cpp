@@ -247,18 +247,24 @@ void TForm1::ComboBox3Change(const QString& name) {
     landscape_.reset();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     std::vector<std::string> unreadableModels;
-    // Any failure leaves no document; its reason goes to stderr, as there is no message.
+    // Any failure leaves no document; its reason goes to stderr and, once the hourglass is
+    // gone, to a warning box.
+    std::string failure;
     try {
         openLandscape(name.toStdString(), unreadableModels);
     } catch (const std::exception& error) {
-        landscape_.reset();
-        std::cerr << "Landscape " << name.toStdString() << " could not be opened: " << error.what()
-                  << '\n';
+        failure = "Landscape " + name.toStdString() + " could not be opened: " + error.what();
     } catch (...) {
-        landscape_.reset();
-        std::cerr << "Landscape " << name.toStdString() << " could not be opened.\n";
+        failure = "Landscape " + name.toStdString() + " could not be opened.";
     }
     QApplication::restoreOverrideCursor();
+    if (!failure.empty()) {
+        landscape_.reset();
+        comboBox3_->setCurrentIndex(-1); // no landscape is open
+        std::cerr << failure << '\n';
+        services_.messages->show(failure, "Warning", platform::Buttons::Ok,
+                                 platform::Severity::Warning);
+    }
     if (!unreadableModels.empty()) {
         std::string text = "These object models could not be read; objects of their types have "
                            "no size on the map:";
