@@ -244,6 +244,12 @@ void TForm1::FormShow() {
 void TForm1::ComboBox3Change(const QString& name) {
     if (progress_->Running())
         return; // the chooser is off while an operation runs; never free its document
+    if (!mayCloseLandscape()) {
+        // The open landscape stays, and so does its name in the list.
+        comboBox3_->setCurrentIndex(
+            comboBox3_->findText(QString::fromStdString(landscape_->Settings.ChosenLandscape)));
+        return;
+    }
     landscape_.reset();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     std::vector<std::string> unreadableModels;
@@ -384,7 +390,27 @@ void TForm1::setBusy(bool busy) {
     checkListBox1_->setEnabled(!busy);
 }
 
+bool TForm1::mayCloseLandscape() {
+    if (!landscape_ || !landscape_->HasUnsavedChanges())
+        return true;
+    const std::string text = "Save changes to " + landscape_->Settings.ChosenLandscape + "?";
+    switch (services_.messages->show(text, "Confirm", platform::Buttons::YesNoCancel,
+                                     platform::Severity::Confirmation)) {
+    case platform::Answer::Yes:
+        return saveLandscape();
+    case platform::Answer::No:
+        return true;
+    default:
+        return false;
+    }
+}
+
 void TForm1::closeEvent(QCloseEvent* event) {
+    // An operation in progress works on the document; the program ends only without one.
+    if (progress_->Running() || !mayCloseLandscape()) {
+        event->ignore();
+        return;
+    }
     settings_.WriteMaxTextureSizeAtClose(maxTextureSize_);
     QMainWindow::closeEvent(event);
 }

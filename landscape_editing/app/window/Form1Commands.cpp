@@ -231,8 +231,11 @@ void TForm1::Newlandscape1Click() {
 }
 
 void TForm1::Savelandscape1Click() {
-    if (!landscape_)
-        return;
+    if (landscape_)
+        saveLandscape();
+}
+
+bool TForm1::saveLandscape() {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     std::string failure;
     try {
@@ -247,6 +250,7 @@ void TForm1::Savelandscape1Click() {
                                  platform::Severity::Information);
     else
         services_.messages->error("The landscape was not saved completely.\r\n" + failure, "Error");
+    return failure.empty();
 }
 
 void TForm1::SaveLandscape2Click() {
