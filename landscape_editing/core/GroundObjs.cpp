@@ -85,12 +85,16 @@ std::string TGroundObjs::LoadFromFile(const std::string& fileName) {
 }
 
 void TGroundObjs::SaveToFile(const std::string& fileName) const {
+    WriteFileBytes(fileName, FileBytes());
+}
+
+TBytes TGroundObjs::FileBytes() const {
     std::vector<TPlacedObjectRecord> records;
     records.reserve(items_.size());
     for (const auto& item : items_)
         records.push_back(
             {item->Position, item->Scale, item->Heading, StoredNameFromType(item->Name)});
-    WriteFileBytes(fileName, FormatPlacedObjects(records));
+    return FormatPlacedObjects(records);
 }
 
 void TGroundObjs::TakeTypeFromCatalogue(TPlacedObject& item, const TObjectCatalogue::Entry& entry) {

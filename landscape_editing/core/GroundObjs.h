@@ -63,6 +63,8 @@ public:
     // Throws when it cannot be read.
     std::string LoadFromFile(const std::string& fileName);
     void SaveToFile(const std::string& fileName) const;
+    // The bytes SaveToFile writes.
+    TBytes FileBytes() const;
 
     TPlacedObject& AddObject(const TVector3& position, const std::string& name, float scale,
                              float heading);

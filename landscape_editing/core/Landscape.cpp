@@ -108,6 +108,7 @@ TLandscape::TLandscape(const std::string& BasePath, TLandscapeSettings settings,
     ViewCentre[1] = PatchesY / 2;
     ObjectType.clear();
     TrnChanged = false;
+    RememberSaved();
     Draw();
 
     creating_ = false;

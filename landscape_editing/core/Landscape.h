@@ -164,6 +164,13 @@ public:
     // Throws std::runtime_error naming a file that cannot be written; what was not yet written
     // stays marked as changed.
     void Save(bool Backup);
+    // True when the next save would write an edit: placed objects, airports or calibration
+    // points other than at the opening or the last save, painted forest layers, flattened height
+    // tiles or a recalibrated header.
+    bool HasUnsavedChanges() const;
+    // The bytes the save writes to the .apt and to Working/CalibrationPoints.csv.
+    TBytes AirportFileBytes() const;
+    TBytes CalibrationFileBytes() const;
 
     // Hands the document to the renderer (the window's map drawing).
     void Draw();
@@ -290,6 +297,8 @@ public:
     // mirrored) in the current folder and returns its path; throws when it cannot be written.
     std::string SaveViewCrop(int SX, int SY);
 
+    // The metres the object brush and the eraser reach with a radius of Radius tool units.
+    double ObjectToolMetres(int Radius) const;
     void SetObjectType(const std::string& Name);
     void PlaceObjects(int SX, int SY, bool Brush);
     void SelectObjectAt(int SX, int SY);
@@ -331,6 +340,9 @@ private:
     void LoadAirportModels(TAirport& Airport);
     platform::IProgress& Progress() const;
     platform::IMessages& Messages() const;
+    // The lists as the last opening or save left them in their files.
+    void RememberSaved();
 
     bool creating_ = true;
+    TBytes savedObjects_, savedAirports_, savedCalibration_;
 };

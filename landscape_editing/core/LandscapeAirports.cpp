@@ -42,11 +42,15 @@ void TLandscape::LoadAirportModels(TAirport& Airport) {
 }
 
 void TLandscape::SaveAirports() const {
+    WriteFileBytes(PathForWrite(LandscapeName + ".apt"), AirportFileBytes());
+}
+
+TBytes TLandscape::AirportFileBytes() const {
     std::vector<TAirportRecord> records;
     records.reserve(Airports.size());
     for (const TAirport& a : Airports)
         records.push_back(a.Record);
-    WriteFileBytes(PathForWrite(LandscapeName + ".apt"), FormatAirports(records));
+    return FormatAirports(records);
 }
 
 void TLandscape::EditAirport(int Index) {

@@ -59,7 +59,8 @@ THeightTile& TLandscape::EditableTile(int PX, int PY) {
 }
 
 void TLandscape::FlattenTerrain(int SX, int SY) {
-    if (PatchesX <= 0 || PatchesY <= 0 || Resolution <= 0)
+    // Only zoomed in beyond 1: further out the disc outgrows the tiles around the view centre.
+    if (PatchesX <= 0 || PatchesY <= 0 || Resolution <= 0 || !(Zoom > 1))
         return;
     const int altitude = std::clamp(Tools.FlattenAltitude, 0, 65535);
     const int slope = std::max(Tools.EdgeSlope, 0);

@@ -15,19 +15,19 @@ double Distance2D(double ax, double ay, double bx, double by) {
     return std::sqrt((ax - bx) * (ax - bx) + (ay - by) * (ay - by));
 }
 
-// Metres of a tool radius given in view pixels: the zoom status's "Pixel" value per unit.
-double ToolMetres(const TLandscape& land, int radius) {
-    const int w = land.ViewBitmap.width();
-    if (w <= 0 || !(land.Zoom > 0))
-        return 0;
-    return radius * 64.0 * land.Resolution / (w * double(land.Zoom));
-}
-
 IRandomSource& DefaultRandom() {
     static TRandomSource source;
     return source;
 }
 } // namespace
+
+// The zoom status's "Pixel" value per unit: the view width is its scale, not the height.
+double TLandscape::ObjectToolMetres(int Radius) const {
+    const int w = ViewBitmap.width();
+    if (w <= 0 || !(Zoom > 0))
+        return 0;
+    return Radius * 64.0 * Resolution / (w * double(Zoom));
+}
 
 void TLandscape::SetObjectType(const std::string& Name) {
     ObjectType = Name;
@@ -45,7 +45,7 @@ void TLandscape::PlaceObjects(int SX, int SY, bool Brush) {
                                              Tools.NewObjectSize, Tools.NewObjectHeading);
     } else {
         IRandomSource& random = Random ? *Random : DefaultRandom();
-        const double r = ToolMetres(*this, Tools.ObjectBrushRadius);
+        const double r = ObjectToolMetres(Tools.ObjectBrushRadius);
         const int n = 2 * int(platform::numbers::roundHalfEven(r));
         for (int i = 0; i < Tools.ObjectBrushCount; ++i) {
             const float heading = Tools.RandomDirection ? float(random.Uniform() * 6.2831853) : 0;
@@ -137,7 +137,7 @@ void TLandscape::ClearSelectionRect() {
 }
 
 void TLandscape::DeleteObjectsInRadius(int SX, int SY) {
-    const double r = ToolMetres(*this, Tools.EraserRadius);
+    const double r = ObjectToolMetres(Tools.EraserRadius);
     const TPointD p = ScreenToWorld(SX, SY);
     Objects->DeleteIf([&](const TPlacedObject& o) {
         const double dx = o.Position.x - p.x, dy = o.Position.y - p.y;

@@ -95,14 +95,9 @@ void TLandscape::Save(bool Backup) {
         }
     }
 
-    std::string csv;
-    for (const TCalibrationPoint& p : CalibrationPoints)
-        csv += platform::numbers::formatGeneral(p.X) + "," + platform::numbers::formatGeneral(p.Y) +
-               "," + platform::numbers::formatGeneral(p.Latitude) + "," +
-               platform::numbers::formatGeneral(p.Longitude) + "\r\n";
     const std::string csvPath = PathForWrite("Working/CalibrationPoints.csv");
     MakeFolderOf(csvPath);
-    WriteFileBytes(csvPath, TBytes(csv.begin(), csv.end()));
+    WriteFileBytes(csvPath, CalibrationFileBytes());
 
     if (TrnChanged) {
         platform::IProgress& progress = Progress();
@@ -137,4 +132,34 @@ void TLandscape::Save(bool Backup) {
             WriteFileBytes(path, TBytes(data, data + tile.Heights.size() * 2));
             tile.Changed = false;
         }
+    RememberSaved();
+}
+
+TBytes TLandscape::CalibrationFileBytes() const {
+    std::string csv;
+    for (const TCalibrationPoint& p : CalibrationPoints)
+        csv += platform::numbers::formatGeneral(p.X) + "," + platform::numbers::formatGeneral(p.Y) +
+               "," + platform::numbers::formatGeneral(p.Latitude) + "," +
+               platform::numbers::formatGeneral(p.Longitude) + "\r\n";
+    return TBytes(csv.begin(), csv.end());
+}
+
+void TLandscape::RememberSaved() {
+    savedObjects_ = Objects->FileBytes();
+    savedAirports_ = AirportFileBytes();
+    savedCalibration_ = CalibrationFileBytes();
+}
+
+bool TLandscape::HasUnsavedChanges() const {
+    if (TrnChanged)
+        return true;
+    for (const TPatchForest& forest : Forests)
+        if (forest.Changed)
+            return true;
+    for (const THeightTile& tile : Tiles)
+        if (tile.Changed)
+            return true;
+    // The lists count as changed only when the save would write other bytes.
+    return Objects->FileBytes() != savedObjects_ || AirportFileBytes() != savedAirports_ ||
+           CalibrationFileBytes() != savedCalibration_;
 }

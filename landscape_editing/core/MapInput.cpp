@@ -153,7 +153,23 @@ void TMapInput::zoomStep(bool in, int x, int y) {
         document_->ZoomIn(x, y);
     else
         document_->ZoomOut();
-    flattenEnabled_ = document_->Zoom() > 1.0f;
+    enableFlatten(document_->Zoom() > 1.0f);
+}
+
+void TMapInput::enableFlatten(bool enabled) {
+    flattenEnabled_ = enabled;
+    // A disabled flatten button cannot stay down: its tool acts only above zoom 1.
+    if (!enabled && flattenDown_) {
+        flattenDown_ = false;
+        cursor_ = TMapCursor::Default;
+        Ring = {};
+    }
+}
+
+void TMapInput::SetDocument(IMapDocument* document) {
+    if (document != document_)
+        enableFlatten(false);
+    document_ = document;
 }
 
 void TMapInput::Press(TMouseButton button, int x, int y, bool shift, bool ctrl) {
@@ -165,7 +181,10 @@ void TMapInput::Press(TMouseButton button, int x, int y, bool shift, bool ctrl) 
             rightDown_ = true;
             if (mainTool_ == TMainTool::Pan)
                 zoomStep(false, x, y);
-            else if (PatchPopupRequested)
+            else if (mainTool_ == TMainTool::Select && layer_ == TLayerPanel::Calibration) {
+                if (CalibrationPopupRequested)
+                    CalibrationPopupRequested({x, y});
+            } else if (PatchPopupRequested)
                 PatchPopupRequested({x, y});
             return;
         }
@@ -245,8 +264,9 @@ void TMapInput::Move(int x, int y) {
             }
             if (objectTool_ == TObjectTool::Brush || objectTool_ == TObjectTool::Eraser) {
                 moveRing(x, y,
-                         objectTool_ == TObjectTool::Eraser ? Tools.EraserRadius
-                                                            : Tools.ObjectBrushRadius);
+                         document_->ObjectToolRingRadius(objectTool_ == TObjectTool::Eraser
+                                                             ? Tools.EraserRadius
+                                                             : Tools.ObjectBrushRadius));
                 ring = true;
             }
         } else if (layer_ == TLayerPanel::Forest && Tools.ForestLayer != TForestLayer::None) {

@@ -39,6 +39,8 @@ public:
     virtual void SetSelectedSize(float size) = 0;
     virtual void RotateSelection(int position, int previous) = 0;
     virtual void Draw() = 0;
+    // The view pixels the object brush and the eraser reach with a tool radius.
+    virtual int ObjectToolRingRadius(int radius) const = 0;
 };
 
 enum class TMainTool { None, Select, Move, Pan };
@@ -102,7 +104,9 @@ public:
     void ClearInputState();
 
     // The open document, or null: without one no call reaches a document.
-    void SetDocument(IMapDocument* document) { document_ = document; }
+    // A new document, shown at its own zoom, also leaves the flatten button unusable until a
+    // zoom step takes it above 1.
+    void SetDocument(IMapDocument* document);
 
     // Tool buttons. A main tool releases the layer tools; a layer tool releases the main tool.
     void SetMainTool(TMainTool tool);
@@ -142,14 +146,16 @@ public:
     std::array<std::string, 8> Status;
     TPointI LastMousePos;
     // The right press of the select or move tool asks for the patch pop-up, the right press
-    // with the calibration layer current for its pop-up; the select tool's double click asks
-    // to view the chosen object type.
+    // with the calibration layer current (with no main tool or the select tool) for its
+    // pop-up; the select tool's double click asks to view the chosen object type.
     std::function<void(TPointI)> PatchPopupRequested;
     std::function<void(TPointI)> CalibrationPopupRequested;
     std::function<void()> ViewObjectRequested;
 
 private:
     void zoomStep(bool in, int x, int y);
+    // The flatten button usable or not; unusable, it is released.
+    void enableFlatten(bool enabled);
     void moveRing(int x, int y, int radius, int outer = 0);
 
     Clock clock_;

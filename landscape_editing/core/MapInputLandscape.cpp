@@ -92,3 +92,10 @@ void TLandscapeMapDocument::RotateSelection(int position, int previous) {
 void TLandscapeMapDocument::Draw() {
     tooled().Draw();
 }
+
+int TLandscapeMapDocument::ObjectToolRingRadius(int radius) const {
+    const TMapView view = landscape_.View();
+    // A patch of PatchMetres spans Height * Zoom pixels.
+    return RoundToView(landscape_.ObjectToolMetres(radius) * view.Height * view.Zoom /
+                       view.PatchMetres());
+}

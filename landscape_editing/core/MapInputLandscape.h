@@ -30,6 +30,7 @@ public:
     void SetSelectedSize(float size) override;
     void RotateSelection(int position, int previous) override;
     void Draw() override;
+    int ObjectToolRingRadius(int radius) const override;
 
 private:
     TLandscape& tooled() const;

@@ -203,6 +203,17 @@ TEST_F(Flatten, DiscAndSlopedEdge) {
     }
 }
 
+TEST_F(Flatten, DoesNothingUnlessZoomedInBeyondOne) {
+    land->Tools.FlattenAltitude = 1234;
+    for (float zoom : {1.0f, 0.5f, 1.0f / 6}) {
+        land->Zoom = zoom;
+        land->FlattenTerrain(320, 320);
+        for (const THeightTile& tile : land->Tiles)
+            EXPECT_FALSE(tile.Changed) << zoom;
+        EXPECT_EQ(Tile(1, 1).At(96, 96), TileSample(1, 1, 96, 96)) << zoom;
+    }
+}
+
 TEST_F(Flatten, AcrossATileBorderBothTilesAgreeAndAMissingTileIsMadeAndSaved) {
     // View pixel (320, 320) is now the border x = 1920 between tiles (0, 1) and (1, 1); tile
     // (0, 1) has no file.

@@ -21,6 +21,7 @@ struct RecordingDocument : IMapDocument {
     PointInfo info;
 
     PointInfo InfoAt(int, int) const override { return info; }
+    int ObjectToolRingRadius(int radius) const override { return radius; }
     float Zoom() const override { return zoom; }
     void ZoomIn(int x, int y) override {
         zoom *= 2;

@@ -1,6 +1,7 @@
 // Choosing a landscape: its folders, the current folder, failures, and the hooks that follow.
 #include "WindowFixture.h"
 
+#include "engine/TRNHeader.h"
 #include "landscape_editing/core/LandscapeFolders.h"
 #include "platform/Paths.h"
 
@@ -11,7 +12,10 @@
 #include <QMenuBar>
 
 #include <algorithm>
+#include <functional>
+#include <optional>
 #include <set>
+#include <span>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -149,17 +153,39 @@ TEST_F(KorvelWindowTest, UnreadableObjectModelsAreShownOncePerOpening) {
     EXPECT_GT(barns, 0);
 }
 
-enum class Fault { NoTerrain, ShortTerrain, ExecutableFolderGone };
+enum class Fault {
+    NoTerrain,
+    ShortTerrain,
+    HugeGrid,
+    NegativeWidth,
+    ZeroResolution,
+    BadCalibration,
+    ExecutableFolderGone
+};
 
 struct FailCase {
     const char* name;
     Fault fault;
-    const char* reason; // part of the line on stderr
+    const char* reason; // part of the line on stderr and of the warning
 };
 
-class FailedOpen : public KorvelWindowTest, public ::testing::WithParamInterface<FailCase> {};
+class FailedOpen : public KorvelWindowTest, public ::testing::WithParamInterface<FailCase> {
+protected:
+    // The sample terrain with its header changed by edit.
+    void editTerrainHeader(const std::function<void(TTRNHeader&)>& edit) {
+        std::string bytes = install.read("Landscapes/Sample/Sample.trn");
+        std::optional<TTRNHeader> header = ReadTRNHeader(
+            std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+        ASSERT_TRUE(header);
+        edit(*header);
+        const auto written = WriteTRNHeader(*header);
+        bytes.replace(0, written.size(), reinterpret_cast<const char*>(written.data()),
+                      written.size());
+        install.write("Landscapes/Sample/Sample.trn", bytes);
+    }
+};
 
-TEST_P(FailedOpen, LeavesNoDocumentSaysWhyOnStderrAndStillRefills) {
+TEST_P(FailedOpen, LeavesNoDocumentSaysWhyAndStillRefills) {
     const FailCase& c = GetParam();
     writeSample();
     registerInstall(installDir());
@@ -180,19 +206,41 @@ TEST_P(FailedOpen, LeavesNoDocumentSaysWhyOnStderrAndStillRefills) {
     case Fault::ShortTerrain:
         install.write("Landscapes/Sample/Sample.trn", "short");
         break;
+    case Fault::HugeGrid:
+        editTerrainHeader([](TTRNHeader& h) { h.Width = h.Height = 200000; });
+        break;
+    case Fault::NegativeWidth:
+        editTerrainHeader([](TTRNHeader& h) { h.Width = -h.Width; });
+        break;
+    case Fault::ZeroResolution:
+        editTerrainHeader([](TTRNHeader& h) { h.Resolution = 0; });
+        break;
+    case Fault::BadCalibration:
+        install.write("Landscapes/Sample/Working/CalibrationPoints.csv", "10,20,46.5,7.25\r\n"
+                                                                         "10,20,north,7.25\r\n");
+        break;
     case Fault::ExecutableFolderGone:
         fs::remove_all(bin.path());
         break;
     }
+    // Chosen as a user does, in the list.
+    QComboBox* chooser = form.LandscapeChooser();
+    chooser->setCurrentIndex(chooser->findText("Sample"));
     ::testing::internal::CaptureStderr();
-    form.ComboBox3Change("Sample");
+    emit chooser->textActivated("Sample");
     const std::string errors = ::testing::internal::GetCapturedStderr();
 
     EXPECT_FALSE(form.LandscapeOpen());
     EXPECT_EQ(form.Landscape(), nullptr);
-    EXPECT_NE(errors.find("Landscape Sample could not be opened"), std::string::npos) << errors;
+    EXPECT_NE(errors.find("Landscape Sample could not be opened: "), std::string::npos) << errors;
     EXPECT_NE(errors.find(c.reason), std::string::npos) << errors;
-    EXPECT_TRUE(messages.shown().empty()) << messages.texts().at(0);
+    // The same text in a warning box; the list shows no landscape as chosen.
+    ASSERT_EQ(messages.shown().size(), 1u);
+    EXPECT_NE(errors.find(messages.shown()[0].text + "\n"), std::string::npos) << errors;
+    EXPECT_EQ(messages.shown()[0].caption, "Warning");
+    EXPECT_EQ(messages.shown()[0].severity, platform::Severity::Warning);
+    EXPECT_EQ(chooser->currentIndex(), -1);
+    EXPECT_EQ(chooser->currentText(), "");
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     ASSERT_EQ(refills.size(), 2u);
     EXPECT_NE(refills[0], nullptr);
@@ -205,6 +253,10 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, FailedOpen,
     ::testing::Values(FailCase{"NoTerrain", Fault::NoTerrain, "Sample.trn"},
                       FailCase{"ShortTerrain", Fault::ShortTerrain, "Sample.trn"},
+                      FailCase{"HugeGrid", Fault::HugeGrid, "200000 x 200000"},
+                      FailCase{"NegativeWidth", Fault::NegativeWidth, "grid of -"},
+                      FailCase{"ZeroResolution", Fault::ZeroResolution, "resolution of 0"},
+                      FailCase{"BadCalibration", Fault::BadCalibration, "CalibrationPoints.csv"},
                       FailCase{"ExecutableFolderGone", Fault::ExecutableFolderGone,
                                "program's folder"}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -17,6 +17,7 @@
 #include <QToolButton>
 #include <QWheelEvent>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -290,21 +291,118 @@ TEST_F(MapInputWindow, RightPressesAskForThePopUps) {
     TForm1& form = openSample();
     QSignalSpy patch(&form, &TForm1::patchPopupRequested);
     QSignalSpy calibration(&form, &TForm1::calibrationPopupRequested);
-    QTest::mouseClick(panels().MainToolButton(TMainTool::Move), Qt::LeftButton);
-    QTest::mousePress(map(), Qt::RightButton, {}, QPoint(40, 50));
-    QTest::mouseRelease(map(), Qt::RightButton, {}, QPoint(40, 50));
-    ASSERT_EQ(patch.count(), 1);
-    EXPECT_EQ(patch.at(0).at(0).toPoint(), map()->mapToGlobal(QPoint(40, 50)));
-    EXPECT_EQ(calibration.count(), 0);
+    const struct {
+        TMainTool tool;
+        int layer;
+        bool calibrationMenu; // else the patch menu
+    } cases[] = {
+        {TMainTool::Move, 0, false},  {TMainTool::Select, 0, false}, {TMainTool::None, 2, true},
+        {TMainTool::Select, 2, true}, {TMainTool::Move, 2, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(int(c.tool)) + " on layer " + std::to_string(c.layer));
+        form.LayerList()->setCurrentRow(c.layer);
+        for (TMainTool tool : {TMainTool::Select, TMainTool::Move, TMainTool::Pan}) {
+            QToolButton* button = panels().MainToolButton(tool);
+            if (button->isChecked() != (tool == c.tool))
+                QTest::mouseClick(button, Qt::LeftButton);
+        }
+        ASSERT_EQ(panels().Input().MainTool(), c.tool);
+        const int patches = int(patch.count()), calibrations = int(calibration.count());
+        QTest::mousePress(map(), Qt::RightButton, {}, QPoint(60, 70));
+        QTest::mouseRelease(map(), Qt::RightButton, {}, QPoint(60, 70));
+        QSignalSpy& asked = c.calibrationMenu ? calibration : patch;
+        ASSERT_EQ(patch.count(), patches + (c.calibrationMenu ? 0 : 1));
+        ASSERT_EQ(calibration.count(), calibrations + (c.calibrationMenu ? 1 : 0));
+        EXPECT_EQ(asked.last().at(0).toPoint(), map()->mapToGlobal(QPoint(60, 70)));
+        QMenu* menu = c.calibrationMenu ? form.CalibrationMenu() : form.PatchMenu();
+        EXPECT_TRUE(menu->isVisible());
+        menu->hide();
+    }
+}
 
-    QTest::mouseClick(panels().MainToolButton(TMainTool::Move), Qt::LeftButton); // up again
-    form.LayerList()->setCurrentRow(2);
-    QTest::mousePress(map(), Qt::RightButton, {}, QPoint(60, 70));
-    ASSERT_EQ(calibration.count(), 1);
-    EXPECT_EQ(calibration.at(0).at(0).toPoint(), map()->mapToGlobal(QPoint(60, 70)));
-    EXPECT_EQ(patch.count(), 1);
-    EXPECT_TRUE(form.CalibrationMenu()->isVisible());
-    form.CalibrationMenu()->hide();
+// The flatten tool acts only while the zoom is above 1: a wheel step below releases it.
+TEST_F(MapInputWindow, ZoomingOutOfTheFlattenRangeReleasesTheFlattenTool) {
+    openSample();
+    const QPoint at = zoomTo(2.5f * 1920, 2.5f * 1920, 4);
+    ASSERT_GT(land().Zoom, 1.0f);
+    window->LayerList()->setCurrentRow(1);
+    QToolButton* flatten = panels().FlattenButton();
+    ASSERT_TRUE(flatten->isEnabled());
+    QTest::mouseClick(flatten, Qt::LeftButton);
+    ASSERT_TRUE(flatten->isChecked());
+
+    wheel(at, -120);
+    wheel(at, -120);
+    ASSERT_LT(land().Zoom, 1.0f);
+    EXPECT_FALSE(flatten->isEnabled());
+    EXPECT_FALSE(flatten->isChecked());
+    EXPECT_FALSE(panels().Input().FlattenDown());
+    EXPECT_NE(map()->cursor().shape(), Qt::CrossCursor);
+
+    QTest::mousePress(map(), Qt::LeftButton, {}, at);
+    for (int i = 1; i <= 5; ++i)
+        QTest::mouseMove(map(), at + QPoint(4 * i, 0));
+    QTest::mouseRelease(map(), Qt::LeftButton, {}, at + QPoint(20, 0));
+    for (const THeightTile& tile : land().Tiles)
+        EXPECT_FALSE(tile.Changed);
+
+    // A landscape opened anew starts zoomed out: the tool goes with the old view.
+    zoomTo(2.5f * 1920, 2.5f * 1920, 2);
+    QTest::mouseClick(flatten, Qt::LeftButton);
+    ASSERT_TRUE(flatten->isChecked());
+    window->ComboBox3Change("Sample");
+    ASSERT_LT(land().Zoom, 1.0f);
+    EXPECT_FALSE(flatten->isEnabled());
+    EXPECT_FALSE(flatten->isChecked());
+}
+
+// The ring of the object brush and the eraser shows where they act, on a view wider than high.
+TEST_F(MapInputWindow, ObjectToolRingsShowTheRadiusTheToolsActOn) {
+    openSample();
+    window->resize(1300, 800);
+    settle();
+    const int w = land().ViewBitmap.width(), h = land().ViewBitmap.height();
+    ASSERT_GT(w, h * 5 / 4);
+    const QPoint at = zoomTo(2.5f * 1920, 2.5f * 1920, 2);
+    chooseType("Mast");
+    panels().Slider(TSlider::BrushCount)->setValue(20);
+    for (TObjectTool tool : {TObjectTool::Brush, TObjectTool::Eraser}) {
+        QTest::mouseClick(panels().ObjectToolButton(tool), Qt::LeftButton);
+        QTest::mouseMove(map(), at + QPoint(1, 0));
+        QTest::mouseMove(map(), at);
+        const TCursorRing& ring = panels().Input().Ring;
+        ASSERT_TRUE(ring.Shown);
+        EXPECT_EQ(ring.Radius, int(std::lround(50.0 * h / w)));
+    }
+    const int ring = panels().Input().Ring.Radius;
+    // Metres per view pixel, from the tools' own radius.
+    const double pixel = land().ObjectToolMetres(50) / ring;
+
+    // Brush strokes land inside the ring.
+    QTest::mouseClick(panels().ObjectToolButton(TObjectTool::Brush), Qt::LeftButton);
+    const std::size_t before = land().Objects->Count();
+    QTest::mousePress(map(), Qt::LeftButton, {}, at);
+    QTest::mouseRelease(map(), Qt::LeftButton, {}, at);
+    ASSERT_EQ(land().Objects->Count(), before + 20);
+    const TPointD centre = land().ScreenToWorld(at.x(), at.y());
+    for (std::size_t i = before; i < before + 20; ++i)
+        EXPECT_LE(std::hypot(object(i).Position.x - centre.x, object(i).Position.y - centre.y),
+                  (ring + 1) * pixel);
+    land().Objects->DeleteIf([&](const TPlacedObject&) { return true; });
+
+    // The eraser takes an object just inside its ring and leaves one just outside.
+    const TPointD inside = land().ScreenToWorld(at.x() + ring - 2, at.y());
+    const TPointD outside = land().ScreenToWorld(at.x() + ring + 2, at.y());
+    land().Objects->AddObject({float(inside.x), float(inside.y), 0}, "Mast", 1, 0);
+    land().Objects->AddObject({float(outside.x), float(outside.y), 0}, "Mast", 1, 0);
+    QTest::mouseClick(panels().ObjectToolButton(TObjectTool::Eraser), Qt::LeftButton);
+    QTest::mousePress(map(), Qt::LeftButton, {}, at);
+    QTest::mouseMove(map(), at + QPoint(0, 1));
+    QTest::mouseMove(map(), at);
+    QTest::mouseRelease(map(), Qt::LeftButton, {}, at);
+    ASSERT_EQ(land().Objects->Count(), 1u);
+    EXPECT_FLOAT_EQ(object(0).Position.x, float(outside.x));
 }
 
 TEST_F(MapInputWindow, PatchPopUpExportsThePatchUnderTheRightPress) {

@@ -15,10 +15,12 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QTimer>
 
 #include <cctype>
 #include <filesystem>
+#include <functional>
 #include <sstream>
 #include <vector>
 
@@ -500,7 +502,8 @@ TEST_F(MenuCommands, CalibrationPointIsAddedWhereTheMenuOpened) {
     EXPECT_DOUBLE_EQ(p.Y, world.y);
     EXPECT_FLOAT_EQ(float(p.Latitude), 46.5f);
     EXPECT_FLOAT_EQ(float(p.Longitude), 7.25f);
-    EXPECT_EQ(refills, 1);
+    EXPECT_EQ(form.ToolPanels().CalibrationList()->count(), int(points + 1));
+    EXPECT_EQ(refills, 0) << "only the calibration list refills";
     // The texts stay for the next point.
     EXPECT_EQ(dialog.LatitudeEdit()->text(), "46.5");
 }
@@ -588,12 +591,75 @@ TEST_F(AirportMenu, ItemsEditTheSelectedAirport) {
     run("Delete", 0);
     ASSERT_EQ(land.Airports.size(), 2u);
     EXPECT_EQ(land.Airports[0].NameText, "Beta");
-    EXPECT_EQ(refills, 4);
+    ASSERT_EQ(form.AirportList()->count(), 2);
+    EXPECT_EQ(form.AirportList()->item(0)->text(), "Beta");
+    EXPECT_EQ(refills, 0) << "only the airport list refills";
     // "Use generic files" asks before it overwrites.
     messages.queueAnswer(Answer::Cancel);
     run("Use generic files", 0);
     ASSERT_EQ(messages.shown().size(), 1u);
     EXPECT_EQ(texts()[0], "This will overwrite existing airport 3D objects. Continue?");
+}
+
+// A list command refills its own list only: the object type chosen for the tools, and the
+// filter taken from it, stay.
+TEST_F(MenuCommands, ListCommandsKeepTheChosenObjectType) {
+    TForm1& form = openSample();
+    TLandscape& land = *form.Landscape();
+    TToolPanels& panels = form.ToolPanels();
+    QComboBox* chooser = panels.ObjectChooser();
+    const int mast = chooser->findText("Mast");
+    ASSERT_GE(mast, 0);
+    chooser->setCurrentIndex(mast);
+    emit chooser->activated(mast);
+    ASSERT_EQ(land.ObjectType, "Mast");
+
+    QListWidget* airports = form.AirportList();
+    auto& airportDialog = form.AirportPropertiesForm();
+    const auto airportItem = [&](const char* caption, int row, bool ok) {
+        airports->setCurrentRow(row);
+        form.PopupAirportMenu(airports, QPoint(10, 10));
+        if (ok)
+            QTimer::singleShot(0, &airportDialog, [&] { airportDialog.Button1Click(); });
+        QMenu* menu = airports->findChild<QMenu*>("AirportListMenu");
+        MenuItemCalled(menu, caption)->trigger();
+        menu->hide();
+    };
+    TEnterPositionForm& position = form.EnterPositionForm();
+    const struct {
+        const char* what;
+        std::function<void()> run;
+    } commands[] = {
+        {"Add calibration point here",
+         [&] {
+             form.PopupCalibrationMenu(form.mapToGlobal(QPoint(300, 200)), QPoint(120, 90));
+             QTimer::singleShot(0, &position, [&] {
+                 position.LatitudeEdit()->setText("46.5");
+                 position.LongitudeEdit()->setText("7.25");
+                 position.Button1Click();
+             });
+             MenuItemCalled(form.CalibrationMenu(), "Add calibration point here")->trigger();
+         }},
+        {"airport Add", [&] { airportItem("Add", -1, true); }},
+        {"airport Properties", [&] { airportItem("Properties", 0, true); }},
+        {"airport Delete", [&] { airportItem("Delete", 0, false); }},
+    };
+    for (const auto& c : commands) {
+        SCOPED_TRACE(c.what);
+        c.run();
+        EXPECT_EQ(chooser->currentIndex(), mast);
+        EXPECT_EQ(land.ObjectType, "Mast");
+        EXPECT_EQ(panels.CalibrationList()->count(), int(land.CalibrationPoints.size()));
+        EXPECT_EQ(airports->count(), int(land.Airports.size()));
+    }
+    EXPECT_EQ(land.Airports.size(), 2u);
+    QPushButton* filter = nullptr;
+    for (QPushButton* button : form.centralWidget()->findChildren<QPushButton*>())
+        if (button->text() == "Filter")
+            filter = button;
+    ASSERT_NE(filter, nullptr);
+    filter->click();
+    EXPECT_EQ(land.NameFilter, "Mast");
 }
 
 } // namespace

@@ -244,21 +244,33 @@ void TForm1::FormShow() {
 void TForm1::ComboBox3Change(const QString& name) {
     if (progress_->Running())
         return; // the chooser is off while an operation runs; never free its document
+    if (!mayCloseLandscape()) {
+        // The open landscape stays, and so does its name in the list.
+        comboBox3_->setCurrentIndex(
+            comboBox3_->findText(QString::fromStdString(landscape_->Settings.ChosenLandscape)));
+        return;
+    }
     landscape_.reset();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     std::vector<std::string> unreadableModels;
-    // Any failure leaves no document; its reason goes to stderr, as there is no message.
+    // Any failure leaves no document; its reason goes to stderr and, once the hourglass is
+    // gone, to a warning box.
+    std::string failure;
     try {
         openLandscape(name.toStdString(), unreadableModels);
     } catch (const std::exception& error) {
-        landscape_.reset();
-        std::cerr << "Landscape " << name.toStdString() << " could not be opened: " << error.what()
-                  << '\n';
+        failure = "Landscape " + name.toStdString() + " could not be opened: " + error.what();
     } catch (...) {
-        landscape_.reset();
-        std::cerr << "Landscape " << name.toStdString() << " could not be opened.\n";
+        failure = "Landscape " + name.toStdString() + " could not be opened.";
     }
     QApplication::restoreOverrideCursor();
+    if (!failure.empty()) {
+        landscape_.reset();
+        comboBox3_->setCurrentIndex(-1); // no landscape is open
+        std::cerr << failure << '\n';
+        services_.messages->show(failure, "Warning", platform::Buttons::Ok,
+                                 platform::Severity::Warning);
+    }
     if (!unreadableModels.empty()) {
         std::string text = "These object models could not be read; objects of their types have "
                            "no size on the map:";
@@ -378,7 +390,27 @@ void TForm1::setBusy(bool busy) {
     checkListBox1_->setEnabled(!busy);
 }
 
+bool TForm1::mayCloseLandscape() {
+    if (!landscape_ || !landscape_->HasUnsavedChanges())
+        return true;
+    const std::string text = "Save changes to " + landscape_->Settings.ChosenLandscape + "?";
+    switch (services_.messages->show(text, "Confirm", platform::Buttons::YesNoCancel,
+                                     platform::Severity::Confirmation)) {
+    case platform::Answer::Yes:
+        return saveLandscape();
+    case platform::Answer::No:
+        return true;
+    default:
+        return false;
+    }
+}
+
 void TForm1::closeEvent(QCloseEvent* event) {
+    // An operation in progress works on the document; the program ends only without one.
+    if (progress_->Running() || !mayCloseLandscape()) {
+        event->ignore();
+        return;
+    }
     settings_.WriteMaxTextureSizeAtClose(maxTextureSize_);
     QMainWindow::closeEvent(event);
 }

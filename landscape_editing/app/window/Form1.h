@@ -159,6 +159,11 @@ private:
     void buildLayout();
     void setBusy(bool busy);
     void closeAfterStartUp(int exitCode);
+    // Before the open landscape is closed: with unsaved edits, asks whether to save them first.
+    // False when the landscape is to stay open (Cancel, or a save that failed).
+    bool mayCloseLandscape();
+    // Saves as Ctrl+S does; false when a file could not be written.
+    bool saveLandscape();
     // Opens landscape name; the catalogue's model files that could not be read are added to
     // unreadableModels.
     void openLandscape(const std::string& name, std::vector<std::string>& unreadableModels);

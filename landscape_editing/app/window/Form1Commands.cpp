@@ -231,8 +231,11 @@ void TForm1::Newlandscape1Click() {
 }
 
 void TForm1::Savelandscape1Click() {
-    if (!landscape_)
-        return;
+    if (landscape_)
+        saveLandscape();
+}
+
+bool TForm1::saveLandscape() {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     std::string failure;
     try {
@@ -247,6 +250,7 @@ void TForm1::Savelandscape1Click() {
                                  platform::Severity::Information);
     else
         services_.messages->error("The landscape was not saved completely.\r\n" + failure, "Error");
+    return failure.empty();
 }
 
 void TForm1::SaveLandscape2Click() {
@@ -294,7 +298,7 @@ void TForm1::Add1Click(QPoint mapPos) {
         return;
     landscape_->AddCalibrationPoint(mapPos.x(), mapPos.y(), enterPosition_->Latitude,
                                     enterPosition_->Longitude);
-    emit documentListsRefill(landscape_.get());
+    toolPanels_->RefreshCalibrationList();
 }
 
 namespace {
@@ -349,14 +353,14 @@ void TForm1::Add2Click() {
     if (!landscape_)
         return;
     landscape_->EditAirport(-1);
-    emit documentListsRefill(landscape_.get());
+    toolPanels_->RefreshAirportList();
 }
 
 void TForm1::Delete1Click(int index) {
     if (!landscape_)
         return;
     landscape_->DeleteAirport(index);
-    emit documentListsRefill(landscape_.get());
+    toolPanels_->RefreshAirportList();
     landscape_->Draw();
 }
 
@@ -369,6 +373,6 @@ void TForm1::Properties1Click(int index) {
     if (!landscape_)
         return;
     landscape_->EditAirport(index);
-    emit documentListsRefill(landscape_.get());
+    toolPanels_->RefreshAirportList();
     landscape_->Draw();
 }

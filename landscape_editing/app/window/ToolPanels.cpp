@@ -460,7 +460,8 @@ void TToolPanels::setSliderQuietly(TSlider slider, int position) {
 }
 
 void TToolPanels::DocumentListsRefill(TLandscape* landscape) {
-    syncDocument();
+    // A new document may take the freed one's address: follow it whatever its address.
+    syncDocument(true);
     objectChooser_->clear();
     for (const TObjectCatalogue::Entry& entry : host_.catalogue->Entries())
         objectChooser_->addItem(
@@ -625,6 +626,11 @@ void TToolPanels::showInputResults(const TCursorRing& ringBefore) {
         if (!input_.Status[i].empty())
             host_.status[i]->setText(QString::fromStdString(input_.Status[i]));
     flatten_->setEnabled(input_.FlattenEnabled());
+    // A zoom step out of the flatten range released its button.
+    if (flatten_->isChecked() != input_.FlattenDown()) {
+        showToolState();
+        return;
+    }
     if (!(input_.Ring == ringBefore))
         host_.map->RepaintOverlay(QRegion(RingBounds(ringBefore)) + RingBounds(input_.Ring));
 }
@@ -643,9 +649,9 @@ void TToolPanels::PaintRing(QPainter& painter) const {
     painter.restore();
 }
 
-void TToolPanels::syncDocument() {
+void TToolPanels::syncDocument(bool opened) {
     TLandscape* land = host_.landscape ? host_.landscape() : nullptr;
-    if (land == documentOf_ && (document_ != nullptr) == (land != nullptr))
+    if (!opened && land == documentOf_ && (document_ != nullptr) == (land != nullptr))
         return;
     input_.SetDocument(nullptr);
     document_.reset();
@@ -653,6 +659,7 @@ void TToolPanels::syncDocument() {
     if (land)
         document_ = std::make_unique<TLandscapeMapDocument>(*land, input_.Tools);
     input_.SetDocument(document_.get());
+    showToolState(); // the flatten button follows the new document's zoom
 }
 
 void TToolPanels::redraw() {

@@ -121,8 +121,9 @@ private:
     // Brings the buttons, sub-panels, cursor and ring in line with the input's tool state.
     void showToolState();
     void showInputResults(const TCursorRing& ringBefore);
-    // The document the input works on follows the window's open landscape.
-    void syncDocument();
+    // The document the input works on follows the window's open landscape; opened: one was
+    // opened just now.
+    void syncDocument(bool opened = false);
     void redraw();
     // Runs a document call; a failure is shown, as the window shows any.
     void guarded(const std::function<void()>& call);
