@@ -285,6 +285,9 @@ public:
     // nothing at their limits.
     bool ZoomIn(int SX, int SY);
     bool ZoomOut();
+    // The wheel's zoom: doubles (In) or halves the zoom about view point (SX, SY), which keeps
+    // showing the same landscape point.
+    bool ZoomAbout(int SX, int SY, bool In);
     void Pan(int DX, int DY);
     // Writes the clicked patch's part of ViewBitmap as "Output<px><py>.bmp" (512 x 512, 24-bit,
     // mirrored) in the current folder and returns its path; throws when it cannot be written.

@@ -60,6 +60,20 @@ bool TLandscape::ZoomOut() {
     return true;
 }
 
+bool TLandscape::ZoomAbout(int SX, int SY, bool In) {
+    TMapView view = View();
+    if (!view.ZoomAbout(SX, SY, In))
+        return false;
+    Zoom = In ? Zoom * 2 : Zoom / 2;
+    ViewCentre[0] = view.ViewCentre.x;
+    ViewCentre[1] = view.ViewCentre.y;
+    UpdateVisibleTextures();
+    LoadPatchForest(ViewCentre[0], ViewCentre[1]);
+    LoadVisibleHeightTiles();
+    Draw();
+    return true;
+}
+
 void TLandscape::Pan(int DX, int DY) {
     TMapView view = View();
     view.Pan(DX, DY);

@@ -156,6 +156,11 @@ void TMapInput::zoomStep(bool in, int x, int y) {
     flattenEnabled_ = document_->Zoom() > 1.0f;
 }
 
+void TMapInput::wheelStep(bool in, int x, int y) {
+    document_->ZoomAbout(x, y, in);
+    flattenEnabled_ = document_->Zoom() > 1.0f;
+}
+
 void TMapInput::Press(TMouseButton button, int x, int y, bool shift, bool ctrl) {
     if (!document_ || button == TMouseButton::Middle)
         return;
@@ -320,11 +325,11 @@ void TMapInput::Wheel(int x, int y, int delta) {
     wheelRest_ += delta;
     while (wheelRest_ >= kWheelNotch) {
         wheelRest_ -= kWheelNotch;
-        zoomStep(true, x, y);
+        wheelStep(true, x, y);
     }
     while (wheelRest_ <= -kWheelNotch) {
         wheelRest_ += kWheelNotch;
-        zoomStep(false, x, y);
+        wheelStep(false, x, y);
     }
 }
 

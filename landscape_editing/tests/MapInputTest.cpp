@@ -30,6 +30,10 @@ struct RecordingDocument : IMapDocument {
         zoom /= 2;
         calls.push_back("ZoomOut()");
     }
+    void ZoomAbout(int x, int y, bool in) override {
+        zoom = in ? zoom * 2 : zoom / 2;
+        calls.push_back(std::string(in ? "ZoomIn" : "ZoomOut") + "About(" + Pt(x, y) + ")");
+    }
     void Pan(int dx, int dy) override { calls.push_back("Pan(" + Pt(dx, dy) + ")"); }
     void SaveViewCrop(int x, int y) override { calls.push_back("SaveViewCrop(" + Pt(x, y) + ")"); }
     void SelectObjectAt(int x, int y) override {
@@ -262,7 +266,7 @@ TEST(MapInput, EachToolTurnsMouseInputIntoDocumentCalls) {
         {"wheel zooms at the mouse, a notch a step",
          objectTool(TObjectTool::Brush),
          {wheel(5, 6, 120), wheel(5, 6, 60), wheel(7, 8, 60), wheel(5, 6, -240)},
-         {"ZoomIn(5,6)", "ZoomIn(7,8)", "ZoomOut()", "ZoomOut()"}},
+         {"ZoomInAbout(5,6)", "ZoomInAbout(7,8)", "ZoomOutAbout(5,6)", "ZoomOutAbout(5,6)"}},
     };
     for (const ScriptCase& c : cases) {
         InputFixture f;

@@ -162,6 +162,25 @@ TEST_F(MapInputWindow, WheelZoomsMousePansAndTheBrushPlacesObjects) {
     }
 }
 
+// The wheel zooms about the point under the mouse, which stays under it: zooming in and out
+// there comes back to the same view instead of drifting off the landscape.
+TEST_F(MapInputWindow, WheelZoomKeepsThePointUnderTheMouse) {
+    openSample();
+    const QPoint at(150, 620);
+    const TPointD under = land().ScreenToWorld(at.x(), at.y());
+    const double centre[2] = {land().ViewCentre[0], land().ViewCentre[1]};
+    const float zoom = land().Zoom;
+    for (const int delta : {120, 120, 120, -120, -120, -120, -120, 120}) {
+        wheel(at, delta);
+        const TPointD now = land().ScreenToWorld(at.x(), at.y());
+        EXPECT_NEAR(now.x, under.x, 1e-6) << "zoom " << land().Zoom;
+        EXPECT_NEAR(now.y, under.y, 1e-6) << "zoom " << land().Zoom;
+    }
+    EXPECT_FLOAT_EQ(land().Zoom, zoom);
+    EXPECT_NEAR(land().ViewCentre[0], centre[0], 1e-9);
+    EXPECT_NEAR(land().ViewCentre[1], centre[1], 1e-9);
+}
+
 TEST_F(MapInputWindow, SelectingAnObjectShowsItWithoutChangingIt) {
     openSample();
     // House 7 stands at (2060, 2370).
