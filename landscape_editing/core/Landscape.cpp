@@ -18,6 +18,7 @@
 #include <cstring>
 #include <optional>
 #include <stdexcept>
+#include <utility>
 
 namespace {
 
@@ -111,13 +112,7 @@ TLandscape::TLandscape(const std::string& BasePath, TLandscapeSettings settings,
     Draw();
 
     creating_ = false;
-    if (!OpenWarnings.empty() && Services.Messages) {
-        std::string text;
-        for (const std::string& w : OpenWarnings)
-            text += (text.empty() ? "" : "\n") + w;
-        Services.Messages->show(text, "Warning", platform::Buttons::Ok,
-                                platform::Severity::Warning);
-    }
+    ShowWarnings(OpenWarnings);
 }
 
 TLandscape::~TLandscape() = default;
@@ -127,9 +122,26 @@ void TLandscape::Warn(const std::string& Text) {
         OpenWarnings.push_back(Text);
         return;
     }
-    if (Services.Messages)
-        Services.Messages->show(Text, "Warning", platform::Buttons::Ok,
-                                platform::Severity::Warning);
+    if (warningsHeld_ > 0) {
+        heldWarnings_.push_back(Text);
+        return;
+    }
+    ShowWarnings({Text});
+}
+
+std::vector<std::string> TLandscape::ReleaseWarnings() {
+    if (warningsHeld_ > 0 && --warningsHeld_ > 0)
+        return {};
+    return std::exchange(heldWarnings_, {});
+}
+
+void TLandscape::ShowWarnings(const std::vector<std::string>& Texts) {
+    if (Texts.empty() || !Services.Messages)
+        return;
+    std::string text;
+    for (const std::string& w : Texts)
+        text += (text.empty() ? "" : "\n") + w;
+    Services.Messages->show(text, "Warning", platform::Buttons::Ok, platform::Severity::Warning);
 }
 
 std::string TLandscape::ExistingPath(const std::string& Relative) const {

@@ -22,6 +22,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 class TLandscape;
@@ -59,7 +60,7 @@ struct TPatchTexture {
     // blocks stay compressed: the map decodes the pixels it draws, Image() the whole picture.
     platform::image::DdsPackedLevel Packed;
     bool FullResolution = false;
-    bool LoadFailed = false;    // a full-size file that did not load is not tried again
+    bool LoadFailed = false;    // its full-size file did not load: not tried again, no texture
     std::uint64_t Revision = 0; // TLandscape::NewRevision() whenever Packed changes
 
     bool Empty() const { return Packed.empty(); }
@@ -229,8 +230,15 @@ public:
     // The existing file LandscapeDir + relative path names, found ignoring letter case.
     std::string ExistingPath(const std::string& Relative) const;
     int EffectiveMaxTextureSize() const;
-    // Shows text as a warning now (after creation) or with the others when creation ends.
+    // Shows text as a warning now (after creation), with the others when creation ends, or,
+    // while warnings are held, with the others of the hold when it ends.
     void Warn(const std::string& Text);
+    // The window holds the warnings of map input and of paints, so that no box opens in the
+    // middle of either; the last release gives what was kept, for ShowWarnings.
+    void HoldWarnings() { ++warningsHeld_; }
+    std::vector<std::string> ReleaseWarnings();
+    // Shows texts in one warning box; nothing when there are none.
+    void ShowWarnings(const std::vector<std::string>& Texts);
 
     TLandscapeSettings Settings;
     TLandscapeServices Services;
@@ -335,5 +343,11 @@ private:
     platform::IProgress& Progress() const;
     platform::IMessages& Messages() const;
 
+    // Reports an unreadable texture file once per opening; true the first time.
+    bool FirstReportOf(const std::string& Path) { return reportedTextures_.insert(Path).second; }
+
     bool creating_ = true;
+    int warningsHeld_ = 0;
+    std::vector<std::string> heldWarnings_;
+    std::unordered_set<std::string> reportedTextures_;
 };

@@ -14,7 +14,7 @@
 namespace {
 
 // The first level of the DDS file at path (the only one the map shows) as the file stores it;
-// empty when it cannot be read. Nothing is decoded.
+// empty when it cannot be read (error then says why, as a sentence). Nothing is decoded.
 platform::image::DdsPackedLevel ReadTexture(const std::string& path, std::string& error) {
     TBytes bytes;
     try {
@@ -29,7 +29,7 @@ platform::image::DdsPackedLevel ReadTexture(const std::string& path, std::string
     if (!stored || stored.value->faces.empty() || stored.value->faces[0].empty() ||
         stored.value->faces[0][0].width <= 0 || stored.value->faces[0][0].height <= 0) {
         error = "\"" + path + "\" is not a readable texture" +
-                (stored.error.empty() ? std::string(".") : ": " + stored.error);
+                (stored.error.empty() ? std::string() : ": " + stored.error) + ".";
         return {};
     }
     platform::image::DdsStored& file = *stored.value;
@@ -90,7 +90,7 @@ void TLandscape::LoadTextures(bool Force) {
             try {
                 // A reduced copy that does not read (cut short when the system stopped while
                 // it was written) gives way to the full-size texture, which makes it again.
-                std::string error;
+                std::string error, failed;
                 platform::image::DdsPackedLevel texture;
                 for (const TFolderIndex* folder :
                      {static_cast<const TFolderIndex*>(&small), &full}) {
@@ -101,9 +101,13 @@ void TLandscape::LoadTextures(bool Force) {
                     texture = ReadTexture(path, error);
                     if (error.empty())
                         break;
+                    failed = path;
+                    // The full-size file is not tried again when it comes into view.
+                    patch.LoadFailed = folder == &full;
                 }
                 if (!error.empty()) {
-                    Warn(error + " The patch is shown without texture.");
+                    if (FirstReportOf(failed))
+                        Warn(error + " The patch is shown without texture.");
                     continue;
                 }
                 if (texture.width() > maxSize) {
@@ -166,8 +170,13 @@ void TLandscape::UpdateVisibleTextures() {
             std::string error;
             platform::image::DdsPackedLevel texture = ReadTexture(path, error);
             if (!error.empty()) {
+                // Shown without texture from now on, and reported once per opening: this file
+                // may have been listed when the landscape opened.
                 patch.LoadFailed = true;
-                Warn(error);
+                patch.Packed = {};
+                patch.Revision = NewRevision();
+                if (FirstReportOf(path))
+                    Warn(error + " The patch is shown without texture.");
                 continue;
             }
             patch.Packed = std::move(texture);

@@ -2,8 +2,10 @@
 #include "WindowFixture.h"
 
 #include "engine/KxMathUtils.h"
+#include "landscape_editing/core/FileBytes.h"
 #include "landscape_editing/core/Landscape.h"
 #include "platform/Ini.h"
+#include "platform/image/Dds.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -17,6 +19,7 @@
 #include <QToolButton>
 #include <QWheelEvent>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,9 +29,12 @@ class MapInputWindow : public KorvelWindowTest {
 protected:
     // The window over the sample install with the sample landscape chosen as a user does, in
     // the landscape chooser.
-    TForm1& openSample() {
+    // before: changes the written install before the window starts.
+    TForm1& openSample(const std::function<void()>& before = {}) {
         writeSample();
         registerInstall(installDir());
+        if (before)
+            before();
         start();
         ::testing::internal::CaptureStderr();
         QComboBox* chooser = window->LandscapeChooser();
@@ -179,6 +185,98 @@ TEST_F(MapInputWindow, WheelZoomKeepsThePointUnderTheMouse) {
     EXPECT_FLOAT_EQ(land().Zoom, zoom);
     EXPECT_NEAR(land().ViewCentre[0], centre[0], 1e-9);
     EXPECT_NEAR(land().ViewCentre[1], centre[1], 1e-9);
+}
+
+// An unreadable texture is reported once per opening: in the opening's warning when it is read
+// there, else when its patch first comes into view at full size. Panning and zooming over it
+// then raise nothing, and the patch shows without texture.
+TEST_F(MapInputWindow, UnreadableTextureIsReportedOncePerOpening) {
+    const struct {
+        const char* what;
+        std::function<void(const std::string& file)> spoil;
+        bool listedAtOpening;
+    } cases[] = {
+        {"random bytes",
+         [](const std::string& file) {
+             TBytes bytes(5000);
+             for (std::size_t i = 0; i < bytes.size(); ++i)
+                 bytes[i] = std::uint8_t(i * 2654435761u >> 13);
+             WriteFileBytes(file, bytes);
+         },
+         true},
+        {"cut short",
+         [](const std::string& file) {
+             TBytes bytes = ReadFileBytes(file);
+             bytes.resize(300);
+             WriteFileBytes(file, bytes);
+         },
+         true},
+        // Wider than the reduced size, so the opening reads the reduced copy made before.
+        {"cut short behind a good reduced copy",
+         [this](const std::string& file) {
+             platform::image::DdsImage dds;
+             dds.format = platform::image::DdsFormat::Bc1;
+             platform::image::RgbaImage image(256, 256);
+             for (std::size_t i = 0; i < image.rgba.size(); ++i)
+                 image.rgba[i] = std::uint8_t(i % 4 == 3 ? 255 : i * 7 % 256);
+             dds.faces = {{image}};
+             const auto bytes = platform::image::writeDds(dds);
+             ASSERT_TRUE(bytes);
+             WriteFileBytes(file, TBytes(bytes.value->begin(), bytes.value->end()));
+             {
+                 TForm1& form = start();
+                 form.ComboBox3Change("Sample");
+                 ASSERT_TRUE(form.LandscapeOpen());
+             }
+             window.reset();
+             TBytes cut = ReadFileBytes(file);
+             cut.resize(cut.size() / 2);
+             WriteFileBytes(file, cut);
+         },
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        messages.clear();
+        const std::string file = landscapeDir("Sample") + "Textures/t001001.dds";
+        openSample([&] { c.spoil(file); });
+        const auto reports = [&] {
+            int n = 0;
+            for (const std::string& text : messages.texts())
+                n += text.find("t001001.dds\" is not a readable texture") != std::string::npos;
+            return n;
+        };
+        EXPECT_EQ(reports(), c.listedAtOpening ? 1 : 0);
+        messages.clear();
+
+        // Zoomed in on the patch, then panned and zoomed about over it.
+        const auto centre = [&] {
+            const TPatchRect r = land().PatchRect(1, 1);
+            return QPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
+        };
+        for (int n = 0; n < 3; ++n)
+            wheel(centre(), 120);
+        ASSERT_GE(land().Zoom, 0.5f);
+        EXPECT_EQ(reports(), c.listedAtOpening ? 0 : 1);
+        QTest::mouseClick(panels().MainToolButton(TMainTool::Pan), Qt::LeftButton);
+        QTest::mousePress(map(), Qt::LeftButton, {}, QPoint(300, 300));
+        for (int n = 1; n <= 10; ++n)
+            QTest::mouseMove(map(), QPoint(300 + 9 * n, 300 + 4 * n));
+        QTest::mouseRelease(map(), Qt::LeftButton, {}, QPoint(390, 340));
+        wheel(centre(), -120);
+        wheel(centre(), 120);
+        QTest::mouseClick(map(), Qt::LeftButton, {}, centre());
+        QTest::mouseClick(map(), Qt::RightButton, {}, centre());
+        settle();
+        EXPECT_EQ(messages.shown().size(), c.listedAtOpening ? 0u : 1u)
+            << testing::PrintToString(messages.texts());
+
+        // Drawn as a patch without texture: the grey of an empty patch.
+        EXPECT_TRUE(land().PatchTextures[land().PatchIndex(1, 1)].Empty());
+        const QPoint at = centre();
+        EXPECT_EQ(window->MapView()->Image().pixelColor(at), QColor(160, 160, 160));
+        window.reset();
+    }
 }
 
 TEST_F(MapInputWindow, SelectingAnObjectShowsItWithoutChangingIt) {

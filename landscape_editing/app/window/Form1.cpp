@@ -356,8 +356,17 @@ void TForm1::updateLayers() {
 }
 
 void TForm1::FormPaint() {
-    if (landscape_)
-        landscape_->Draw();
+    if (!landscape_)
+        return;
+    // No box opens inside a paint: what the drawing warns about shows after it.
+    landscape_->HoldWarnings();
+    landscape_->Draw();
+    std::vector<std::string> warnings = landscape_->ReleaseWarnings();
+    if (!warnings.empty())
+        QTimer::singleShot(0, this, [this, landscape = landscape_.get(), warnings] {
+            if (landscape_.get() == landscape)
+                landscape_->ShowWarnings(warnings);
+        });
 }
 
 void TForm1::FormResize() {
