@@ -31,6 +31,7 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -157,6 +158,11 @@ struct Installation {
         LinkPerPatch(dir + "HeightMaps", "h", ".tr3", tiles);
         LinkPerPatch(dir + "Working/ForestMaps", "s", ".bmp", forestS);
         LinkPerPatch(dir + "Working/ForestMaps", "b", ".bmp", forestB);
+        // Installed a while ago, as a landscape a user opens is.
+        for (const char* folder : {"Textures", "Working/Textures/Small", "HeightMaps",
+                                   "Working/ForestMaps", "Working", ""})
+            fs::last_write_time(dir + folder,
+                                fs::file_time_type::clock::now() - std::chrono::hours(1));
     }
 };
 

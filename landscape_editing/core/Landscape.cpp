@@ -129,6 +129,29 @@ void TLandscape::Warn(const std::string& Text) {
     ShowWarnings({Text});
 }
 
+const TFolderIndex& TLandscape::ViewListing(const std::string& Relative) {
+    namespace fs = std::filesystem;
+    TKeptListing& kept = listings_[Relative];
+    const auto changedOf = [](const std::optional<TFolderIndex>& index, std::error_code& error) {
+        if (!index || index->Folder().empty()) {
+            error = std::make_error_code(std::errc::no_such_file_or_directory);
+            return fs::file_time_type();
+        }
+        return fs::last_write_time(index->Folder(), error);
+    };
+    std::error_code error;
+    const fs::file_time_type changed = changedOf(kept.Index, error);
+    // A listing made within two seconds of the folder's last change may have missed a file
+    // written in the same tick of the file system's clock: it is made again. A missing folder
+    // is looked for again every time.
+    if (error || changed != kept.Changed || kept.Made - changed < std::chrono::seconds(2)) {
+        kept.Index.emplace(LandscapeDir + Relative);
+        kept.Made = fs::file_time_type::clock::now();
+        kept.Changed = changedOf(kept.Index, error);
+    }
+    return *kept.Index;
+}
+
 std::vector<std::string> TLandscape::ReleaseWarnings() {
     if (warningsHeld_ > 0 && --warningsHeld_ > 0)
         return {};
@@ -201,7 +224,7 @@ void TLandscape::LoadVisibleHeightTiles() {
     CentrePatchY = TruncToInt(ViewCentre[1]);
     if (Zoom < 1 || CentrePatchX == INT32_MIN || CentrePatchY == INT32_MIN)
         return;
-    std::optional<TFolderIndex> folder;
+    const TFolderIndex* folder = nullptr;
     for (int px = CentrePatchX - 1; px <= CentrePatchX + 1; ++px)
         for (int py = CentrePatchY - 1; py <= CentrePatchY + 1; ++py) {
             if (!PatchInGrid(px, py))
@@ -209,7 +232,7 @@ void TLandscape::LoadVisibleHeightTiles() {
             if (Tiles[PatchIndex(px, py)].Loaded)
                 continue;
             if (!folder)
-                folder.emplace(LandscapeDir + "HeightMaps");
+                folder = &ViewListing("HeightMaps");
             LoadHeightTile(px, py, *folder);
         }
 }

@@ -19,9 +19,12 @@
 #include <QImage>
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -342,6 +345,16 @@ private:
     void LoadAirportModels(TAirport& Airport);
     platform::IProgress& Progress() const;
     platform::IMessages& Messages() const;
+
+    // The listing of landscape folder Relative for the view's loaders, which ask for it on every
+    // pan step: kept while the folder's modification time stays what it was.
+    const TFolderIndex& ViewListing(const std::string& Relative);
+    struct TKeptListing {
+        std::optional<TFolderIndex> Index;
+        std::filesystem::file_time_type Changed;
+        std::filesystem::file_time_type Made;
+    };
+    std::unordered_map<std::string, TKeptListing> listings_;
 
     // Reports an unreadable texture file once per opening; true the first time.
     bool FirstReportOf(const std::string& Path) { return reportedTextures_.insert(Path).second; }

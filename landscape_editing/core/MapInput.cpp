@@ -310,7 +310,9 @@ void TMapInput::Release(TMouseButton button, int x, int y) {
         }
     }
     leftDown_ = rightDown_ = panned_ = false;
-    if (document_)
+    // The pan tool's zooms and pans draw as they change the view: the map is current, and
+    // drawing it again would double the work of every zoom click.
+    if (document_ && mainTool_ != TMainTool::Pan)
         document_->Draw();
 }
 
