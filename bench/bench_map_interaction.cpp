@@ -17,6 +17,7 @@
 #include "GeneratedLandscape.h"
 #include "landscape_editing/app/window/Form1.h"
 #include "landscape_editing/core/Landscape.h"
+#include "landscape_editing/core/LandscapeFolders.h"
 #include "landscape_editing/core/LandscapeMapRenderer.h"
 #include "landscape_editing/core/ModelFiles.h"
 #include "platform/image/Bmp.h"
@@ -158,11 +159,13 @@ struct Installation {
         LinkPerPatch(dir + "HeightMaps", "h", ".tr3", tiles);
         LinkPerPatch(dir + "Working/ForestMaps", "s", ".bmp", forestS);
         LinkPerPatch(dir + "Working/ForestMaps", "b", ".bmp", forestB);
-        // Installed a while ago, as a landscape a user opens is.
-        for (const char* folder : {"Textures", "Working/Textures/Small", "HeightMaps",
-                                   "Working/ForestMaps", "Working", ""})
-            fs::last_write_time(dir + folder,
-                                fs::file_time_type::clock::now() - std::chrono::hours(1));
+        // Opened before and installed a while ago, as a landscape a user opens is: its folders
+        // are there and have not changed for an hour.
+        CreateLandscapeFolders(install, "Big");
+        for (const auto& entry : fs::recursive_directory_iterator(dir))
+            if (entry.is_directory())
+                fs::last_write_time(entry.path(),
+                                    fs::file_time_type::clock::now() - std::chrono::hours(1));
     }
 };
 
