@@ -4,6 +4,7 @@
 #include "engine/KxMathUtils.h"
 #include "landscape_editing/core/FileBytes.h"
 #include "landscape_editing/core/Landscape.h"
+#include "landscape_editing/core/LandscapeMapRenderer.h"
 #include "platform/Ini.h"
 #include "platform/image/Dds.h"
 
@@ -71,6 +72,29 @@ protected:
         emit chooser->activated(index);
     }
     TPlacedObject& object(std::size_t i) { return (*land().Objects)[i]; }
+
+    // The map the window shows is what a renderer that kept nothing draws of the same view.
+    void expectFreshDraw(const std::string& after) {
+        settle();
+        const auto* drawing = dynamic_cast<TLandscapeMapRenderer*>(land().Services.Renderer);
+        ASSERT_NE(drawing, nullptr);
+        TLandscapeMapRenderer fresh;
+        fresh.Switches = drawing->Switches;
+        fresh.Layers = drawing->Layers;
+        fresh.AirportDisplay = drawing->AirportDisplay;
+        QImage image(land().ViewBitmap.size(), land().ViewBitmap.format());
+        std::swap(image, land().ViewBitmap);
+        fresh.Draw(land());
+        std::swap(image, land().ViewBitmap);
+        const QImage shown = window->MapView()->Image().convertToFormat(image.format());
+        EXPECT_TRUE(shown == image) << "after " << after << " at zoom " << land().Zoom;
+    }
+    void drag(QPoint from, QPoint step, int steps, Qt::MouseButton button = Qt::LeftButton) {
+        QTest::mousePress(map(), button, {}, from);
+        for (int n = 1; n <= steps; ++n)
+            QTest::mouseMove(map(), from + n * step);
+        QTest::mouseRelease(map(), button, {}, from + steps * step);
+    }
 };
 } // namespace
 
@@ -276,6 +300,53 @@ TEST_F(MapInputWindow, UnreadableTextureIsReportedOncePerOpening) {
         const QPoint at = centre();
         EXPECT_EQ(window->MapView()->Image().pixelColor(at), QColor(160, 160, 160));
         window.reset();
+    }
+}
+
+// Panning and zooming keep what the map draws from frame to frame; after every kind of step the
+// map shows what a full draw of the same view shows, never a picture left from before.
+TEST_F(MapInputWindow, MapAfterPansZoomsAndEditsIsAFreshDrawOfTheView) {
+    openSample();
+    expectFreshDraw("opening");
+    for (const int delta : {120, 120, 120})
+        wheel(QPoint(420, 380), delta);
+    expectFreshDraw("wheel steps in");
+    QTest::mouseClick(panels().MainToolButton(TMainTool::Pan), Qt::LeftButton);
+    drag(QPoint(500, 500), QPoint(-16, -9), 12);
+    expectFreshDraw("a pan drag");
+    QTest::mouseClick(map(), Qt::LeftButton, {}, QPoint(300, 260));
+    expectFreshDraw("a zoom click in");
+    QTest::mouseClick(map(), Qt::RightButton, {}, QPoint(300, 260));
+    QTest::mouseClick(map(), Qt::RightButton, {}, QPoint(300, 260));
+    expectFreshDraw("zoom clicks out");
+    for (const int delta : {-120, -120, 120, 120, 120})
+        wheel(QPoint(250, 700), delta);
+    expectFreshDraw("wheel steps out and in");
+
+    // A forest stroke, then the forest layer shown and hidden.
+    window->LayerList()->setCurrentRow(3);
+    QTest::mouseClick(panels().ForestButton(TForestLayer::S), Qt::LeftButton);
+    drag(QPoint(400, 400), QPoint(6, 3), 8);
+    expectFreshDraw("a forest stroke");
+    window->LayerList()->item(3)->setCheckState(Qt::Checked);
+    window->LayerList()->setCurrentRow(1);
+    expectFreshDraw("a layer switch");
+    window->LayerList()->item(3)->setCheckState(Qt::Unchecked);
+    expectFreshDraw("a layer unticked");
+
+    // Objects moved with the move tool after a band selection, then the view panned again.
+    window->LayerList()->setCurrentRow(0);
+    QTest::mouseClick(panels().MainToolButton(TMainTool::Select), Qt::LeftButton);
+    drag(QPoint(100, 100), QPoint(40, 40), 10);
+    QTest::mouseClick(panels().MainToolButton(TMainTool::Move), Qt::LeftButton);
+    drag(QPoint(300, 300), QPoint(5, 2), 6);
+    expectFreshDraw("moving objects");
+    QTest::mouseClick(panels().MainToolButton(TMainTool::Pan), Qt::LeftButton);
+    drag(QPoint(300, 300), QPoint(11, 13), 6);
+    expectFreshDraw("a second pan");
+    for (const char* caption : {"Draw textures", "Draw textures", "Draw tile grid"}) {
+        MenuItemCalled(window->ViewMenu(), caption)->trigger();
+        expectFreshDraw(caption);
     }
 }
 
