@@ -12,7 +12,7 @@
 // full document draws, and as reference the document's full redraw of the same view by a
 // renderer of its own (same switches and layers, its own cache warmed by the same views),
 // measured right after each step in the same run. Goal: 16 ms median, 33 ms worst, at most one
-// full draw per step. Run it on one core: taskset -c 2 bench_map_interaction
+// full draw per step. Run it on one core: taskset -c 2 bench_map_interaction [--steps]
 
 #include "GeneratedLandscape.h"
 #include "landscape_editing/app/window/Form1.h"
@@ -293,6 +293,10 @@ public:
         into.seconds.push_back(ProcessSeconds() - start);
         into.draws.push_back(counter->draws - before);
         into.reference.push_back(counter->Reference(land()));
+        if (printSteps)
+            std::printf("  step %3zu: %6.1f ms, %d draw(s), zoom %.4f, reference %.1f ms\n",
+                        into.seconds.size(), 1e3 * into.seconds.back(), into.draws.back(),
+                        land().Zoom, 1e3 * into.reference.back());
     }
 
     Steps Pan() {
@@ -353,6 +357,7 @@ public:
     std::unique_ptr<TForm1> window;
     std::unique_ptr<CountingRenderer> counter;
     double openSeconds = 0;
+    bool printSteps = false; // --steps: every step's figures as it is made
 };
 
 double Median(std::vector<double> v) {
@@ -387,6 +392,7 @@ int main(int argc, char** argv) {
     std::printf("opening the landscape: %.0f ms of processor time; map view %d x %d\n",
                 1e3 * session.openSeconds, session.map()->width(), session.map()->height());
     session.PanTool();
+    session.printSteps = argc > 1 && std::string(argv[1]) == "--steps";
 
     std::printf("\nprocessor time per step (ms), full document draws per step, and the reference:\n"
                 "the document's full redraw of the same view in the same run\n");
