@@ -339,6 +339,9 @@ public:
     std::uint64_t LowResForestRevision = 0;
 
 private:
+    // The view centred on Centre (patch units) after a pan or zoom: what came into view is
+    // loaded, then drawn.
+    void ShowCentre(TPointD Centre);
     void ReadTerrain(const std::string& TrnPath);
     void LoadTurnpoints(const std::string& CupPath);
     void LoadCalibrationPoints(const std::string& CsvPath);
