@@ -85,7 +85,7 @@ TLandscape::TLandscape(const std::string& BasePath, TLandscapeSettings settings,
     Tiles.assign(patches, {});
     LoadAlbedoMap();
     if (Settings.ViewWidth > 0 && Settings.ViewHeight > 0) {
-        ViewBitmap = QImage(Settings.ViewWidth, Settings.ViewHeight, QImage::Format_RGB888);
+        ViewBitmap = QImage(Settings.ViewWidth, Settings.ViewHeight, kViewFormat);
         ViewBitmap.fill(Qt::white);
     }
     std::string objectsPath = ExistingPath(LandscapeName + ".obj");

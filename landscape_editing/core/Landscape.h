@@ -134,6 +134,9 @@ class TLandscape {
 public:
     static constexpr int kPatchPoints = 64;
     static constexpr int kTileSamplesPerPatch = 192;
+    // ViewBitmap's 24-bit colour is kept 32 bits a pixel, as the screen keeps it: neither the
+    // drawing nor the map view's paint converts the picture.
+    static constexpr QImage::Format kViewFormat = QImage::Format_RGB32;
 
     // BasePath: the landscape folder followed by the landscape's name, without extension.
     // Throws std::runtime_error naming the file and the fault when the landscape cannot open.

@@ -372,7 +372,7 @@ void TForm1::FormPaint() {
 void TForm1::FormResize() {
     if (landscape_)
         landscape_->ViewBitmap =
-            QImage(paintBox1_->size().expandedTo(QSize(1, 1)), QImage::Format_RGB888);
+            QImage(paintBox1_->size().expandedTo(QSize(1, 1)), TLandscape::kViewFormat);
 }
 
 void TForm1::About1Click() {
