@@ -18,6 +18,7 @@
 #include <cstring>
 #include <optional>
 #include <stdexcept>
+#include <utility>
 
 namespace {
 
@@ -84,7 +85,7 @@ TLandscape::TLandscape(const std::string& BasePath, TLandscapeSettings settings,
     Tiles.assign(patches, {});
     LoadAlbedoMap();
     if (Settings.ViewWidth > 0 && Settings.ViewHeight > 0) {
-        ViewBitmap = QImage(Settings.ViewWidth, Settings.ViewHeight, QImage::Format_RGB888);
+        ViewBitmap = QImage(Settings.ViewWidth, Settings.ViewHeight, kViewFormat);
         ViewBitmap.fill(Qt::white);
     }
     std::string objectsPath = ExistingPath(LandscapeName + ".obj");
@@ -112,13 +113,7 @@ TLandscape::TLandscape(const std::string& BasePath, TLandscapeSettings settings,
     Draw();
 
     creating_ = false;
-    if (!OpenWarnings.empty() && Services.Messages) {
-        std::string text;
-        for (const std::string& w : OpenWarnings)
-            text += (text.empty() ? "" : "\n") + w;
-        Services.Messages->show(text, "Warning", platform::Buttons::Ok,
-                                platform::Severity::Warning);
-    }
+    ShowWarnings(OpenWarnings);
 }
 
 TLandscape::~TLandscape() = default;
@@ -128,9 +123,49 @@ void TLandscape::Warn(const std::string& Text) {
         OpenWarnings.push_back(Text);
         return;
     }
-    if (Services.Messages)
-        Services.Messages->show(Text, "Warning", platform::Buttons::Ok,
-                                platform::Severity::Warning);
+    if (warningsHeld_ > 0) {
+        heldWarnings_.push_back(Text);
+        return;
+    }
+    ShowWarnings({Text});
+}
+
+const TFolderIndex& TLandscape::ViewListing(const std::string& Relative) {
+    namespace fs = std::filesystem;
+    TKeptListing& kept = listings_[Relative];
+    const auto changedOf = [](const std::optional<TFolderIndex>& index, std::error_code& error) {
+        if (!index || index->Folder().empty()) {
+            error = std::make_error_code(std::errc::no_such_file_or_directory);
+            return fs::file_time_type();
+        }
+        return fs::last_write_time(index->Folder(), error);
+    };
+    std::error_code error;
+    const fs::file_time_type changed = changedOf(kept.Index, error);
+    // A listing made within two seconds of the folder's last change may have missed a file
+    // written in the same tick of the file system's clock: it is made again. A missing folder
+    // is looked for again every time.
+    if (error || changed != kept.Changed || kept.Made - changed < std::chrono::seconds(2)) {
+        kept.Index.emplace(LandscapeDir + Relative);
+        kept.Made = fs::file_time_type::clock::now();
+        kept.Changed = changedOf(kept.Index, error);
+    }
+    return *kept.Index;
+}
+
+std::vector<std::string> TLandscape::ReleaseWarnings() {
+    if (warningsHeld_ > 0 && --warningsHeld_ > 0)
+        return {};
+    return std::exchange(heldWarnings_, {});
+}
+
+void TLandscape::ShowWarnings(const std::vector<std::string>& Texts) {
+    if (Texts.empty() || !Services.Messages)
+        return;
+    std::string text;
+    for (const std::string& w : Texts)
+        text += (text.empty() ? "" : "\n") + w;
+    Services.Messages->show(text, "Warning", platform::Buttons::Ok, platform::Severity::Warning);
 }
 
 std::string TLandscape::ExistingPath(const std::string& Relative) const {
@@ -190,7 +225,7 @@ void TLandscape::LoadVisibleHeightTiles() {
     CentrePatchY = TruncToInt(ViewCentre[1]);
     if (Zoom < 1 || CentrePatchX == INT32_MIN || CentrePatchY == INT32_MIN)
         return;
-    std::optional<TFolderIndex> folder;
+    const TFolderIndex* folder = nullptr;
     for (int px = CentrePatchX - 1; px <= CentrePatchX + 1; ++px)
         for (int py = CentrePatchY - 1; py <= CentrePatchY + 1; ++py) {
             if (!PatchInGrid(px, py))
@@ -198,7 +233,7 @@ void TLandscape::LoadVisibleHeightTiles() {
             if (Tiles[PatchIndex(px, py)].Loaded)
                 continue;
             if (!folder)
-                folder.emplace(LandscapeDir + "HeightMaps");
+                folder = &ViewListing("HeightMaps");
             LoadHeightTile(px, py, *folder);
         }
 }

@@ -19,9 +19,13 @@
 #include <QImage>
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 class TLandscape;
@@ -59,7 +63,7 @@ struct TPatchTexture {
     // blocks stay compressed: the map decodes the pixels it draws, Image() the whole picture.
     platform::image::DdsPackedLevel Packed;
     bool FullResolution = false;
-    bool LoadFailed = false;    // a full-size file that did not load is not tried again
+    bool LoadFailed = false;    // its full-size file did not load: not tried again, no texture
     std::uint64_t Revision = 0; // TLandscape::NewRevision() whenever Packed changes
 
     bool Empty() const { return Packed.empty(); }
@@ -130,6 +134,9 @@ class TLandscape {
 public:
     static constexpr int kPatchPoints = 64;
     static constexpr int kTileSamplesPerPatch = 192;
+    // ViewBitmap's 24-bit colour is kept 32 bits a pixel, as the screen keeps it: neither the
+    // drawing nor the map view's paint converts the picture.
+    static constexpr QImage::Format kViewFormat = QImage::Format_RGB32;
 
     // BasePath: the landscape folder followed by the landscape's name, without extension.
     // Throws std::runtime_error naming the file and the fault when the landscape cannot open.
@@ -236,8 +243,15 @@ public:
     // The existing file LandscapeDir + relative path names, found ignoring letter case.
     std::string ExistingPath(const std::string& Relative) const;
     int EffectiveMaxTextureSize() const;
-    // Shows text as a warning now (after creation) or with the others when creation ends.
+    // Shows text as a warning now (after creation), with the others when creation ends, or,
+    // while warnings are held, with the others of the hold when it ends.
     void Warn(const std::string& Text);
+    // The window holds the warnings of map input and of paints, so that no box opens in the
+    // middle of either; the last release gives what was kept, for ShowWarnings.
+    void HoldWarnings() { ++warningsHeld_; }
+    std::vector<std::string> ReleaseWarnings();
+    // Shows texts in one warning box; nothing when there are none.
+    void ShowWarnings(const std::vector<std::string>& Texts);
 
     TLandscapeSettings Settings;
     TLandscapeServices Services;
@@ -292,6 +306,9 @@ public:
     // nothing at their limits.
     bool ZoomIn(int SX, int SY);
     bool ZoomOut();
+    // The wheel's zoom: doubles (In) or halves the zoom about view point (SX, SY), which keeps
+    // showing the same landscape point.
+    bool ZoomAbout(int SX, int SY, bool In);
     void Pan(int DX, int DY);
     // Writes the clicked patch's part of ViewBitmap as "Output<px><py>.bmp" (512 x 512, 24-bit,
     // mirrored) in the current folder and returns its path; throws when it cannot be written.
@@ -334,6 +351,9 @@ public:
     std::uint64_t LowResForestRevision = 0;
 
 private:
+    // The view centred on Centre (patch units) after a pan or zoom: what came into view is
+    // loaded, then drawn.
+    void ShowCentre(TPointD Centre);
     void ReadTerrain(const std::string& TrnPath);
     void LoadTurnpoints(const std::string& CupPath);
     void LoadCalibrationPoints(const std::string& CsvPath);
@@ -343,6 +363,22 @@ private:
     // The lists as the last opening or save left them in their files.
     void RememberSaved();
 
+    // The listing of landscape folder Relative for the view's loaders, which ask for it on every
+    // pan step: kept while the folder's modification time stays what it was.
+    const TFolderIndex& ViewListing(const std::string& Relative);
+    struct TKeptListing {
+        std::optional<TFolderIndex> Index;
+        std::filesystem::file_time_type Changed;
+        std::filesystem::file_time_type Made;
+    };
+    std::unordered_map<std::string, TKeptListing> listings_;
+
+    // Reports an unreadable texture file once per opening; true the first time.
+    bool FirstReportOf(const std::string& Path) { return reportedTextures_.insert(Path).second; }
+
     bool creating_ = true;
     TBytes savedObjects_, savedAirports_, savedCalibration_;
+    int warningsHeld_ = 0;
+    std::vector<std::string> heldWarnings_;
+    std::unordered_set<std::string> reportedTextures_;
 };

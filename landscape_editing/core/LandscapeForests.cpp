@@ -98,7 +98,7 @@ void TLandscape::LoadPatchForest(double PX, double PY) {
         return;
     forest.Loaded = true;
     forest.Revision = NewRevision();
-    const TFolderIndex folder(LandscapeDir + "Working/ForestMaps");
+    const TFolderIndex& folder = ViewListing("Working/ForestMaps");
     for (const char* prefix : {"s", "b"}) {
         Bitmap24& layer = prefix[0] == 's' ? forest.LayerS : forest.LayerB;
         layer = Bitmap24(TPatchForest::kSize, TPatchForest::kSize);

@@ -14,7 +14,7 @@
 namespace {
 
 // The first level of the DDS file at path (the only one the map shows) as the file stores it;
-// empty when it cannot be read. Nothing is decoded.
+// empty when it cannot be read (error then says why, as a sentence). Nothing is decoded.
 platform::image::DdsPackedLevel ReadTexture(const std::string& path, std::string& error) {
     TBytes bytes;
     try {
@@ -29,7 +29,7 @@ platform::image::DdsPackedLevel ReadTexture(const std::string& path, std::string
     if (!stored || stored.value->faces.empty() || stored.value->faces[0].empty() ||
         stored.value->faces[0][0].width <= 0 || stored.value->faces[0][0].height <= 0) {
         error = "\"" + path + "\" is not a readable texture" +
-                (stored.error.empty() ? std::string(".") : ": " + stored.error);
+                (stored.error.empty() ? std::string() : ": " + stored.error) + ".";
         return {};
     }
     platform::image::DdsStored& file = *stored.value;
@@ -68,6 +68,34 @@ platform::image::DdsPackedLevel Pack(platform::image::RgbaImage image,
     return platform::image::DdsPackedLevel::fromRgba(std::move(dds.faces[0][0]));
 }
 
+// The texture reduced to size x size with the nearest-neighbour filter, as resizeNearest gives it
+// from the whole decoded picture; only the blocks holding the pixels it takes are decoded.
+platform::image::RgbaImage ReducedNearest(const platform::image::DdsPackedLevel& texture,
+                                          int size) {
+    const int width = texture.width(), height = texture.height();
+    if (width <= 0 || height <= 0 || size <= 0)
+        return {};
+    std::vector<int> columns(std::size_t(size), 0);
+    for (int x = 0; x < size; ++x)
+        columns[std::size_t(x)] = int((std::int64_t(x) * 2 + 1) * width / (std::int64_t(size) * 2));
+    platform::image::DdsLevelSampler sampler(texture);
+    platform::image::RgbaImage reduced(size, size);
+    std::vector<std::uint32_t> row(static_cast<std::size_t>(size));
+    for (int y = 0; y < size; ++y) {
+        sampler.readRow(int((std::int64_t(y) * 2 + 1) * height / (std::int64_t(size) * 2)),
+                        columns.data(), size, row.data());
+        for (int x = 0; x < size; ++x) {
+            const std::uint32_t argb = row[std::size_t(x)];
+            std::uint8_t* p = reduced.pixel(x, y);
+            p[0] = std::uint8_t(argb >> 16);
+            p[1] = std::uint8_t(argb >> 8);
+            p[2] = std::uint8_t(argb);
+            p[3] = std::uint8_t(argb >> 24);
+        }
+    }
+    return reduced;
+}
+
 } // namespace
 
 void TLandscape::LoadTextures(bool Force) {
@@ -90,7 +118,7 @@ void TLandscape::LoadTextures(bool Force) {
             try {
                 // A reduced copy that does not read (cut short when the system stopped while
                 // it was written) gives way to the full-size texture, which makes it again.
-                std::string error;
+                std::string error, failed;
                 platform::image::DdsPackedLevel texture;
                 for (const TFolderIndex* folder :
                      {static_cast<const TFolderIndex*>(&small), &full}) {
@@ -101,9 +129,13 @@ void TLandscape::LoadTextures(bool Force) {
                     texture = ReadTexture(path, error);
                     if (error.empty())
                         break;
+                    failed = path;
+                    // The full-size file is not tried again when it comes into view.
+                    patch.LoadFailed = folder == &full;
                 }
                 if (!error.empty()) {
-                    Warn(error + " The patch is shown without texture.");
+                    if (FirstReportOf(failed))
+                        Warn(error + " The patch is shown without texture.");
                     continue;
                 }
                 if (texture.width() > maxSize) {
@@ -149,7 +181,7 @@ void TLandscape::UpdateVisibleTextures() {
     const int w = ViewBitmap.width();
     const int h = ViewBitmap.height();
     const int maxSize = EffectiveMaxTextureSize();
-    std::optional<TFolderIndex> full;
+    const TFolderIndex* full = nullptr;
     for (int px = 0; px < PatchesX; ++px)
         for (int py = 0; py < PatchesY; ++py) {
             TPatchTexture& patch = PatchTextures[PatchIndex(px, py)];
@@ -158,7 +190,7 @@ void TLandscape::UpdateVisibleTextures() {
             if (!inView || patch.FullResolution || patch.LoadFailed || Zoom < 0.5f)
                 continue;
             if (!full)
-                full.emplace(LandscapeDir + "Textures");
+                full = &ViewListing("Textures");
             const std::string path = full->FindFirst(
                 {PatchFileName("t", px, py, 3, ".dds"), PatchFileName("t", px, py, 2, ".dds")});
             if (path.empty())
@@ -166,8 +198,13 @@ void TLandscape::UpdateVisibleTextures() {
             std::string error;
             platform::image::DdsPackedLevel texture = ReadTexture(path, error);
             if (!error.empty()) {
+                // Shown without texture from now on, and reported once per opening: this file
+                // may have been listed when the landscape opened.
                 patch.LoadFailed = true;
-                Warn(error);
+                patch.Packed = {};
+                patch.Revision = NewRevision();
+                if (FirstReportOf(path))
+                    Warn(error + " The patch is shown without texture.");
                 continue;
             }
             patch.Packed = std::move(texture);
@@ -185,8 +222,8 @@ void TLandscape::UpdateVisibleTextures() {
                 // Stored as the reduced copies are, so that a long session at close zoom does
                 // not leave every patch it passed decoded.
                 std::vector<std::uint8_t> file;
-                patch.Packed = Pack(platform::image::resizeNearest(patch.Image(), maxSize, maxSize),
-                                    patch.Packed.format, file);
+                patch.Packed =
+                    Pack(ReducedNearest(patch.Packed, maxSize), patch.Packed.format, file);
                 patch.FullResolution = false;
                 patch.Revision = NewRevision();
             }

@@ -36,17 +36,21 @@ TPointI TLandscape::WorldToScreen(float X, float Y) const {
     return View().WorldToScreen(X, Y);
 }
 
-bool TLandscape::ZoomIn(int SX, int SY) {
-    if (Zoom > 40)
-        return false;
-    const TPointD centre = ScreenToPatch(SX, SY);
-    ViewCentre[0] = centre.x;
-    ViewCentre[1] = centre.y;
-    Zoom *= 2;
+void TLandscape::ShowCentre(TPointD Centre) {
+    ViewCentre[0] = Centre.x;
+    ViewCentre[1] = Centre.y;
     UpdateVisibleTextures();
     LoadPatchForest(ViewCentre[0], ViewCentre[1]);
     LoadVisibleHeightTiles();
     Draw();
+}
+
+bool TLandscape::ZoomIn(int SX, int SY) {
+    if (Zoom > 40)
+        return false;
+    const TPointD centre = ScreenToPatch(SX, SY);
+    Zoom *= 2;
+    ShowCentre(centre);
     return true;
 }
 
@@ -60,15 +64,19 @@ bool TLandscape::ZoomOut() {
     return true;
 }
 
+bool TLandscape::ZoomAbout(int SX, int SY, bool In) {
+    TMapView view = View();
+    if (!view.ZoomAbout(SX, SY, In))
+        return false;
+    Zoom = In ? Zoom * 2 : Zoom / 2;
+    ShowCentre(view.ViewCentre);
+    return true;
+}
+
 void TLandscape::Pan(int DX, int DY) {
     TMapView view = View();
     view.Pan(DX, DY);
-    ViewCentre[0] = view.ViewCentre.x;
-    ViewCentre[1] = view.ViewCentre.y;
-    UpdateVisibleTextures();
-    LoadPatchForest(ViewCentre[0], ViewCentre[1]);
-    LoadVisibleHeightTiles();
-    Draw();
+    ShowCentre(view.ViewCentre);
 }
 
 std::string TLandscape::SaveViewCrop(int SX, int SY) {

@@ -288,8 +288,8 @@ const QImage* TMapDrawCache::ScaledTexture(std::uint64_t slot, const TMapPicture
         return found;
     // Scaled as the view draws it: Qt picks the same pixels wherever the left edge of a target
     // in the view lies.
+    // Gathering sets every pixel; only the painter's way needs a cleared picture.
     QImage image(width, height, QImage::Format_RGB32);
-    image.fill(0u);
     if (texture.Packed) {
         platform::image::DdsLevelSampler sampler(*texture.Packed);
         GatherInto(
@@ -304,6 +304,7 @@ const QImage* TMapDrawCache::ScaledTexture(std::uint64_t slot, const TMapPicture
     if (SampledLikeProbe(source.format())) {
         GatherInto(image, source.width(), source.height(), RowsOf(source), false);
     } else {
+        image.fill(0u);
         QPainter p(&image);
         p.drawImage(QRect(0, 0, width, height), source);
     }

@@ -172,6 +172,11 @@ void TMapInput::SetDocument(IMapDocument* document) {
     document_ = document;
 }
 
+void TMapInput::wheelStep(bool in, int x, int y) {
+    document_->ZoomAbout(x, y, in);
+    enableFlatten(document_->Zoom() > 1.0f);
+}
+
 void TMapInput::Press(TMouseButton button, int x, int y, bool shift, bool ctrl) {
     if (!document_ || button == TMouseButton::Middle)
         return;
@@ -325,7 +330,9 @@ void TMapInput::Release(TMouseButton button, int x, int y) {
         }
     }
     leftDown_ = rightDown_ = panned_ = false;
-    if (document_)
+    // The pan tool's zooms and pans draw as they change the view: the map is current, and
+    // drawing it again would double the work of every zoom click.
+    if (document_ && mainTool_ != TMainTool::Pan)
         document_->Draw();
 }
 
@@ -340,11 +347,11 @@ void TMapInput::Wheel(int x, int y, int delta) {
     wheelRest_ += delta;
     while (wheelRest_ >= kWheelNotch) {
         wheelRest_ -= kWheelNotch;
-        zoomStep(true, x, y);
+        wheelStep(true, x, y);
     }
     while (wheelRest_ <= -kWheelNotch) {
         wheelRest_ += kWheelNotch;
-        zoomStep(false, x, y);
+        wheelStep(false, x, y);
     }
 }
 

@@ -24,6 +24,8 @@ public:
     virtual float Zoom() const = 0;
     virtual void ZoomIn(int x, int y) = 0;
     virtual void ZoomOut() = 0;
+    // The wheel: doubles (in) or halves the zoom keeping the point under (x, y) there.
+    virtual void ZoomAbout(int x, int y, bool in) = 0;
     virtual void Pan(int dx, int dy) = 0;
     virtual void SaveViewCrop(int x, int y) = 0;
     virtual void SelectObjectAt(int x, int y) = 0;
@@ -156,6 +158,7 @@ private:
     void zoomStep(bool in, int x, int y);
     // The flatten button usable or not; unusable, it is released.
     void enableFlatten(bool enabled);
+    void wheelStep(bool in, int x, int y);
     void moveRing(int x, int y, int radius, int outer = 0);
 
     Clock clock_;

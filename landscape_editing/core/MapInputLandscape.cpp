@@ -33,6 +33,10 @@ void TLandscapeMapDocument::ZoomOut() {
     landscape_.ZoomOut();
 }
 
+void TLandscapeMapDocument::ZoomAbout(int x, int y, bool in) {
+    landscape_.ZoomAbout(x, y, in);
+}
+
 void TLandscapeMapDocument::Pan(int dx, int dy) {
     landscape_.Pan(dx, dy);
 }

@@ -15,6 +15,7 @@ public:
     float Zoom() const override;
     void ZoomIn(int x, int y) override;
     void ZoomOut() override;
+    void ZoomAbout(int x, int y, bool in) override;
     void Pan(int dx, int dy) override;
     void SaveViewCrop(int x, int y) override;
     void SelectObjectAt(int x, int y) override;

@@ -36,6 +36,19 @@ bool TMapView::ZoomOut() {
     return true;
 }
 
+bool TMapView::ZoomAbout(int sx, int sy, bool in) {
+    if (in ? Zoom > 40 : Zoom < 0.03)
+        return false;
+    const TPointD under = ScreenToPatch(sx, sy);
+    Zoom = in ? Zoom * 2 : Zoom / 2;
+    if (Height > 0) {
+        const int half = Height / 2;
+        ViewCentre = {under.x + static_cast<double>(sx - half) / Height / Zoom,
+                      under.y + static_cast<double>(sy - half) / Height / Zoom};
+    }
+    return true;
+}
+
 void TMapView::Pan(int dx, int dy) {
     if (Height <= 0)
         return;

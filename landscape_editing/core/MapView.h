@@ -54,6 +54,9 @@ public:
     bool ZoomIn(int sx, int sy);
     // Halves the zoom; false (nothing changes) below zoom 0.03.
     bool ZoomOut();
+    // Doubles (in) or halves the zoom, with the limits of ZoomIn and ZoomOut, keeping the point
+    // under view pixel (sx, sy) there: the wheel's zoom.
+    bool ZoomAbout(int sx, int sy, bool in);
     // The map follows the mouse by (dx, dy) pixels. Nothing without a view height.
     void Pan(int dx, int dy);
 

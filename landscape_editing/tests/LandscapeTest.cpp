@@ -4,6 +4,7 @@
 #include "platform/RecordingMessages.h"
 #include "platform/RecordingProgress.h"
 #include "platform/image/Dds.h"
+#include "platform/image/Resize.h"
 
 #include <QDir>
 #include <QFile>
@@ -262,6 +263,58 @@ TEST_F(LandscapeTest, FullSizeTexturesComeAndGoWithTheView) {
     land->UpdateVisibleTextures();
     EXPECT_FALSE(land->PatchTextures[0].FullResolution);
     EXPECT_EQ(land->PatchTextures[0].Width(), 128);
+}
+
+// A full-size texture that leaves the view is reduced with the nearest-neighbour filter: the
+// reduced picture is the whole texture's nearest-neighbour resize, stored as the reduced
+// copies are, whatever the format and size of the file.
+TEST_F(LandscapeTest, TextureLeavingTheViewIsTheNearestResizeOfTheFullOne) {
+    const struct {
+        platform::image::DdsFormat format;
+        int width, height;
+    } cases[] = {{platform::image::DdsFormat::Bc1, 256, 256},
+                 {platform::image::DdsFormat::Bc3, 520, 264},
+                 {platform::image::DdsFormat::Rgba32, 200, 300}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.width);
+        fixture::WriteTerrain(dir);
+        QDir(QString::fromStdString(dir + "/Working")).removeRecursively();
+        platform::image::DdsImage dds;
+        dds.format = c.format;
+        platform::image::RgbaImage full(c.width, c.height);
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x) {
+                std::uint8_t* p = full.pixel(x, y);
+                p[0] = std::uint8_t(x * 7 + y);
+                p[1] = std::uint8_t(y * 5);
+                p[2] = std::uint8_t((x / 3) ^ (y / 2));
+                p[3] = std::uint8_t(255 - x % 16);
+            }
+        dds.faces = {{full}};
+        const auto file = platform::image::writeDds(dds, {1, true});
+        ASSERT_TRUE(file);
+        WriteFile(dir + "/Textures/t000000.dds", *file.value);
+        const auto land = Open();
+        const TPatchTexture& patch = land->PatchTextures[0];
+        land->Zoom = 1;
+        land->ViewCentre[0] = land->ViewCentre[1] = 0.5;
+        land->UpdateVisibleTextures();
+        ASSERT_TRUE(patch.FullResolution);
+        const platform::image::RgbaImage seen = patch.Image();
+        land->Zoom = 0.25f;
+        land->UpdateVisibleTextures();
+        ASSERT_FALSE(patch.FullResolution);
+
+        platform::image::DdsImage expected;
+        expected.format = c.format;
+        expected.faces = {{platform::image::resizeNearest(seen, 128, 128)}};
+        const auto bytes = platform::image::writeDds(expected, {1, true});
+        ASSERT_TRUE(bytes);
+        const auto stored = platform::image::readDdsStored(*bytes.value);
+        ASSERT_TRUE(stored);
+        EXPECT_EQ(patch.Packed.format, c.format);
+        EXPECT_TRUE(patch.Packed.level.bytes == stored.value->faces[0][0].bytes);
+    }
 }
 
 // A block-compressed texture stays in blocks at full size and again when it leaves the view,

@@ -31,6 +31,10 @@ struct RecordingDocument : IMapDocument {
         zoom /= 2;
         calls.push_back("ZoomOut()");
     }
+    void ZoomAbout(int x, int y, bool in) override {
+        zoom = in ? zoom * 2 : zoom / 2;
+        calls.push_back(std::string(in ? "ZoomIn" : "ZoomOut") + "About(" + Pt(x, y) + ")");
+    }
     void Pan(int dx, int dy) override { calls.push_back("Pan(" + Pt(dx, dy) + ")"); }
     void SaveViewCrop(int x, int y) override { calls.push_back("SaveViewCrop(" + Pt(x, y) + ")"); }
     void SelectObjectAt(int x, int y) override {
@@ -200,14 +204,14 @@ TEST(MapInput, EachToolTurnsMouseInputIntoDocumentCalls) {
         {"pan click zooms in there",
          mainTool(TMainTool::Pan),
          {press(5, 6), release(5, 6)},
-         {"ZoomIn(5,6)", "Draw()"}},
+         {"ZoomIn(5,6)"}},
         {"pan drag pans and does not zoom",
          mainTool(TMainTool::Pan),
          {press(5, 6), move(5, 6), move(7, 9), move(4, 9), release(4, 9)},
-         {"Pan(2,3)", "Pan(-3,0)", "Draw()"}},
-        {"pan right press zooms out at once",
+         {"Pan(2,3)", "Pan(-3,0)"}},
+        {"pan right click zooms out at once, on the press",
          mainTool(TMainTool::Pan),
-         {press(5, 6, R)},
+         {press(5, 6, R), release(5, 6, R)},
          {"ZoomOut()"}},
         {"middle button does nothing",
          mainTool(TMainTool::Pan),
@@ -263,7 +267,7 @@ TEST(MapInput, EachToolTurnsMouseInputIntoDocumentCalls) {
         {"wheel zooms at the mouse, a notch a step",
          objectTool(TObjectTool::Brush),
          {wheel(5, 6, 120), wheel(5, 6, 60), wheel(7, 8, 60), wheel(5, 6, -240)},
-         {"ZoomIn(5,6)", "ZoomIn(7,8)", "ZoomOut()", "ZoomOut()"}},
+         {"ZoomInAbout(5,6)", "ZoomInAbout(7,8)", "ZoomOutAbout(5,6)", "ZoomOutAbout(5,6)"}},
     };
     for (const ScriptCase& c : cases) {
         InputFixture f;

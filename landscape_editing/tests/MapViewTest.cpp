@@ -73,6 +73,10 @@ TEST(MapView, ZoomLimits) {
         const bool changed = c.zoomIn ? v.ZoomIn(300, 300) : v.ZoomOut();
         EXPECT_EQ(changed, c.changes) << c.before;
         EXPECT_DOUBLE_EQ(v.Zoom, c.after) << c.before;
+        // The wheel's zoom keeps the same limits.
+        TMapView w = view(800, 600, c.before, 5, 5);
+        EXPECT_EQ(w.ZoomAbout(100, 500, c.zoomIn), c.changes) << c.before;
+        EXPECT_DOUBLE_EQ(w.Zoom, c.after) << c.before;
     }
     // Reachable range from the start: 1/48 .. 128/3.
     TMapView v = view(800, 600, TMapView::kStartZoom, 5, 5);
@@ -82,6 +86,26 @@ TEST(MapView, ZoomLimits) {
     while (v.ZoomOut()) {
     }
     EXPECT_DOUBLE_EQ(v.Zoom, 1.0 / 48);
+}
+
+// The wheel zooms about the mouse: the point under it stays there, in and out alike, so a
+// notch in and a notch out give back the view.
+TEST(MapView, WheelZoomKeepsThePointUnderTheMouse) {
+    const TPointI points[] = {{100, 500}, {300, 300}, {790, 10}, {0, 599}};
+    for (const TPointI at : points) {
+        TMapView v = view(800, 600, 1.0 / 6, 5.25, 7.5);
+        const TPointD under = v.ScreenToPatch(at.x, at.y);
+        for (const bool in : {true, true, false, false, false}) {
+            ASSERT_TRUE(v.ZoomAbout(at.x, at.y, in));
+            const TPointD now = v.ScreenToPatch(at.x, at.y);
+            EXPECT_NEAR(now.x, under.x, 1e-12) << at.x << "," << at.y;
+            EXPECT_NEAR(now.y, under.y, 1e-12) << at.x << "," << at.y;
+            EXPECT_EQ(v.WorldToScreen(float(under.x * 1920), float(under.y * 1920)), at);
+        }
+        ASSERT_TRUE(v.ZoomAbout(at.x, at.y, true));
+        EXPECT_NEAR(v.ViewCentre.x, 5.25, 1e-12);
+        EXPECT_NEAR(v.ViewCentre.y, 7.5, 1e-12);
+    }
 }
 
 TEST(MapView, ZoomInCentresOnTheClickAndPanFollowsTheMouse) {

@@ -2,8 +2,11 @@
 #include "WindowFixture.h"
 
 #include "engine/KxMathUtils.h"
+#include "landscape_editing/core/FileBytes.h"
 #include "landscape_editing/core/Landscape.h"
+#include "landscape_editing/core/LandscapeMapRenderer.h"
 #include "platform/Ini.h"
+#include "platform/image/Dds.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -18,6 +21,7 @@
 #include <QWheelEvent>
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -27,9 +31,12 @@ class MapInputWindow : public KorvelWindowTest {
 protected:
     // The window over the sample install with the sample landscape chosen as a user does, in
     // the landscape chooser.
-    TForm1& openSample() {
+    // before: changes the written install before the window starts.
+    TForm1& openSample(const std::function<void()>& before = {}) {
         writeSample();
         registerInstall(installDir());
+        if (before)
+            before();
         start();
         ::testing::internal::CaptureStderr();
         QComboBox* chooser = window->LandscapeChooser();
@@ -66,6 +73,29 @@ protected:
         emit chooser->activated(index);
     }
     TPlacedObject& object(std::size_t i) { return (*land().Objects)[i]; }
+
+    // The map the window shows is what a renderer that kept nothing draws of the same view.
+    void expectFreshDraw(const std::string& after) {
+        settle();
+        const auto* drawing = dynamic_cast<TLandscapeMapRenderer*>(land().Services.Renderer);
+        ASSERT_NE(drawing, nullptr);
+        TLandscapeMapRenderer fresh;
+        fresh.Switches = drawing->Switches;
+        fresh.Layers = drawing->Layers;
+        fresh.AirportDisplay = drawing->AirportDisplay;
+        QImage image(land().ViewBitmap.size(), land().ViewBitmap.format());
+        std::swap(image, land().ViewBitmap);
+        fresh.Draw(land());
+        std::swap(image, land().ViewBitmap);
+        const QImage shown = window->MapView()->Image().convertToFormat(image.format());
+        EXPECT_TRUE(shown == image) << "after " << after << " at zoom " << land().Zoom;
+    }
+    void drag(QPoint from, QPoint step, int steps, Qt::MouseButton button = Qt::LeftButton) {
+        QTest::mousePress(map(), button, {}, from);
+        for (int n = 1; n <= steps; ++n)
+            QTest::mouseMove(map(), from + n * step);
+        QTest::mouseRelease(map(), button, {}, from + steps * step);
+    }
 };
 } // namespace
 
@@ -160,6 +190,164 @@ TEST_F(MapInputWindow, WheelZoomsMousePansAndTheBrushPlacesObjects) {
             found = object(i).Name == "Mast" && object(i).Position.x == at.x &&
                     object(i).Position.y == at.y && object(i).Position.z == at.z;
         EXPECT_TRUE(found) << at.x << ", " << at.y;
+    }
+}
+
+// The wheel zooms about the point under the mouse, which stays under it: zooming in and out
+// there comes back to the same view instead of drifting off the landscape.
+TEST_F(MapInputWindow, WheelZoomKeepsThePointUnderTheMouse) {
+    openSample();
+    const QPoint at(150, 620);
+    const TPointD under = land().ScreenToWorld(at.x(), at.y());
+    const double centre[2] = {land().ViewCentre[0], land().ViewCentre[1]};
+    const float zoom = land().Zoom;
+    for (const int delta : {120, 120, 120, -120, -120, -120, -120, 120}) {
+        wheel(at, delta);
+        const TPointD now = land().ScreenToWorld(at.x(), at.y());
+        EXPECT_NEAR(now.x, under.x, 1e-6) << "zoom " << land().Zoom;
+        EXPECT_NEAR(now.y, under.y, 1e-6) << "zoom " << land().Zoom;
+    }
+    EXPECT_FLOAT_EQ(land().Zoom, zoom);
+    EXPECT_NEAR(land().ViewCentre[0], centre[0], 1e-9);
+    EXPECT_NEAR(land().ViewCentre[1], centre[1], 1e-9);
+}
+
+// An unreadable texture is reported once per opening: in the opening's warning when it is read
+// there, else when its patch first comes into view at full size. Panning and zooming over it
+// then raise nothing, and the patch shows without texture.
+TEST_F(MapInputWindow, UnreadableTextureIsReportedOncePerOpening) {
+    const struct {
+        const char* what;
+        std::function<void(const std::string& file)> spoil;
+        bool listedAtOpening;
+    } cases[] = {
+        {"random bytes",
+         [](const std::string& file) {
+             TBytes bytes(5000);
+             for (std::size_t i = 0; i < bytes.size(); ++i)
+                 bytes[i] = std::uint8_t(i * 2654435761u >> 13);
+             WriteFileBytes(file, bytes);
+         },
+         true},
+        {"cut short",
+         [](const std::string& file) {
+             TBytes bytes = ReadFileBytes(file);
+             bytes.resize(300);
+             WriteFileBytes(file, bytes);
+         },
+         true},
+        // Wider than the reduced size, so the opening reads the reduced copy made before.
+        {"cut short behind a good reduced copy",
+         [this](const std::string& file) {
+             platform::image::DdsImage dds;
+             dds.format = platform::image::DdsFormat::Bc1;
+             platform::image::RgbaImage image(256, 256);
+             for (std::size_t i = 0; i < image.rgba.size(); ++i)
+                 image.rgba[i] = std::uint8_t(i % 4 == 3 ? 255 : i * 7 % 256);
+             dds.faces = {{image}};
+             const auto bytes = platform::image::writeDds(dds);
+             ASSERT_TRUE(bytes);
+             WriteFileBytes(file, TBytes(bytes.value->begin(), bytes.value->end()));
+             {
+                 TForm1& form = start();
+                 form.ComboBox3Change("Sample");
+                 ASSERT_TRUE(form.LandscapeOpen());
+             }
+             window.reset();
+             TBytes cut = ReadFileBytes(file);
+             cut.resize(cut.size() / 2);
+             WriteFileBytes(file, cut);
+         },
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        messages.clear();
+        const std::string file = landscapeDir("Sample") + "Textures/t001001.dds";
+        openSample([&] { c.spoil(file); });
+        const auto reports = [&] {
+            int n = 0;
+            for (const std::string& text : messages.texts())
+                n += text.find("t001001.dds\" is not a readable texture") != std::string::npos;
+            return n;
+        };
+        EXPECT_EQ(reports(), c.listedAtOpening ? 1 : 0);
+        messages.clear();
+
+        // Zoomed in on the patch, then panned and zoomed about over it.
+        const auto centre = [&] {
+            const TPatchRect r = land().PatchRect(1, 1);
+            return QPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
+        };
+        for (int n = 0; n < 3; ++n)
+            wheel(centre(), 120);
+        ASSERT_GE(land().Zoom, 0.5f);
+        EXPECT_EQ(reports(), c.listedAtOpening ? 0 : 1);
+        QTest::mouseClick(panels().MainToolButton(TMainTool::Pan), Qt::LeftButton);
+        QTest::mousePress(map(), Qt::LeftButton, {}, QPoint(300, 300));
+        for (int n = 1; n <= 10; ++n)
+            QTest::mouseMove(map(), QPoint(300 + 9 * n, 300 + 4 * n));
+        QTest::mouseRelease(map(), Qt::LeftButton, {}, QPoint(390, 340));
+        wheel(centre(), -120);
+        wheel(centre(), 120);
+        QTest::mouseClick(map(), Qt::LeftButton, {}, centre());
+        QTest::mouseClick(map(), Qt::RightButton, {}, centre());
+        settle();
+        EXPECT_EQ(messages.shown().size(), c.listedAtOpening ? 0u : 1u)
+            << testing::PrintToString(messages.texts());
+
+        // Drawn as a patch without texture: the grey of an empty patch.
+        EXPECT_TRUE(land().PatchTextures[land().PatchIndex(1, 1)].Empty());
+        const QPoint at = centre();
+        EXPECT_EQ(window->MapView()->Image().pixelColor(at), QColor(160, 160, 160));
+        window.reset();
+    }
+}
+
+// Panning and zooming keep what the map draws from frame to frame; after every kind of step the
+// map shows what a full draw of the same view shows, never a picture left from before.
+TEST_F(MapInputWindow, MapAfterPansZoomsAndEditsIsAFreshDrawOfTheView) {
+    openSample();
+    expectFreshDraw("opening");
+    for (const int delta : {120, 120, 120})
+        wheel(QPoint(420, 380), delta);
+    expectFreshDraw("wheel steps in");
+    QTest::mouseClick(panels().MainToolButton(TMainTool::Pan), Qt::LeftButton);
+    drag(QPoint(500, 500), QPoint(-16, -9), 12);
+    expectFreshDraw("a pan drag");
+    QTest::mouseClick(map(), Qt::LeftButton, {}, QPoint(300, 260));
+    expectFreshDraw("a zoom click in");
+    QTest::mouseClick(map(), Qt::RightButton, {}, QPoint(300, 260));
+    QTest::mouseClick(map(), Qt::RightButton, {}, QPoint(300, 260));
+    expectFreshDraw("zoom clicks out");
+    for (const int delta : {-120, -120, 120, 120, 120})
+        wheel(QPoint(250, 700), delta);
+    expectFreshDraw("wheel steps out and in");
+
+    // A forest stroke, then the forest layer shown and hidden.
+    window->LayerList()->setCurrentRow(3);
+    QTest::mouseClick(panels().ForestButton(TForestLayer::S), Qt::LeftButton);
+    drag(QPoint(400, 400), QPoint(6, 3), 8);
+    expectFreshDraw("a forest stroke");
+    window->LayerList()->item(3)->setCheckState(Qt::Checked);
+    window->LayerList()->setCurrentRow(1);
+    expectFreshDraw("a layer switch");
+    window->LayerList()->item(3)->setCheckState(Qt::Unchecked);
+    expectFreshDraw("a layer unticked");
+
+    // Objects moved with the move tool after a band selection, then the view panned again.
+    window->LayerList()->setCurrentRow(0);
+    QTest::mouseClick(panels().MainToolButton(TMainTool::Select), Qt::LeftButton);
+    drag(QPoint(100, 100), QPoint(40, 40), 10);
+    QTest::mouseClick(panels().MainToolButton(TMainTool::Move), Qt::LeftButton);
+    drag(QPoint(300, 300), QPoint(5, 2), 6);
+    expectFreshDraw("moving objects");
+    QTest::mouseClick(panels().MainToolButton(TMainTool::Pan), Qt::LeftButton);
+    drag(QPoint(300, 300), QPoint(11, 13), 6);
+    expectFreshDraw("a second pan");
+    for (const char* caption : {"Draw textures", "Draw textures", "Draw tile grid"}) {
+        MenuItemCalled(window->ViewMenu(), caption)->trigger();
+        expectFreshDraw(caption);
     }
 }
 

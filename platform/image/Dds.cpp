@@ -485,6 +485,36 @@ DdsPackedLevel DdsPackedLevel::fromRgba(RgbaImage image) {
     return packed;
 }
 
+namespace {
+// Texel (0..15) of a BC1 block as squish decodes the whole block: each 5:6:5 end colour widened
+// by repeating its top bits, the middle colours by integer division, and index 3 transparent
+// black where the first colour is not above the second.
+std::uint32_t widen565(unsigned v) {
+    const unsigned r = v >> 11 & 31, g = v >> 5 & 63, b = v & 31;
+    return (r << 3 | r >> 2) << 16 | (g << 2 | g >> 4) << 8 | (b << 3 | b >> 2);
+}
+
+std::uint32_t bc1Texel(const std::uint8_t* block, int texel) {
+    const unsigned first = block[0] | block[1] << 8, second = block[2] | block[3] << 8;
+    const unsigned index = block[4 + (texel >> 2)] >> ((texel & 3) << 1) & 3;
+    const std::uint32_t c = widen565(first), d = widen565(second);
+    if (index < 2)
+        return 0xFF000000u | (index == 0 ? c : d);
+    const bool threeColours = first <= second;
+    if (index == 3 && threeColours)
+        return 0;
+    std::uint32_t rgb = 0;
+    for (int shift = 0; shift <= 16; shift += 8) {
+        const unsigned x = c >> shift & 255, y = d >> shift & 255;
+        const unsigned mixed = threeColours ? (x + y) / 2
+                               : index == 2 ? (2 * x + y) / 3
+                                            : (x + 2 * y) / 3;
+        rgb |= mixed << shift;
+    }
+    return 0xFF000000u | rgb;
+}
+} // namespace
+
 DdsLevelSampler::DdsLevelSampler(const DdsPackedLevel& packed) : packed_(packed) {
     if (isBc(packed.format)) {
         const std::size_t blocks = std::size_t(std::max(0, (packed.width() + 3) / 4));
@@ -514,6 +544,14 @@ void DdsLevelSampler::readRow(int row, const int* columns, int count, std::uint3
             level.bytes.data() +
             std::size_t(blockRow_) * levelBytes(packed_.format, level.width, 1);
         const int within = (row % 4) * 4;
+        // A few pixels a block (a picture drawn much smaller): each is worked out alone, which
+        // is quicker than decoding the sixteen of its block.
+        if (packed_.format == DdsFormat::Bc1 && 2 * std::int64_t(count) < level.width) {
+            for (int i = 0; i < count; ++i)
+                out[i] = bc1Texel(blocks + std::size_t(columns[i] / 4) * perBlock,
+                                  within + columns[i] % 4);
+            return;
+        }
         for (int i = 0; i < count; ++i) {
             const int bx = columns[i] / 4;
             std::uint8_t* texels = &texels_[std::size_t(bx) * 64];

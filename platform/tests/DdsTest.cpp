@@ -276,6 +276,41 @@ TEST(Dds, PackedLevelsGiveTheirDecodedPixels) {
     EXPECT_TRUE(DdsPackedLevel().empty());
 }
 
+// Pixels picked a few a block, as a picture drawn much smaller takes them, are those of the
+// decoded blocks: every BC1 block kind, from bytes of every value.
+TEST(Dds, SparsePixelsOfBc1BlocksAreTheDecodedOnes) {
+    DdsPackedLevel packed;
+    packed.format = DdsFormat::Bc1;
+    packed.level.width = 62; // the last column of blocks is cut short
+    packed.level.height = 64;
+    packed.level.rowPitch = 16 * 8;
+    std::uint32_t state = 12345;
+    for (int n = 0; n < 16 * 16 * 8; ++n) {
+        state = state * 1103515245u + 12345u;
+        packed.level.bytes.push_back(std::uint8_t(state >> 16));
+    }
+    // Both colour modes occur, and the transparent index in the three-colour one.
+    const RgbaImage decoded = packed.decode();
+    DdsLevelSampler sampler(packed);
+    for (const int step : {3, 5, 7}) {
+        for (int start = 0; start < step; ++start) {
+            std::vector<int> columns;
+            for (int x = start; x < decoded.width; x += step)
+                columns.push_back(x);
+            std::vector<std::uint32_t> row(columns.size());
+            for (int y = start; y < decoded.height; y += 2) {
+                sampler.readRow(y, columns.data(), int(columns.size()), row.data());
+                for (std::size_t i = 0; i < columns.size(); ++i) {
+                    const std::uint8_t* p = decoded.pixel(columns[i], y);
+                    ASSERT_EQ(row[i], std::uint32_t(p[3]) << 24 | std::uint32_t(p[0]) << 16 |
+                                          std::uint32_t(p[1]) << 8 | p[2])
+                        << columns[i] << ", " << y << " step " << step;
+                }
+            }
+        }
+    }
+}
+
 TEST(Dds, Dx10ExtensionIsDetected) {
     const RgbaImage top = ramp(8, 4);
     // Block data made by our own writer, behind a DX10 header instead of a FourCC.

@@ -368,14 +368,23 @@ void TForm1::updateLayers() {
 }
 
 void TForm1::FormPaint() {
-    if (landscape_)
-        landscape_->Draw();
+    if (!landscape_)
+        return;
+    // No box opens inside a paint: what the drawing warns about shows after it.
+    landscape_->HoldWarnings();
+    landscape_->Draw();
+    std::vector<std::string> warnings = landscape_->ReleaseWarnings();
+    if (!warnings.empty())
+        QTimer::singleShot(0, this, [this, landscape = landscape_.get(), warnings] {
+            if (landscape_.get() == landscape)
+                landscape_->ShowWarnings(warnings);
+        });
 }
 
 void TForm1::FormResize() {
     if (landscape_)
         landscape_->ViewBitmap =
-            QImage(paintBox1_->size().expandedTo(QSize(1, 1)), QImage::Format_RGB888);
+            QImage(paintBox1_->size().expandedTo(QSize(1, 1)), TLandscape::kViewFormat);
 }
 
 void TForm1::About1Click() {

@@ -675,6 +675,16 @@ void TToolPanels::guarded(const std::function<void()>& call) {
     }
 }
 
+void TToolPanels::heldGuarded(const std::function<void()>& call) {
+    // What the loaders of a pan or zoom warn about shows once the step is done, in one box.
+    TLandscape* land = host_.landscape();
+    if (land)
+        land->HoldWarnings();
+    guarded(call);
+    if (land && land == host_.landscape())
+        land->ShowWarnings(land->ReleaseWarnings());
+}
+
 bool TToolPanels::eventFilter(QObject* watched, QEvent* event) {
     if (watched != host_.map) {
         if (event->type() == QEvent::KeyPress) {
@@ -698,7 +708,7 @@ bool TToolPanels::eventFilter(QObject* watched, QEvent* event) {
         const QPoint p = mouse->position().toPoint();
         const bool shift = mouse->modifiers() & Qt::ShiftModifier;
         const bool ctrl = mouse->modifiers() & Qt::ControlModifier;
-        guarded([&] {
+        heldGuarded([&] {
             if (event->type() == QEvent::MouseMove) {
                 input_.Move(p.x(), p.y());
             } else if (event->type() == QEvent::MouseButtonRelease) {
@@ -716,7 +726,7 @@ bool TToolPanels::eventFilter(QObject* watched, QEvent* event) {
         syncDocument();
         const auto* wheel = static_cast<QWheelEvent*>(event);
         const QPoint p = wheel->position().toPoint();
-        guarded([&] { input_.Wheel(p.x(), p.y(), wheel->angleDelta().y()); });
+        heldGuarded([&] { input_.Wheel(p.x(), p.y(), wheel->angleDelta().y()); });
         showInputResults(ringBefore);
         return true;
     }

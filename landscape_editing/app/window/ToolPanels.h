@@ -127,6 +127,8 @@ private:
     void redraw();
     // Runs a document call; a failure is shown, as the window shows any.
     void guarded(const std::function<void()>& call);
+    // The same for map input: the document's warnings wait until the call is done.
+    void heldGuarded(const std::function<void()>& call);
     QString chosenType() const;
 
     TToolPanelHost host_;
