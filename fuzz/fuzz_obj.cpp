@@ -37,11 +37,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     put(folder() + "f.mtl", mtl);
     const std::uint8_t flags = size ? data[size - 1] : 0;
     TDX11File model(true);
+    bool imported = false;
     try {
-        model.ImportObjFile(folder() + "f.obj", flags & 1, flags & 2);
+        imported = model.ImportObjFile(folder() + "f.obj", flags & 1, flags & 2);
     } catch (const TObjImportError&) {
-        if (!model.Objects.empty() || !model.Vertices.empty())
-            __builtin_trap(); // a failed import must leave the model as it was
+    }
+    // A failed import (refused or thrown) leaves the model as it was. Which files fail and what
+    // material an object without one gets is the importer's choice, so neither is checked.
+    if (!imported) {
+        if (!model.Objects.empty() || !model.Vertices.empty() || !model.Indices.empty() ||
+            !model.LODGroups.empty())
+            __builtin_trap();
         return 0;
     }
     for (std::uint32_t index : model.Indices)
