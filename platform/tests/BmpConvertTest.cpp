@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
 
 using namespace platform::image;
 
@@ -23,6 +24,17 @@ QImage Blocks(int w, int h, const std::vector<QRgb>& colours) {
         for (int x = 0; x < w; ++x)
             image.setPixel(x, y, colours[std::size_t((x / 3 + y / 2 * 5) % colours.size())]);
     return image;
+}
+
+// Runs the encoder: nothing when it succeeded, else what it said.
+std::string RunConvert(const QString& convert, const QStringList& arguments) {
+    QProcess process;
+    process.start(convert, arguments);
+    if (!process.waitForFinished(30000))
+        return "convert did not finish";
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        return "convert failed: " + process.readAllStandardError().toStdString();
+    return "";
 }
 
 // Largest channel difference between the reader's picture and a Qt image.
@@ -79,10 +91,7 @@ TEST(BmpConvert, ImageMagickFilesReadAsTheirSourceAndAsQtReadsThem) {
         QStringList arguments = {png};
         arguments += c.options.mid(0, c.options.size() - 1);
         arguments += c.options.last() + bmp;
-        QProcess process;
-        process.start(convert, arguments);
-        ASSERT_TRUE(process.waitForFinished(30000));
-        ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+        ASSERT_EQ(RunConvert(convert, arguments), "");
 
         QFile file(bmp);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -120,10 +129,8 @@ TEST(BmpConvert, ImageMagickRunLengthFilesCutShortAreRefused) {
         colours.push_back(qRgb(6 * i, 255 - 6 * i, (i % 5) * 60));
     const QString png = dir.filePath("source.png"), bmp = dir.filePath("picture.bmp");
     ASSERT_TRUE(Blocks(37, 23, colours).save(png));
-    QProcess process;
-    process.start(convert, {png, "-type", "Palette", "-compress", "RLE", "BMP3:" + bmp});
-    ASSERT_TRUE(process.waitForFinished(30000));
-    ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    ASSERT_EQ(RunConvert(convert, {png, "-type", "Palette", "-compress", "RLE", "BMP3:" + bmp}),
+              "");
     QFile file(bmp);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray whole = file.readAll();
