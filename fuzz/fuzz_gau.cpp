@@ -2,6 +2,7 @@
 // panel, the list, the shown values and the buttons, then Save GAU into a new file, whose
 // placements must read back as the gauges hold them.
 #include "engine/DX11File.h"
+#include "fuzz/FuzzTempFolder.h"
 #include "model_editing/core/InstrumentFile.h"
 #include "model_editing/core/KxDX11Windows.h"
 #include "platform/AtomicFile.h"
@@ -22,10 +23,8 @@ void Check(bool Condition) {
 // An install with the plane "F" in a private temporary folder, made once.
 const std::string& Install() {
     static const std::string Folder = [] {
-        std::string Pattern = (std::filesystem::temp_directory_path() / "fuzz-gau-XXXXXX").string();
-        Check(::mkdtemp(Pattern.data()) != nullptr);
-        std::filesystem::create_directories(Pattern + "/Planes/F/Gauges");
-        return Pattern + "/";
+        std::filesystem::create_directories(FuzzTempFolder() + "Planes/F/Gauges");
+        return FuzzTempFolder();
     }();
     return Folder;
 }
