@@ -13,6 +13,7 @@ namespace {
 // No identifier, no colour map, uncompressed true colour, origin (0, 0).
 constexpr std::uint8_t kHeader[12] = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0};
 constexpr std::size_t kPixelsAt = 18;
+constexpr std::uint8_t kRightToLeft = 0x10;
 constexpr std::uint8_t kTopDown = 0x20;
 
 std::uint16_t u16(std::span<const std::uint8_t> b, std::size_t at) {
@@ -35,6 +36,7 @@ TTGAReadResult ReadTGA(std::span<const std::uint8_t> Bytes) {
     }
     const int width = u16(Bytes, 12), height = u16(Bytes, 14), bits = Bytes[16];
     const bool topDown = Bytes[17] & kTopDown;
+    const bool rightToLeft = Bytes[17] & kRightToLeft;
     if ((bits != 24 && bits != 32) || width == 0 || height == 0)
         return result;
     const std::size_t rowBytes = std::size_t(width) * (bits / 8);
@@ -48,13 +50,19 @@ TTGAReadResult ReadTGA(std::span<const std::uint8_t> Bytes) {
     image.Height = height;
     image.BitsPerPixel = bits;
     image.Pixels.resize(rowBytes * height);
-    // Files hold the bottom row first unless the descriptor says otherwise.
+    // Files hold the bottom row first and each row left to right unless the descriptor says
+    // otherwise.
+    const std::size_t step = bits / 8;
     for (int row = 0; row < height; ++row) {
         const int target = topDown ? row : height - 1 - row;
-        std::memcpy(&image.Pixels[std::size_t(target) * rowBytes],
-                    Bytes.data() + kPixelsAt + std::size_t(row) * rowBytes, rowBytes);
+        std::uint8_t* out = &image.Pixels[std::size_t(target) * rowBytes];
+        const std::uint8_t* in = Bytes.data() + kPixelsAt + std::size_t(row) * rowBytes;
+        if (!rightToLeft)
+            std::memcpy(out, in, rowBytes);
+        else
+            for (std::size_t x = 0; x < rowBytes; x += step)
+                std::memcpy(out + x, in + rowBytes - step - x, step);
     }
-    const std::size_t step = bits / 8;
     for (std::size_t i = 0; i < image.Pixels.size(); i += step)
         std::swap(image.Pixels[i], image.Pixels[i + 2]); // B, G, R to R, G, B
     result.Status = TTGAReadStatus::Ok;

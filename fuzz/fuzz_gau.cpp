@@ -1,7 +1,8 @@
 // Feeds arbitrary text to the instruments of a plane as its installed instrument file: the
 // panel, the list, the shown values and the buttons, then Save GAU into a new file, whose
-// placements must read back as the gauges hold them.
+// placements must read back as the gauges show them in each seat.
 #include "engine/DX11File.h"
+#include "fuzz/FuzzTempFolder.h"
 #include "model_editing/core/InstrumentFile.h"
 #include "model_editing/core/KxDX11Windows.h"
 #include "platform/AtomicFile.h"
@@ -22,10 +23,8 @@ void Check(bool Condition) {
 // An install with the plane "F" in a private temporary folder, made once.
 const std::string& Install() {
     static const std::string Folder = [] {
-        std::string Pattern = (std::filesystem::temp_directory_path() / "fuzz-gau-XXXXXX").string();
-        Check(::mkdtemp(Pattern.data()) != nullptr);
-        std::filesystem::create_directories(Pattern + "/Planes/F/Gauges");
-        return Pattern + "/";
+        std::filesystem::create_directories(FuzzTempFolder() + "Planes/F/Gauges");
+        return FuzzTempFolder();
     }();
     return Folder;
 }
@@ -60,13 +59,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
         const platform::TIniFile Back(Saved);
         for (const std::string& Section : List) {
             const TGauge* Gauge = Panel.Find(Section);
-            if (!Gauge || !Finite(Gauge->Front) || !Finite(Gauge->Rear))
+            // A gauge without a rear seat of its own shows the front one there, and the buttons
+            // move only that: its stored rear placement is not what the rear seat shows.
+            const TGaugePlacement* RearSeat = Gauge ? &Gauge->Seat(true) : nullptr;
+            if (!Gauge || !Finite(Gauge->Front) || !Finite(*RearSeat))
                 continue;
             for (const TPlacementKey& Key : PlacementKeys) {
                 const float Front = float(Back.ReadFloat(Section, Key.Front, 0));
                 Check(Front == Gauge->Front.*Key.Field);
                 const float Rear = float(Back.ReadFloat(Section, Key.Rear, double(Front)));
-                Check(Rear == Gauge->Rear.*Key.Field);
+                Check(Rear == RearSeat->*Key.Field);
             }
         }
     } catch (const TIniRequiredError&) {

@@ -2,32 +2,19 @@
 // A file it reads yields materials whose names fit a model's name fields.
 #include "engine/DX11File.h"
 #include "engine/ObjImport.h"
+#include "fuzz/FuzzTempFolder.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <fstream>
 #include <string>
 
-#include <unistd.h>
-
-namespace {
-
-const std::string& mtlFile() {
-    static const std::string Path = [] {
-        std::string Template = "/tmp/fuzz_mtl.XXXXXX";
-        return std::string(mkdtemp(Template.data())) + "/f.mtl";
-    }();
-    return Path;
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    std::ofstream(mtlFile(), std::ios::binary | std::ios::trunc)
+    std::ofstream(FuzzTempFolder() + "f.mtl", std::ios::binary | std::ios::trunc)
         .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     TDX11File model(true);
     try {
-        if (!model.ImportMtlFile(mtlFile()))
+        if (!model.ImportMtlFile(FuzzTempFolder() + "f.mtl"))
             __builtin_trap(); // the file is there
     } catch (const TObjImportError&) {
         return 0;

@@ -2,6 +2,7 @@
 // it may name as "mtllib f.mtl". Both flags are taken from the last byte.
 #include "engine/DX11File.h"
 #include "engine/ObjImport.h"
+#include "fuzz/FuzzTempFolder.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -10,17 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include <unistd.h>
-
 namespace {
-
-const std::string& folder() {
-    static const std::string Dir = [] {
-        std::string Template = "/tmp/fuzz_obj.XXXXXX";
-        return std::string(mkdtemp(Template.data())) + "/";
-    }();
-    return Dir;
-}
 
 void put(const std::string& path, std::string_view text) {
     std::ofstream(path, std::ios::binary | std::ios::trunc).write(text.data(), text.size());
@@ -33,15 +24,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t nul = all.find('\0');
     const std::string_view obj = all.substr(0, nul);
     const std::string_view mtl = nul == all.npos ? std::string_view() : all.substr(nul + 1);
-    put(folder() + "f.obj", obj);
-    put(folder() + "f.mtl", mtl);
+    put(FuzzTempFolder() + "f.obj", obj);
+    put(FuzzTempFolder() + "f.mtl", mtl);
     const std::uint8_t flags = size ? data[size - 1] : 0;
     TDX11File model(true);
+    bool imported = false;
     try {
-        model.ImportObjFile(folder() + "f.obj", flags & 1, flags & 2);
+        imported = model.ImportObjFile(FuzzTempFolder() + "f.obj", flags & 1, flags & 2);
     } catch (const TObjImportError&) {
-        if (!model.Objects.empty() || !model.Vertices.empty())
-            __builtin_trap(); // a failed import must leave the model as it was
+    }
+    // A failed import (refused or thrown) leaves the model as it was. Which files fail and what
+    // material an object without one gets is the importer's choice, so neither is checked.
+    if (!imported) {
+        if (!model.Objects.empty() || !model.Vertices.empty() || !model.Indices.empty() ||
+            !model.LODGroups.empty())
+            __builtin_trap();
         return 0;
     }
     for (std::uint32_t index : model.Indices)

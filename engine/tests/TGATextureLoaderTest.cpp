@@ -66,12 +66,17 @@ protected:
 const Bytes kTwoByTwo = {0, 0, 255, 255, 0, 255, 0, 255, 255, 0, 0, 255, 255, 255, 255, 255};
 // The same picture stored top row first.
 const Bytes kTwoByTwoTopDown = {255, 0, 0, 255, 255, 255, 255, 255, 0, 0, 255, 255, 0, 255, 0, 255};
+// The same picture with each row stored right to left, bottom row first and top row first.
+const Bytes kTwoByTwoRightToLeft = {0,   255, 0,   255, 0,   0, 255, 255,
+                                    255, 255, 255, 255, 255, 0, 0,   255};
+const Bytes kTwoByTwoTopDownRightToLeft = {255, 255, 255, 255, 255, 0, 0,   255,
+                                           0,   255, 0,   255, 0,   0, 255, 255};
 // Top row first, R, G, B, A: blue, white, red, green.
 const Bytes kTwoByTwoLoaded = {0, 0, 255, 255, 255, 255, 255, 255, 255, 0, 0, 255, 0, 255, 0, 255};
 
 } // namespace
 
-TEST_F(TGATextureLoaderTest, LoadsTopRowFirstAsRgbaWhateverTheRowOrderOfTheFile) {
+TEST_F(TGATextureLoaderTest, LoadsTopRowFirstAsRgbaWhateverTheRowAndPixelOrderOfTheFile) {
     const struct Case {
         const char* what;
         Bytes file;
@@ -80,6 +85,8 @@ TEST_F(TGATextureLoaderTest, LoadsTopRowFirstAsRgbaWhateverTheRowOrderOfTheFile)
         {"bottom-up, alpha bits in the descriptor", tga(2, 2, 32, kTwoByTwo, 0x08)},
         {"top-down", tga(2, 2, 32, kTwoByTwoTopDown, 0x20)},
         {"top-down, alpha bits in the descriptor", tga(2, 2, 32, kTwoByTwoTopDown, 0x28)},
+        {"right-to-left", tga(2, 2, 32, kTwoByTwoRightToLeft, 0x18)},
+        {"top-down, right-to-left", tga(2, 2, 32, kTwoByTwoTopDownRightToLeft, 0x38)},
         {"trailing bytes ignored",
          [] {
              Bytes f = tga(2, 2, 32, kTwoByTwo);

@@ -42,8 +42,14 @@ bool AirStartsWith(string_view t, string_view prefix) {
     return true;
 }
 
+// OpenAir numbers are decimal: the general parser's hexadecimal "$10" and "0x10" are errors.
 std::int32_t AirInteger(string_view t) {
-    const std::optional<std::int32_t> v = platform::numbers::parseInt(AirTrim(t));
+    t = AirTrim(t);
+    const string_view digits = AirStartsWith(t, "+") || AirStartsWith(t, "-") ? t.substr(1) : t;
+    if (digits.empty() ||
+        !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        throw AirConversionError{};
+    const std::optional<std::int32_t> v = platform::numbers::parseInt(t);
     if (!v)
         throw AirConversionError{};
     return *v;

@@ -106,6 +106,11 @@ TEST(AirspaceText, CoordinatesInBothNotations) {
         {"45:30:00 N", NAN, 0},
         {"45.5:30 N 007:15 E", NAN, 0}, // degrees are whole
         {"45:30:00 n 007:15:00 e", NAN, 0},
+        // Numbers are decimal: the general parser's hexadecimal forms are errors.
+        {"$2D:30:00 N 007:15:00 E", NAN, 0},
+        {"0x2D:30:00 N 007:15:00 E", NAN, 0},
+        {"45:$1E:00 N 007:15:00 E", NAN, 0},
+        {"45:30:00 N 0x7:15:00 E", NAN, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -229,7 +234,8 @@ TEST(AirspaceText, ArcsThatCannotBeWalkedMarkTheirBlock) {
     for (const std::string line :
          {"DB 45:32:00 N 007:20:00 E, 45:33:00 N 007:20:00 E", // a point on the centre
           "DB 45:33:00 N 007:20:00 E, 45:32:00 N 007:20:00 E", "DB 45:33:00 N 007:20:00 E",
-          "DA 5,270", "DA 5,270,90,10", "DA 5,270.5,90", "DA x,270,90", "DC", "DC 1nm"}) {
+          "DA 5,270", "DA 5,270,90,10", "DA 5,270.5,90", "DA x,270,90", "DC", "DC 1nm",
+          "DA 1,$10,20", "DA 1,10,0x14", "DA 1, +$10,20"}) {
         SCOPED_TRACE(line);
         const TAirspaceClip clip = Clip(v + line + "\nDP 45:30:00 N 007:15:00 E");
         EXPECT_TRUE(clip.Blocks.empty());
@@ -263,7 +269,9 @@ TEST(AirspaceText, HeightRule) {
         {"300ft", true},      {"1500m", true},     {"1000ft AGL", true}, {"1000 GND", true},
         {"500 AGND", true},   {"4500 STD", true},  {"0", true},          {"1500.5FT", false},
         {"FT", false},        {"1500.5m", false},  {"FL6.5", false},     {"FL", false},
-        {"12.5 MSL", false},  {"x GND", false},    {"AMSL", false},
+        {"12.5 MSL", false},  {"x GND", false},    {"AMSL", false},      {"M", false},
+        {"MSL", false},       {"0x10ft", false},   {"FL$41", false},     {"$10 MSL", false},
+        {"+100m", true},
     };
     for (const auto& c : cases)
         for (const char* record : {"AL ", "AH "}) {

@@ -9,6 +9,8 @@
 #include <QImageReader>
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -109,6 +111,87 @@ private:
     int old_;
 };
 
+// Whether the runs of a run-length bitmap cover it: they reach an end-of-bitmap mark, or the end
+// of its last row, before the bytes end. Qt stops quietly where they end, and the pixels never
+// reached would read as palette entry 0; a jump or an early end mark skips pixels on purpose.
+bool runsCoverTheBitmap(std::span<const std::uint8_t> runs, std::uint64_t width,
+                        std::uint64_t height, bool fourBits) {
+    std::uint64_t x = 0, row = 0;
+    const auto covered = [&] { return row >= height || (row + 1 == height && x >= width); };
+    std::size_t at = 0;
+    while (runs.size() - at >= 2) {
+        const std::uint8_t count = runs[at], value = runs[at + 1];
+        at += 2;
+        if (count > 0) {
+            x += count;
+        } else if (value == 0) { // end of row
+            x = 0;
+            ++row;
+        } else if (value == 1) { // end of bitmap
+            return true;
+        } else if (value == 2) { // jump right and up
+            if (runs.size() - at < 2)
+                break;
+            x += runs[at];
+            row += runs[at + 1];
+            at += 2;
+        } else { // pixels stored as they are, padded to a 16-bit word
+            const std::size_t bytes = fourBits ? (value + 1u) / 2 : value;
+            if (runs.size() - at < bytes)
+                break;
+            x += value;
+            at += std::min(runs.size() - at, (bytes + 1) & ~std::size_t(1));
+        }
+    }
+    return covered();
+}
+
+// One colour of a bit-field pixel, widened to 8 bits by repeating its bits, so a channel's
+// largest value reads 255 (5-bit 31 -> 255, 6-bit 32 -> 130). Qt shifts instead: 31 -> 248.
+class BitFieldChannel {
+public:
+    explicit BitFieldChannel(std::uint32_t mask)
+        : mask_(mask), shift_(mask ? std::countr_zero(mask) : 0),
+          bits_(int(std::bit_width(mask >> shift_))) {}
+
+    std::uint8_t operator()(std::uint32_t pixel) const {
+        if (bits_ == 0)
+            return 0;
+        const std::uint32_t v = (pixel & mask_) >> shift_;
+        if (bits_ >= 8)
+            return std::uint8_t(v >> (bits_ - 8));
+        std::uint32_t wide = 0;
+        int filled = 0;
+        for (; filled < 8; filled += bits_)
+            wide = wide << bits_ | v;
+        return std::uint8_t(wide >> (filled - 8));
+    }
+
+private:
+    std::uint32_t mask_;
+    int shift_;
+    int bits_;
+};
+
+// The pixels of a 16-bit file, whose rows the caller found all there.
+Bitmap24 decode16(std::span<const std::uint8_t> bytes, std::uint32_t dataOffset, int width,
+                  int height, bool topDown, const std::array<std::uint32_t, 3>& masks) {
+    const BitFieldChannel red(masks[0]), green(masks[1]), blue(masks[2]);
+    const std::size_t stride = rowStride(std::uint64_t(width), 16);
+    Bitmap24 out(width, height);
+    for (int row = 0; row < height; ++row) {
+        const std::uint8_t* in = bytes.data() + dataOffset + std::size_t(row) * stride;
+        std::uint8_t* p = out.pixel(0, topDown ? row : height - 1 - row);
+        for (int x = 0; x < width; ++x, in += 2, p += 3) {
+            const std::uint32_t pixel = std::uint32_t(in[0] | in[1] << 8);
+            p[0] = blue(pixel);
+            p[1] = green(pixel);
+            p[2] = red(pixel);
+        }
+    }
+    return out;
+}
+
 } // namespace
 
 BmpReadResult readBmp(std::span<const std::uint8_t> bytes) {
@@ -164,6 +247,21 @@ BmpReadResult readBmp(std::span<const std::uint8_t> bytes) {
             return failure("BMP pixel data is cut short");
     }
 
+    if (bits == 16) {
+        // Plain 16-bit pixels are 5-5-5; bit-field masks stand right after the 40 header bytes,
+        // inside a longer header or after a short one.
+        std::array<std::uint32_t, 3> masks = {0x7C00, 0x03E0, 0x001F};
+        if (bitfields) {
+            constexpr std::size_t MasksAt = FileHeaderSize + InfoHeaderSize;
+            if (bytes.size() < MasksAt + 12)
+                return failure("BMP bit-field masks are cut short");
+            masks = {u32(bytes, MasksAt), u32(bytes, MasksAt + 4), u32(bytes, MasksAt + 8)};
+        }
+        return {
+            BmpImage{decode16(bytes, dataOffset, int(width), int(height), topDown, masks), bits},
+            {}};
+    }
+
     QImage decoded;
     const uchar* prepared = nullptr;
     if (runLength) {
@@ -175,6 +273,9 @@ BmpReadResult readBmp(std::span<const std::uint8_t> bytes) {
                                     << 20;
         if (limit && std::uint64_t(width) * std::uint64_t(height) > limit)
             return failure("run-length BMP too large to decode");
+        if (!runsCoverTheBitmap(bytes.subspan(dataOffset), std::uint64_t(width),
+                                std::uint64_t(height), compression == BiRle4))
+            return failure("BMP run-length data is cut short");
         decoded = QImage(int(width), int(height), QImage::Format_Indexed8);
         if (decoded.isNull())
             return failure("BMP too large to decode");

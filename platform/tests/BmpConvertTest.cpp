@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
 
 using namespace platform::image;
 
@@ -23,6 +24,17 @@ QImage Blocks(int w, int h, const std::vector<QRgb>& colours) {
         for (int x = 0; x < w; ++x)
             image.setPixel(x, y, colours[std::size_t((x / 3 + y / 2 * 5) % colours.size())]);
     return image;
+}
+
+// Runs the encoder: nothing when it succeeded, else what it said.
+std::string RunConvert(const QString& convert, const QStringList& arguments) {
+    QProcess process;
+    process.start(convert, arguments);
+    if (!process.waitForFinished(30000))
+        return "convert did not finish";
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        return "convert failed: " + process.readAllStandardError().toStdString();
+    return "";
 }
 
 // Largest channel difference between the reader's picture and a Qt image.
@@ -62,8 +74,11 @@ TEST(BmpConvert, ImageMagickFilesReadAsTheirSourceAndAsQtReadsThem) {
         {"palette of two colours", &two, {"-type", "Palette", "BMP3:"}, 1, 0, 0},
         {"palette of twelve colours", &twelve, {"-type", "Palette", "BMP:"}, 4, 0, 0},
         {"run-length palette", &twelve, {"-type", "Palette", "-compress", "RLE", "BMP3:"}, 8, 1, 0},
-        {"5-5-5", &twelve, {"-define", "bmp:subtype=RGB555", "BMP:"}, 16, 3, 15},
-        {"5-6-5", &twelve, {"-define", "bmp:subtype=RGB565", "BMP:"}, 16, 3, 15},
+        {"5-5-5", &twelve, {"-define", "bmp:subtype=RGB555", "BMP:"}, 16, 3, 8},
+        {"5-6-5", &twelve, {"-define", "bmp:subtype=RGB565", "BMP:"}, 16, 3, 8},
+        // Black and white keep their full range in 16 bits: white is not (248, 248, 248).
+        {"5-5-5 black and white", &two, {"-define", "bmp:subtype=RGB555", "BMP:"}, 16, 3, 0},
+        {"5-6-5 black and white", &two, {"-define", "bmp:subtype=RGB565", "BMP:"}, 16, 3, 0},
         {"24-bit", &twelve, {"-type", "TrueColor", "BMP3:"}, 24, 0, 0},
     };
     int n = 0;
@@ -76,10 +91,7 @@ TEST(BmpConvert, ImageMagickFilesReadAsTheirSourceAndAsQtReadsThem) {
         QStringList arguments = {png};
         arguments += c.options.mid(0, c.options.size() - 1);
         arguments += c.options.last() + bmp;
-        QProcess process;
-        process.start(convert, arguments);
-        ASSERT_TRUE(process.waitForFinished(30000));
-        ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+        ASSERT_EQ(RunConvert(convert, arguments), "");
 
         QFile file(bmp);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -96,6 +108,51 @@ TEST(BmpConvert, ImageMagickFilesReadAsTheirSourceAndAsQtReadsThem) {
         ASSERT_EQ(read.image->pixels.width, 37);
         ASSERT_EQ(read.image->pixels.height, 23);
         EXPECT_LE(MaxDifference(read.image->pixels, source), c.tolerance);
-        EXPECT_EQ(MaxDifference(read.image->pixels, QImage(bmp)), 0);
+        // Qt widens a 16-bit file's channels by a shift (31 reads 248), so only the other
+        // forms read exactly as Qt reads them.
+        if (c.bits != 16) {
+            EXPECT_EQ(MaxDifference(read.image->pixels, QImage(bmp)), 0);
+        }
     }
+}
+
+// A run-length file cut short is refused, as a plain file is, unless what is left still holds
+// every pixel: Qt would stop where the runs end and leave the rest at palette entry 0.
+TEST(BmpConvert, ImageMagickRunLengthFilesCutShortAreRefused) {
+    const QString convert = QStandardPaths::findExecutable("convert");
+    if (convert.isEmpty())
+        GTEST_SKIP() << "ImageMagick's convert is not installed";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    std::vector<QRgb> colours;
+    for (int i = 0; i < 40; ++i)
+        colours.push_back(qRgb(6 * i, 255 - 6 * i, (i % 5) * 60));
+    const QString png = dir.filePath("source.png"), bmp = dir.filePath("picture.bmp");
+    ASSERT_TRUE(Blocks(37, 23, colours).save(png));
+    ASSERT_EQ(RunConvert(convert, {png, "-type", "Palette", "-compress", "RLE", "BMP3:" + bmp}),
+              "");
+    QFile file(bmp);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray whole = file.readAll();
+    const auto read = [&](qsizetype size) {
+        return readBmp(
+            std::span(reinterpret_cast<const std::uint8_t*>(whole.data()), std::size_t(size)));
+    };
+    ASSERT_EQ(std::uint8_t(whole[30]), 1); // RLE8
+    const BmpReadResult full = read(whole.size());
+    ASSERT_TRUE(full) << full.error;
+    const std::uint32_t dataOffset = std::uint8_t(whole[10]) | std::uint8_t(whole[11]) << 8;
+    int refused = 0;
+    for (qsizetype size = dataOffset; size < whole.size(); ++size) {
+        const BmpReadResult r = read(size);
+        if (r) {
+            EXPECT_EQ(r.image->pixels.bgr, full.image->pixels.bgr) << "cut to " << size;
+            continue;
+        }
+        EXPECT_NE(r.error.find("cut short"), std::string::npos) << r.error;
+        ++refused;
+    }
+    // Only cuts within the last row's last runs (which cover its padding) and its end marks
+    // keep every pixel.
+    EXPECT_GT(refused, int(whole.size() - dataOffset) - 12);
 }

@@ -169,18 +169,30 @@ TEST(Bmp, ReadsEveryTakenFormat) {
         {"24-bit with a version 4 header",
          {.headerSize = 108, .width = 1, .height = 1, .bits = 24, .rows = {{9, 8, 7}}},
          {0x070809}},
-        // Qt widens a 5-bit channel by a shift: 31 reads 248.
+        // A 5 or 6-bit channel widens by repeating its bits, so its largest value reads 255.
         {"16-bit plain is 5-5-5; the top bit is not a colour",
-         {.width = 2, .height = 1, .bits = 16, .rows = {{0x00, 0x7C, 0xE0, 0x83}}},
-         {0xF80000, 0x00F800}},
-        {"16-bit 5-6-5 with masks after the header",
-         {.width = 2,
+         {.width = 4,
           .height = 1,
+          .bits = 16,
+          .rows = {{0x00, 0x7C, 0xE0, 0x83, 0xFF, 0x7F, 0x10, 0x42}}},
+         {0xFF0000, 0x00FF00, 0xFFFFFF, 0x848484}},
+        {"16-bit 5-6-5 with masks after the header, top-down",
+         {.width = 2,
+          .height = -2,
           .bits = 16,
           .compression = 3,
           .masks = {0xF800, 0x07E0, 0x001F},
-          .rows = {{0x1F, 0x00, 0xE0, 0x07}}},
-         {0x0000F8, 0x00FC00}},
+          .rows = {{0x1F, 0x00, 0xE0, 0x07}, {0xFF, 0xFF, 0x00, 0x84}}},
+         {0x0000FF, 0x00FF00, 0xFFFFFF, 0x848200}},
+        {"16-bit 4-4-4 inside a version 4 header",
+         {.headerSize = 108,
+          .width = 1,
+          .height = 1,
+          .bits = 16,
+          .compression = 3,
+          .masks = {0x0F00, 0x00F0, 0x000F},
+          .rows = {{0x5F, 0x0A}}},
+         {0xAA55FF}},
         // Bottom row: a run of two 1s, then the end of the line; top row: three pixels stored
         // as they are (padded to a word), a run of one 0, the end of the picture.
         {"8-bit run-length",
@@ -205,6 +217,28 @@ TEST(Bmp, ReadsEveryTakenFormat) {
           .packed = {5, 0x12, 0, 0, 0, 2, 2, 0, 1, 0x10, 0, 1}},
          {0x000000, 0x000000, 0x0000A0, 0x000000, 0x000000, //
           0x0000A0, 0x00B000, 0x0000A0, 0x00B000, 0x0000A0}},
+        // Runs that reach the end of the last row need no end mark; an early end mark leaves
+        // the rest at entry 0 on purpose.
+        {"8-bit run-length ending with its last row",
+         {.width = 4,
+          .height = 2,
+          .bits = 8,
+          .compression = 1,
+          .coloursUsed = 4,
+          .palette = {0x000010, 0x000020, 0x000030, 0x000040},
+          .packed = {2, 1, 0, 0, 4, 3}},
+         {0x000040, 0x000040, 0x000040, 0x000040, //
+          0x000020, 0x000020, 0x000010, 0x000010}},
+        {"8-bit run-length ended early by its end mark",
+         {.width = 4,
+          .height = 2,
+          .bits = 8,
+          .compression = 1,
+          .coloursUsed = 4,
+          .palette = {0x000010, 0x000020, 0x000030, 0x000040},
+          .packed = {2, 1, 0, 1}},
+         {0x000010, 0x000010, 0x000010, 0x000010, //
+          0x000020, 0x000020, 0x000010, 0x000010}},
     };
     for (const Case& c : cases) {
         const BmpReadResult r = readBmp(build(c.spec));
@@ -229,6 +263,15 @@ TEST(Bmp, RefusesWhatItCannotRead) {
         return build(s);
     };
     auto cut = [&](std::size_t size) { return Bytes(goodBytes.begin(), goodBytes.begin() + size); };
+    auto runLength = [&](int bits, Bytes packed) {
+        return with([&](BmpSpec& s) {
+            s.bits = bits;
+            s.compression = bits == 8 ? 1 : 2;
+            s.palette.assign(std::size_t(1) << bits, 0);
+            s.rows.clear();
+            s.packed = packed;
+        });
+    };
     auto patched = [&](std::size_t at, std::uint8_t v) {
         Bytes b = goodBytes;
         b[at] = v;
@@ -266,7 +309,29 @@ TEST(Bmp, RefusesWhatItCannotRead) {
              s.rows.clear();
              s.packed = {3, 0, 0, 1};
          })},
+        // Run-length data that ends before an end mark and before the last row is complete:
+        // the pixels never reached are lost as surely as a plain file's missing rows.
+        {"run-length runs end before the last row", runLength(8, {3, 1, 0, 0})},
+        {"run-length cut inside the last row", runLength(8, {3, 1, 0, 0, 2, 1})},
+        {"run-length cut inside stored pixels", runLength(8, {3, 1, 0, 0, 0, 3, 1, 2})},
+        {"run-length cut inside a jump", runLength(8, {3, 1, 0, 0, 0, 2, 1})},
+        {"run-length cut inside a command", runLength(8, {3, 1, 0, 0, 3})},
+        {"4-bit run-length cut inside stored pixels", runLength(4, {3, 0x11, 0, 0, 0, 3, 0x12})},
+        {"run-length without any runs", runLength(8, {})},
         {"bit fields on 24 bits", with([](BmpSpec& s) { s.compression = 3; })},
+        // Pixels where the masks should be, and the masks cut off.
+        {"16-bit bit-field masks cut short",
+         [&] {
+             Bytes b = with([](BmpSpec& s) {
+                 s.width = 1;
+                 s.bits = 16;
+                 s.compression = 3;
+                 s.rows = {{0, 0}, {0, 0}};
+             });
+             b[10] = 54;
+             b.resize(60);
+             return b;
+         }()},
         {"zero width", with([](BmpSpec& s) { s.width = 0; })},
         {"zero height", with([](BmpSpec& s) { s.height = 0; })},
         {"negative width", with([](BmpSpec& s) { s.width = -3; })},
