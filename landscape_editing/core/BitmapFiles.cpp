@@ -61,7 +61,8 @@ platform::image::Bitmap24 ReadBitmap24(const std::string& path, std::string& err
         result.error = e.what();
     }
     if (!result) {
-        error = "\"" + path + "\" is not a readable bitmap: " + result.error;
+        // A full sentence: callers append what becomes of the patch.
+        error = "\"" + path + "\" is not a readable bitmap: " + result.error + ".";
         return {};
     }
     error.clear();

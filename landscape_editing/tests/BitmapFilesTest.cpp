@@ -64,6 +64,7 @@ TEST(BitmapFiles, PicturesAreTheBmpReadersWhateverTheFileKind) {
     std::string error;
     EXPECT_TRUE(ReadBitmap24(dir + "cut.bmp", error).empty());
     EXPECT_NE(error.find("cut.bmp\" is not a readable bitmap"), std::string::npos) << error;
+    EXPECT_EQ(error.back(), '.') << error;
 }
 
 } // namespace
