@@ -494,32 +494,44 @@ std::uint32_t widen565(unsigned v) {
     return (r << 3 | r >> 2) << 16 | (g << 2 | g >> 4) << 8 | (b << 3 | b >> 2);
 }
 
-std::uint32_t bc1Texel(const std::uint8_t* block, int texel) {
+// The four colours of a BC1 block as 0xAARRGGBB, by index.
+void bc1Palette(const std::uint8_t* block, std::uint32_t* palette) {
     const unsigned first = block[0] | block[1] << 8, second = block[2] | block[3] << 8;
-    const unsigned index = block[4 + (texel >> 2)] >> ((texel & 3) << 1) & 3;
     const std::uint32_t c = widen565(first), d = widen565(second);
-    if (index < 2)
-        return 0xFF000000u | (index == 0 ? c : d);
+    palette[0] = 0xFF000000u | c;
+    palette[1] = 0xFF000000u | d;
     const bool threeColours = first <= second;
-    if (index == 3 && threeColours)
-        return 0;
-    std::uint32_t rgb = 0;
+    std::uint32_t two = 0, three = 0;
     for (int shift = 0; shift <= 16; shift += 8) {
         const unsigned x = c >> shift & 255, y = d >> shift & 255;
-        const unsigned mixed = threeColours ? (x + y) / 2
-                               : index == 2 ? (2 * x + y) / 3
-                                            : (x + 2 * y) / 3;
-        rgb |= mixed << shift;
+        two |= (threeColours ? (x + y) / 2 : (2 * x + y) / 3) << shift;
+        three |= (x + 2 * y) / 3 << shift;
     }
-    return 0xFF000000u | rgb;
+    palette[2] = 0xFF000000u | two;
+    palette[3] = threeColours ? 0u : 0xFF000000u | three;
+}
+
+std::uint32_t bc1Texel(const std::uint8_t* block, int texel) {
+    const unsigned index = block[4 + (texel >> 2)] >> ((texel & 3) << 1) & 3;
+    if (index < 2)
+        return 0xFF000000u | widen565(index == 0 ? unsigned(block[0] | block[1] << 8)
+                                                 : unsigned(block[2] | block[3] << 8));
+    std::uint32_t palette[4];
+    bc1Palette(block, palette);
+    return palette[index];
 }
 } // namespace
 
 DdsLevelSampler::DdsLevelSampler(const DdsPackedLevel& packed) : packed_(packed) {
     if (isBc(packed.format)) {
         const std::size_t blocks = std::size_t(std::max(0, (packed.width() + 3) / 4));
-        texels_.resize(blocks * 64);
-        decoded_.resize(blocks);
+        if (packed.format == DdsFormat::Bc1) {
+            palettes_.resize(blocks * 4);
+            paletteRow_.assign(blocks, -1);
+        } else {
+            texels_.resize(blocks * 64);
+            decoded_.resize(blocks);
+        }
     }
 }
 
@@ -546,10 +558,25 @@ void DdsLevelSampler::readRow(int row, const int* columns, int count, std::uint3
         const int within = (row % 4) * 4;
         // A few pixels a block (a picture drawn much smaller): each is worked out alone, which
         // is quicker than decoding the sixteen of its block.
-        if (packed_.format == DdsFormat::Bc1 && 2 * std::int64_t(count) < level.width) {
-            for (int i = 0; i < count; ++i)
-                out[i] = bc1Texel(blocks + std::size_t(columns[i] / 4) * perBlock,
-                                  within + columns[i] % 4);
+        if (packed_.format == DdsFormat::Bc1) {
+            if (2 * std::int64_t(count) < level.width) {
+                for (int i = 0; i < count; ++i)
+                    out[i] = bc1Texel(blocks + std::size_t(columns[i] / 4) * perBlock,
+                                      within + columns[i] % 4);
+                return;
+            }
+            // Most pixels of each block: its four colours are worked out once for the rows of
+            // its block row, and each pixel picks one by its index.
+            const std::uint8_t* indices = blocks + 4 + row % 4;
+            for (int i = 0; i < count; ++i) {
+                const std::size_t bx = std::size_t(columns[i] / 4);
+                std::uint32_t* palette = &palettes_[4 * bx];
+                if (paletteRow_[bx] != blockRow_) {
+                    bc1Palette(blocks + bx * 8, palette);
+                    paletteRow_[bx] = blockRow_;
+                }
+                out[i] = palette[indices[bx * 8] >> ((columns[i] % 4) << 1) & 3];
+            }
             return;
         }
         for (int i = 0; i < count; ++i) {

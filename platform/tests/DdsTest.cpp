@@ -276,9 +276,9 @@ TEST(Dds, PackedLevelsGiveTheirDecodedPixels) {
     EXPECT_TRUE(DdsPackedLevel().empty());
 }
 
-// Pixels picked a few a block, as a picture drawn much smaller takes them, are those of the
-// decoded blocks: every BC1 block kind, from bytes of every value.
-TEST(Dds, SparsePixelsOfBc1BlocksAreTheDecodedOnes) {
+// Pixels picked a few a block, as a picture drawn much smaller takes them, or most of every
+// block, are those of the decoded blocks: every BC1 block kind, from bytes of every value.
+TEST(Dds, PickedPixelsOfBc1BlocksAreTheDecodedOnes) {
     DdsPackedLevel packed;
     packed.format = DdsFormat::Bc1;
     packed.level.width = 62; // the last column of blocks is cut short
@@ -292,7 +292,7 @@ TEST(Dds, SparsePixelsOfBc1BlocksAreTheDecodedOnes) {
     // Both colour modes occur, and the transparent index in the three-colour one.
     const RgbaImage decoded = packed.decode();
     DdsLevelSampler sampler(packed);
-    for (const int step : {3, 5, 7}) {
+    for (const int step : {1, 2, 3, 5, 7}) {
         for (int start = 0; start < step; ++start) {
             std::vector<int> columns;
             for (int x = start; x < decoded.width; x += step)
