@@ -486,39 +486,34 @@ DdsPackedLevel DdsPackedLevel::fromRgba(RgbaImage image) {
 }
 
 namespace {
-// Texel (0..15) of a BC1 block as squish decodes the whole block: each 5:6:5 end colour widened
-// by repeating its top bits, the middle colours by integer division, and index 3 transparent
-// black where the first colour is not above the second.
-std::uint32_t widen565(unsigned v) {
-    const unsigned r = v >> 11 & 31, g = v >> 5 & 63, b = v & 31;
-    return (r << 3 | r >> 2) << 16 | (g << 2 | g >> 4) << 8 | (b << 3 | b >> 2);
-}
-
-// The four colours of a BC1 block as 0xAARRGGBB, by index.
-void bc1Palette(const std::uint8_t* block, std::uint32_t* palette) {
+// The four colours of a BC1 block as 0xAARRGGBB, by index, as squish decodes the whole block:
+// each 5:6:5 end colour widened by repeating its top bits, the middle colours by integer
+// division, and index 3 transparent black where the first colour is not above the second.
+inline void bc1Palette(const std::uint8_t* block, std::uint32_t* palette) {
     const unsigned first = block[0] | block[1] << 8, second = block[2] | block[3] << 8;
-    const std::uint32_t c = widen565(first), d = widen565(second);
-    palette[0] = 0xFF000000u | c;
-    palette[1] = 0xFF000000u | d;
-    const bool threeColours = first <= second;
-    std::uint32_t two = 0, three = 0;
-    for (int shift = 0; shift <= 16; shift += 8) {
-        const unsigned x = c >> shift & 255, y = d >> shift & 255;
-        two |= (threeColours ? (x + y) / 2 : (2 * x + y) / 3) << shift;
-        three |= (x + 2 * y) / 3 << shift;
+    const unsigned r0 = first >> 11 & 31, g0 = first >> 5 & 63, b0 = first & 31;
+    const unsigned r1 = second >> 11 & 31, g1 = second >> 5 & 63, b1 = second & 31;
+    const unsigned R0 = r0 << 3 | r0 >> 2, G0 = g0 << 2 | g0 >> 4, B0 = b0 << 3 | b0 >> 2;
+    const unsigned R1 = r1 << 3 | r1 >> 2, G1 = g1 << 2 | g1 >> 4, B1 = b1 << 3 | b1 >> 2;
+    const auto argb = [](unsigned r, unsigned g, unsigned b) {
+        return 0xFF000000u | r << 16 | g << 8 | b;
+    };
+    palette[0] = argb(R0, G0, B0);
+    palette[1] = argb(R1, G1, B1);
+    if (first <= second) {
+        palette[2] = argb((R0 + R1) / 2, (G0 + G1) / 2, (B0 + B1) / 2);
+        palette[3] = 0;
+    } else {
+        palette[2] = argb((2 * R0 + R1) / 3, (2 * G0 + G1) / 3, (2 * B0 + B1) / 3);
+        palette[3] = argb((R0 + 2 * R1) / 3, (G0 + 2 * G1) / 3, (B0 + 2 * B1) / 3);
     }
-    palette[2] = 0xFF000000u | two;
-    palette[3] = threeColours ? 0u : 0xFF000000u | three;
 }
 
-std::uint32_t bc1Texel(const std::uint8_t* block, int texel) {
-    const unsigned index = block[4 + (texel >> 2)] >> ((texel & 3) << 1) & 3;
-    if (index < 2)
-        return 0xFF000000u | widen565(index == 0 ? unsigned(block[0] | block[1] << 8)
-                                                 : unsigned(block[2] | block[3] << 8));
+// Texel (0..15) of a BC1 block.
+inline std::uint32_t bc1Texel(const std::uint8_t* block, int texel) {
     std::uint32_t palette[4];
     bc1Palette(block, palette);
-    return palette[index];
+    return palette[block[4 + (texel >> 2)] >> ((texel & 3) << 1) & 3];
 }
 } // namespace
 
