@@ -1,5 +1,6 @@
 #include "landscape_editing/core/LandscapeMapRenderer.h"
 
+#include <utility>
 #include <vector>
 
 namespace {
@@ -44,6 +45,14 @@ const QImage& viewOf(QImage& kept, const Picture& picture, const void* bits) {
 void TLandscapeMapRenderer::Draw(TLandscape& d) {
     if (d.ViewBitmap.isNull())
         return;
+    // The view keeps the frame it shows, so drawing into that one would copy it first. Every
+    // pixel is drawn anew, so the frame before it, which the view has let go of, serves.
+    if (!d.ViewBitmap.isDetached()) {
+        if (!spareView_.isDetached() || spareView_.size() != d.ViewBitmap.size() ||
+            spareView_.format() != d.ViewBitmap.format())
+            spareView_ = QImage(d.ViewBitmap.size(), d.ViewBitmap.format());
+        std::swap(d.ViewBitmap, spareView_);
+    }
     // Views of the many patch pictures are kept, as making them is a good part of a frame.
     forestViews_.resize(2 * d.Forests.size());
     const QImage albedo = Layers.AlbedoMap ? toQImage(d.AlbedoMap) : QImage();

@@ -22,4 +22,5 @@ public:
 private:
     TMapDrawCache cache_;
     std::vector<QImage> forestViews_; // two a patch: layer s, then layer b
+    QImage spareView_;                // the frame drawn before the one the view shows
 };

@@ -598,7 +598,8 @@ void drawGround(TCanvas& canvas, const TMapView& view, const TMapScene& scene,
                     Slot(TSlot::Texture, std::uint64_t(py) * scene.PatchesX + px);
                 const QImage* scaled =
                     r.Left >= 0 && target.width() <= kLargestKept && target.height() <= kLargestKept
-                        ? cache.ScaledTexture(slot, texture, target.width(), target.height())
+                        ? cache.ScaledTexture(slot, texture, target.width(), target.height(),
+                                              QRect(0, 0, w, h).translated(-target.topLeft()))
                         : nullptr;
                 const bool opaque = cache.Opaque(slot, texture);
                 if (scaled) {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <unordered_map>
 
 bool HasPixels(const TMapPicture& picture) {
@@ -216,20 +217,20 @@ std::size_t SizeOf(const QImage& image) {
 
 } // namespace
 
-const QImage* TMapDrawCache::Find(std::vector<TScaled>& scaled, int width, int height) {
+TMapDrawCache::TScaled* TMapDrawCache::Find(std::vector<TScaled>& scaled, int width, int height) {
     for (TScaled& s : scaled)
         if (s.Width == width && s.Height == height) {
             s.UsedIn = frame_;
-            return &s.Image;
+            return &s;
         }
     return nullptr;
 }
 
-const QImage& TMapDrawCache::Add(std::vector<TScaled>& scaled, int width, int height,
-                                 QImage image) {
+TMapDrawCache::TScaled& TMapDrawCache::Add(std::vector<TScaled>& scaled, int width, int height,
+                                           QImage image, const QRect& filled) {
     bytes_ += SizeOf(image);
-    scaled.push_back({width, height, std::move(image), frame_});
-    return scaled.back().Image;
+    scaled.push_back({width, height, std::move(image), frame_, filled});
+    return scaled.back();
 }
 
 void TMapDrawCache::Release(std::vector<TScaled>& scaled, bool all) {
@@ -278,55 +279,78 @@ bool TMapDrawCache::Opaque(std::uint64_t slot, const TMapPicture& texture) {
 }
 
 const QImage* TMapDrawCache::ScaledTexture(std::uint64_t slot, const TMapPicture& texture,
-                                           int width, int height) {
+                                           int width, int height, const QRect& needed) {
     if (!HasPixels(texture))
         return nullptr;
     TTextureEntry& entry = TextureEntry(slot, texture);
     if (!entry.Opaque)
         return nullptr;
-    if (const QImage* found = Find(entry.Scaled, width, height))
-        return found;
-    // Scaled as the view draws it: Qt picks the same pixels wherever the left edge of a target
-    // in the view lies.
-    // Gathering sets every pixel; only the painter's way needs a cleared picture.
-    QImage image(width, height, QImage::Format_RGB32);
-    if (texture.Packed) {
-        platform::image::DdsLevelSampler sampler(*texture.Packed);
-        GatherInto(
-            image, texture.Packed->width(), texture.Packed->height(),
-            [&](int row, const int* columns, int count, QRgb* out) {
-                sampler.readRow(row, columns, count, out);
-            },
-            false);
-        return &Add(entry.Scaled, width, height, std::move(image));
+    TScaled* scaled = Find(entry.Scaled, width, height);
+    const QImage* source = texture.Packed ? nullptr : texture.Image;
+    if (!scaled) {
+        // Scaled as the view draws it: Qt picks the same pixels wherever the left edge of a
+        // target in the view lies. Gathering sets every pixel it is asked for; only the
+        // painter's way needs a cleared picture, and it makes the whole of it.
+        QImage image(width, height, QImage::Format_RGB32);
+        QRect filled;
+        if (source && !SampledLikeProbe(source->format())) {
+            image.fill(0u);
+            QPainter p(&image);
+            p.drawImage(QRect(0, 0, width, height), *source);
+            filled = image.rect();
+        }
+        scaled = &Add(entry.Scaled, width, height, std::move(image), filled);
     }
-    const QImage& source = *texture.Image;
-    if (SampledLikeProbe(source.format())) {
-        GatherInto(image, source.width(), source.height(), RowsOf(source), false);
+    // The part still missing: the bounding box of what was made and what is needed, less what
+    // was made, as the rows above and below it and the columns beside it.
+    const QRect want = needed & scaled->Image.rect();
+    if (want.isEmpty() || scaled->Filled.contains(want))
+        return &scaled->Image;
+    const QRect made = scaled->Filled;
+    const QRect box = made.isEmpty() ? want : made | want;
+    std::vector<QRect> parts;
+    if (made.isEmpty()) {
+        parts.push_back(box);
     } else {
-        image.fill(0u);
-        QPainter p(&image);
-        p.drawImage(QRect(0, 0, width, height), source);
+        parts = {QRect(QPoint(box.left(), box.top()), QPoint(box.right(), made.top() - 1)),
+                 QRect(QPoint(box.left(), made.bottom() + 1), QPoint(box.right(), box.bottom())),
+                 QRect(QPoint(box.left(), made.top()), QPoint(made.left() - 1, made.bottom())),
+                 QRect(QPoint(made.right() + 1, made.top()), QPoint(box.right(), made.bottom()))};
     }
-    return &Add(entry.Scaled, width, height, std::move(image));
+    std::optional<platform::image::DdsLevelSampler> sampler;
+    if (texture.Packed)
+        sampler.emplace(*texture.Packed);
+    const TRowReader read =
+        sampler ? TRowReader([&](int row, const int* columns, int count, QRgb* out) {
+            sampler->readRow(row, columns, count, out);
+        })
+                : RowsOf(*source);
+    const int sourceWidth = sampler ? texture.Packed->width() : source->width();
+    const int sourceHeight = sampler ? texture.Packed->height() : source->height();
+    for (const QRect& part : parts)
+        if (!part.isEmpty())
+            GatherInto(scaled->Image, sourceWidth, sourceHeight, read, false, part);
+    scaled->Filled = box;
+    return &scaled->Image;
 }
 
 void TMapDrawCache::GatherInto(QImage& target, int sourceWidth, int sourceHeight,
-                               const TRowReader& read, bool keyed) {
+                               const TRowReader& read, bool keyed, const QRect& part) {
     const int width = target.width(), height = target.height();
     const std::vector<int>& columns = Samples(width, 0, width, sourceWidth, 0, sourceWidth, true);
     const std::vector<int>& rows = Samples(height, 0, height, sourceHeight, 0, sourceHeight, false);
     // Every column and row of a target at the origin takes a pixel.
-    std::vector<QRgb> row(static_cast<std::size_t>(width));
+    const int x0 = part.left(), count = part.width();
+    std::vector<QRgb> row(static_cast<std::size_t>(count));
     int sourceRow = -1;
-    for (int y = 0; y < height; ++y) {
+    for (int y = part.top(); y <= part.bottom(); ++y) {
         if (rows[std::size_t(y)] != sourceRow) {
             sourceRow = rows[std::size_t(y)];
-            read(sourceRow, columns.data(), width, row.data());
+            read(sourceRow, columns.data() + x0, count, row.data());
         }
-        QRgb* to = reinterpret_cast<QRgb*>(target.scanLine(y));
+        QRgb* to = reinterpret_cast<QRgb*>(target.scanLine(y)) + x0;
         if (keyed) {
-            for (int x = 0; x < width; ++x)
+            for (int x = 0; x < count; ++x)
                 if (row[std::size_t(x)])
                     to[x] = row[std::size_t(x)];
         } else {
@@ -366,12 +390,14 @@ const TKeyedPicture* TMapDrawCache::ScaledKeyed(std::uint64_t slot, const TMapPi
     TKeyedEntry& entry = KeyedEntry(slot, lower, upper);
     if (entry.Picture.isNull())
         return nullptr;
-    if (const QImage* found = Find(entry.Scaled, width, height))
-        return found;
+    if (const TScaled* found = Find(entry.Scaled, width, height))
+        return &found->Image;
     TKeyedPicture scaled(width, height, QImage::Format_ARGB32);
     scaled.fill(0u);
-    GatherInto(scaled, entry.Picture.width(), entry.Picture.height(), RowsOf(entry.Picture), true);
-    return &Add(entry.Scaled, width, height, std::move(scaled));
+    GatherInto(scaled, entry.Picture.width(), entry.Picture.height(), RowsOf(entry.Picture), true,
+               scaled.rect());
+    const QRect whole = scaled.rect();
+    return &Add(entry.Scaled, width, height, std::move(scaled), whole).Image;
 }
 
 const std::vector<int>& TMapDrawCache::Samples(int viewSize, int targetStart, int targetSize,

@@ -66,9 +66,11 @@ public:
     void EndFrame();
 
     // The opaque texture of slot drawn at width x height, or null when the texture has pixels
-    // that are not opaque (those blend with what lies below and are drawn directly).
+    // that are not opaque (those blend with what lies below and are drawn directly). Only the
+    // pixels within needed are sure to be there: a texture partly in view is scaled as far as
+    // it shows, and the rest when it comes into view.
     const QImage* ScaledTexture(std::uint64_t slot, const TMapPicture& texture, int width,
-                                int height);
+                                int height, const QRect& needed);
     // Whether every pixel of the texture of slot is opaque.
     bool Opaque(std::uint64_t slot, const TMapPicture& texture);
     // The texture of slot as a picture the painter can draw: its Image, or its packed pixels
@@ -125,6 +127,7 @@ private:
         int Width = 0, Height = 0;
         QImage Image;
         std::uint64_t UsedIn = 0;
+        QRect Filled; // the pixels made so far (all of a keyed picture)
     };
     struct TTextureEntry {
         TPictureKey Source;
@@ -145,15 +148,18 @@ private:
     };
     using TSamplesKey = std::tuple<int, int, int, int, int, int, bool>;
 
-    const QImage* Find(std::vector<TScaled>& scaled, int width, int height);
+    TScaled* Find(std::vector<TScaled>& scaled, int width, int height);
     TTextureEntry& TextureEntry(std::uint64_t slot, const TMapPicture& texture);
-    const QImage& Add(std::vector<TScaled>& scaled, int width, int height, QImage image);
+    TScaled& Add(std::vector<TScaled>& scaled, int width, int height, QImage image,
+                 const QRect& filled);
     TKeyedEntry& KeyedEntry(std::uint64_t slot, const TMapPicture& lower, const TMapPicture& upper);
     void Release(std::vector<TScaled>& scaled, bool all);
     // A source of width x height pixels scaled onto the whole of target (a 32-bit picture),
-    // keyed or opaque; read(row, columns, count, out) gives the pixels of one source row.
+    // keyed or opaque, and the pixels within part of target set; read(row, columns, count, out)
+    // gives the pixels of one source row.
     using TRowReader = std::function<void(int, const int*, int, QRgb*)>;
-    void GatherInto(QImage& target, int width, int height, const TRowReader& read, bool keyed);
+    void GatherInto(QImage& target, int width, int height, const TRowReader& read, bool keyed,
+                    const QRect& part);
 
     std::size_t budget_;
     std::size_t bytes_ = 0;

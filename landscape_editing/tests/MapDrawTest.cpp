@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -410,6 +412,62 @@ TEST(MapDraw, PackedTexturesDrawAsTheirDecodedPictures) {
         EXPECT_EQ(drawn[1][1], drawn[0][1]);
         EXPECT_EQ(drawn[1][1], drawn[0][0]);
     }
+}
+
+TEST(MapDraw, TexturesPartlyInViewShowWhatComesIntoView) {
+    // A kept copy of a texture cut by the view's edge holds what showed; as the view moves over
+    // the patch (400 pixels square at zoom 1), what comes into view is drawn as a fresh draw
+    // draws it, from above, below, beside and all round what was kept.
+    RgbaImage pixels(64, 48);
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 64; ++x) {
+            std::uint8_t* p = pixels.pixel(x, y);
+            p[0] = std::uint8_t(x * 4);
+            p[1] = std::uint8_t(y * 5);
+            p[2] = std::uint8_t((x * 7) ^ (y * 13));
+            p[3] = 255;
+        }
+    const auto file = writeDds({DdsFormat::Bc1, {}, 0, false, {{pixels}}});
+    ASSERT_TRUE(file);
+    const auto stored = readDdsStored(*file.value);
+    ASSERT_TRUE(stored);
+    const DdsPackedLevel packed{stored.value->format, stored.value->masks,
+                                stored.value->faces[0][0]};
+    const QImage picture = QImage(pixels.rgba.data(), 64, 48, 64 * 4, QImage::Format_RGBA8888)
+                               .convertToFormat(QImage::Format_RGB888);
+    // Centres the view moves through, each run with a cache of its own.
+    const std::vector<std::vector<std::pair<double, double>>> runs = {
+        {{2.9, 2.2},   // the left columns of the bottom rows
+         {2.9, 2.8},   // the top rows too
+         {2.55, 2.5}}, // all of it
+        {{2.5, 2.8},   // the top rows, all columns
+         {2.5, 2.2},   // the bottom rows: those between as well
+         {2.7, 2.6}},
+    };
+    for (const auto& centres : runs)
+        for (const bool isPacked : {true, false}) {
+            SCOPED_TRACE(isPacked ? "packed" : "picture");
+            Fixture kept, fresh;
+            TMapDrawCache cache;
+            for (Fixture* f : {&kept, &fresh}) {
+                f->switches.DrawTextures = true;
+                f->switches.DrawTurnPoints = f->switches.DrawZoomStatus = false;
+                f->layers = {};
+                f->view.Zoom = 1;
+                f->scene.PatchTexture = [&](int px, int py) -> TMapPicture {
+                    if (px != 2 || py != 2)
+                        return {};
+                    return isPacked ? TMapPicture{nullptr, 1, &packed} : TMapPicture{&picture, 1};
+                };
+            }
+            for (const auto& [x, y] : centres) {
+                kept.view.ViewCentre = fresh.view.ViewCentre = {x, y};
+                DrawMap(kept.image, kept.view, kept.scene, kept.switches, kept.layers,
+                        kept.airportDisplay, &cache);
+                fresh.draw();
+                EXPECT_EQ(kept.image, fresh.image) << x << ", " << y;
+            }
+        }
 }
 
 // The font library keeps its configuration cache for the life of the process.

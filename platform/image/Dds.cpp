@@ -444,18 +444,34 @@ bool DdsPackedLevel::opaque() const {
         return true;
     }
     case DdsFormat::Bc1: {
-        // Only a block whose first colour is not above its second has a transparent index (3).
+        // Only a block whose first colour is not above its second has a transparent index (3):
+        // both bits of a pixel's index set. Flat blocks are of that kind, so each block is
+        // looked at without branching; mask keeps the pixels of a block cut short.
+        const auto mask = [](int columns, int rows) {
+            std::uint32_t row = 0, all = 0;
+            for (int x = 0; x < std::min(4, columns); ++x)
+                row |= 1u << (2 * x);
+            for (int y = 0; y < std::min(4, rows); ++y)
+                all |= row << (8 * y);
+            return all;
+        };
+        const auto transparent = [](const std::uint8_t* b, std::uint32_t within) {
+            std::uint32_t indices;
+            std::memcpy(&indices, b + 4, 4);
+            const bool threeColours = (b[0] | b[1] << 8) <= (b[2] | b[3] << 8);
+            return indices & indices >> 1 & within & (threeColours ? ~0u : 0u);
+        };
+        const int blocksX = (w + 3) / 4;
         const std::uint8_t* b = level.bytes.data();
-        for (int by = 0; by < h; by += 4)
-            for (int bx = 0; bx < w; bx += 4, b += 8) {
-                if ((b[0] | b[1] << 8) > (b[2] | b[3] << 8))
-                    continue;
-                for (int y = 0; y < std::min(4, h - by); ++y)
-                    for (int x = 0; x < std::min(4, w - bx); ++x)
-                        if ((b[4 + y] >> (2 * x) & 3) == 3)
-                            return false;
-            }
-        return true;
+        std::uint32_t found = 0;
+        for (int by = 0; by < h; by += 4) {
+            const std::uint32_t whole = mask(4, h - by);
+            for (int bx = 0; bx + 1 < blocksX; ++bx, b += 8)
+                found |= transparent(b, whole);
+            found |= transparent(b, mask(w - 4 * (blocksX - 1), h - by));
+            b += 8;
+        }
+        return found == 0;
     }
     case DdsFormat::Bc2:
     case DdsFormat::Bc3:
@@ -486,40 +502,41 @@ DdsPackedLevel DdsPackedLevel::fromRgba(RgbaImage image) {
 }
 
 namespace {
-// Texel (0..15) of a BC1 block as squish decodes the whole block: each 5:6:5 end colour widened
-// by repeating its top bits, the middle colours by integer division, and index 3 transparent
-// black where the first colour is not above the second.
-std::uint32_t widen565(unsigned v) {
-    const unsigned r = v >> 11 & 31, g = v >> 5 & 63, b = v & 31;
-    return (r << 3 | r >> 2) << 16 | (g << 2 | g >> 4) << 8 | (b << 3 | b >> 2);
+// The four colours of a BC1 block as 0xAARRGGBB, by index, as squish decodes the whole block:
+// each 5:6:5 end colour widened by repeating its top bits, the middle colours by integer
+// division, and index 3 transparent black where the first colour is not above the second.
+[[gnu::always_inline]] inline void bc1Palette(const std::uint8_t* block, std::uint32_t* palette) {
+    const unsigned first = block[0] | block[1] << 8, second = block[2] | block[3] << 8;
+    const unsigned r0 = first >> 11 & 31, g0 = first >> 5 & 63, b0 = first & 31;
+    const unsigned r1 = second >> 11 & 31, g1 = second >> 5 & 63, b1 = second & 31;
+    const unsigned R0 = r0 << 3 | r0 >> 2, G0 = g0 << 2 | g0 >> 4, B0 = b0 << 3 | b0 >> 2;
+    const unsigned R1 = r1 << 3 | r1 >> 2, G1 = g1 << 2 | g1 >> 4, B1 = b1 << 3 | b1 >> 2;
+    const auto argb = [](unsigned r, unsigned g, unsigned b) {
+        return 0xFF000000u | r << 16 | g << 8 | b;
+    };
+    palette[0] = argb(R0, G0, B0);
+    palette[1] = argb(R1, G1, B1);
+    if (first <= second) {
+        palette[2] = argb((R0 + R1) / 2, (G0 + G1) / 2, (B0 + B1) / 2);
+        palette[3] = 0;
+    } else {
+        palette[2] = argb((2 * R0 + R1) / 3, (2 * G0 + G1) / 3, (2 * B0 + B1) / 3);
+        palette[3] = argb((R0 + 2 * R1) / 3, (G0 + 2 * G1) / 3, (B0 + 2 * B1) / 3);
+    }
 }
 
-std::uint32_t bc1Texel(const std::uint8_t* block, int texel) {
-    const unsigned first = block[0] | block[1] << 8, second = block[2] | block[3] << 8;
-    const unsigned index = block[4 + (texel >> 2)] >> ((texel & 3) << 1) & 3;
-    const std::uint32_t c = widen565(first), d = widen565(second);
-    if (index < 2)
-        return 0xFF000000u | (index == 0 ? c : d);
-    const bool threeColours = first <= second;
-    if (index == 3 && threeColours)
-        return 0;
-    std::uint32_t rgb = 0;
-    for (int shift = 0; shift <= 16; shift += 8) {
-        const unsigned x = c >> shift & 255, y = d >> shift & 255;
-        const unsigned mixed = threeColours ? (x + y) / 2
-                               : index == 2 ? (2 * x + y) / 3
-                                            : (x + 2 * y) / 3;
-        rgb |= mixed << shift;
-    }
-    return 0xFF000000u | rgb;
-}
 } // namespace
 
 DdsLevelSampler::DdsLevelSampler(const DdsPackedLevel& packed) : packed_(packed) {
     if (isBc(packed.format)) {
         const std::size_t blocks = std::size_t(std::max(0, (packed.width() + 3) / 4));
-        texels_.resize(blocks * 64);
-        decoded_.resize(blocks);
+        if (packed.format == DdsFormat::Bc1) {
+            palettes_.resize(blocks * 4);
+            paletteRow_.assign(blocks, -1);
+        } else {
+            texels_.resize(blocks * 64);
+            decoded_.resize(blocks);
+        }
     }
 }
 
@@ -546,10 +563,20 @@ void DdsLevelSampler::readRow(int row, const int* columns, int count, std::uint3
         const int within = (row % 4) * 4;
         // A few pixels a block (a picture drawn much smaller): each is worked out alone, which
         // is quicker than decoding the sixteen of its block.
-        if (packed_.format == DdsFormat::Bc1 && 2 * std::int64_t(count) < level.width) {
-            for (int i = 0; i < count; ++i)
-                out[i] = bc1Texel(blocks + std::size_t(columns[i] / 4) * perBlock,
-                                  within + columns[i] % 4);
+        if (packed_.format == DdsFormat::Bc1) {
+            // Each block's four colours are worked out once for the rows of its block row and
+            // each pixel picks one by its index: a picture drawn small still takes a block's
+            // pixels from a row or two of it, and one drawn large takes most of them.
+            const std::uint8_t* indices = blocks + 4 + row % 4;
+            for (int i = 0; i < count; ++i) {
+                const std::size_t bx = std::size_t(columns[i] / 4);
+                std::uint32_t* palette = &palettes_[4 * bx];
+                if (paletteRow_[bx] != blockRow_) {
+                    bc1Palette(blocks + bx * 8, palette);
+                    paletteRow_[bx] = blockRow_;
+                }
+                out[i] = palette[indices[bx * 8] >> ((columns[i] % 4) << 1) & 3];
+            }
             return;
         }
         for (int i = 0; i < count; ++i) {

@@ -103,8 +103,10 @@ public:
 private:
     const DdsPackedLevel& packed_;
     int blockRow_ = -1;
-    std::vector<std::uint8_t> texels_; // 16 RGBA pixels a block of blockRow_
+    std::vector<std::uint8_t> texels_; // 16 RGBA pixels a block of blockRow_ (BC2, BC3)
     std::vector<bool> decoded_;
+    std::vector<std::uint32_t> palettes_; // four colours a BC1 block
+    std::vector<int> paletteRow_;         // the block row each block's colours are of
 };
 
 // Reads the 124-byte header, the DX10 extension when present, every level of every face.

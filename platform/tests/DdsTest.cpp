@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <utility>
 
 using namespace platform::image;
 using namespace ddstest;
@@ -276,9 +278,9 @@ TEST(Dds, PackedLevelsGiveTheirDecodedPixels) {
     EXPECT_TRUE(DdsPackedLevel().empty());
 }
 
-// Pixels picked a few a block, as a picture drawn much smaller takes them, are those of the
-// decoded blocks: every BC1 block kind, from bytes of every value.
-TEST(Dds, SparsePixelsOfBc1BlocksAreTheDecodedOnes) {
+// Pixels picked a few a block, as a picture drawn much smaller takes them, or most of every
+// block, are those of the decoded blocks: every BC1 block kind, from bytes of every value.
+TEST(Dds, PickedPixelsOfBc1BlocksAreTheDecodedOnes) {
     DdsPackedLevel packed;
     packed.format = DdsFormat::Bc1;
     packed.level.width = 62; // the last column of blocks is cut short
@@ -292,7 +294,7 @@ TEST(Dds, SparsePixelsOfBc1BlocksAreTheDecodedOnes) {
     // Both colour modes occur, and the transparent index in the three-colour one.
     const RgbaImage decoded = packed.decode();
     DdsLevelSampler sampler(packed);
-    for (const int step : {3, 5, 7}) {
+    for (const int step : {1, 2, 3, 5, 7}) {
         for (int start = 0; start < step; ++start) {
             std::vector<int> columns;
             for (int x = start; x < decoded.width; x += step)
@@ -307,6 +309,50 @@ TEST(Dds, SparsePixelsOfBc1BlocksAreTheDecodedOnes) {
                         << columns[i] << ", " << y << " step " << step;
                 }
             }
+        }
+    }
+}
+
+// A BC1 level is opaque unless a pixel inside it takes the transparent index: flat blocks (the
+// first colour equal to the second) hold it too, and a block cut short by the level's edge may
+// hold it in pixels beyond the edge.
+TEST(Dds, Bc1OpacityLooksAtThePixelsInsideTheLevel) {
+    std::uint32_t state = 777;
+    const auto next = [&](std::uint32_t below) {
+        state = state * 1103515245u + 12345u;
+        return (state >> 8) % below;
+    };
+    for (const auto& [width, height] : {std::pair{8, 8}, {6, 7}, {3, 2}, {9, 4}}) {
+        const int blocksX = (width + 3) / 4, blocks = blocksX * ((height + 3) / 4);
+        for (int trial = 0; trial < 64; ++trial) {
+            DdsPackedLevel packed;
+            packed.format = DdsFormat::Bc1;
+            packed.level.width = width;
+            packed.level.height = height;
+            packed.level.rowPitch = std::size_t(blocksX) * 8;
+            // Four-colour blocks with every index, and one three-colour block (flat or not)
+            // whose one pixel takes index 3.
+            for (int n = 0; n < blocks; ++n) {
+                const std::uint8_t c0 = std::uint8_t(0x80 + next(0x80));
+                packed.level.bytes.insert(packed.level.bytes.end(),
+                                          {0, c0, 0, std::uint8_t(next(c0)),
+                                           std::uint8_t(next(256)), std::uint8_t(next(256)),
+                                           std::uint8_t(next(256)), std::uint8_t(next(256))});
+            }
+            std::uint8_t* three = &packed.level.bytes[8 * std::size_t(next(std::uint32_t(blocks)))];
+            three[0] = three[2] = 0;
+            three[1] = std::uint8_t(next(0x7f));
+            three[3] = std::uint8_t(three[1] + next(2));
+            std::fill(three + 4, three + 8, 0);
+            const std::uint32_t pixel = next(16);
+            three[4 + pixel / 4] = std::uint8_t(3 << (2 * (pixel % 4)));
+
+            const RgbaImage decoded = packed.decode();
+            bool opaque = true;
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x)
+                    opaque = opaque && decoded.pixel(x, y)[3] == 255;
+            EXPECT_EQ(packed.opaque(), opaque) << width << " x " << height << " trial " << trial;
         }
     }
 }
