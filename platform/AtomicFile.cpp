@@ -74,10 +74,6 @@ bool writeFileAtomically(const std::string& path, std::string_view bytes, Durabi
     return ok;
 }
 
-} // namespace platform
-
-namespace platform {
-
 std::size_t writeFilesTogether(const std::vector<std::pair<std::string, std::string_view>>& files,
                                Durability durability) {
     // The old files stay reachable under a second name (a hard link, so nothing is copied)

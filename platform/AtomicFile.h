@@ -29,10 +29,6 @@ std::string createTemporaryBeside(const std::string& path, std::string_view suff
 // never leaves its mode on the result. False when it fails; temporary is then left in place.
 bool renameOver(const std::string& temporary, const std::string& path);
 
-} // namespace platform
-
-namespace platform {
-
 // Writes several files that belong together, each as writeFileAtomically does, so that they
 // change together or not at all: when one cannot be written, those already replaced get their
 // old contents back (a file that did not exist is removed). Gives the index of the file that

@@ -29,6 +29,15 @@ private:
 
 constexpr std::size_t noLimit = static_cast<std::size_t>(-1);
 
+// read(2), tried again when a signal interrupts it.
+ssize_t readRetrying(int fd, std::uint8_t* into, std::size_t room) {
+    ssize_t got;
+    do
+        got = ::read(fd, into, room);
+    while (got < 0 && errno == EINTR);
+    return got;
+}
+
 // name relative to the folder folder is open as, or to the working folder for AT_FDCWD; at most
 // limit bytes of a file that states a larger size.
 ReadOutcome readAt(int folder, const char* name, std::vector<std::uint8_t>& bytes,
@@ -53,9 +62,7 @@ ReadOutcome readAt(int folder, const char* name, std::vector<std::uint8_t>& byte
         bytes.resize(limit);
         std::size_t used = 0;
         while (used < limit) {
-            const ssize_t got = ::read(file.get(), bytes.data() + used, limit - used);
-            if (got < 0 && errno == EINTR)
-                continue;
+            const ssize_t got = readRetrying(file.get(), bytes.data() + used, limit - used);
             if (got < 0)
                 return ReadOutcome::ReadFailed;
             if (got == 0)
@@ -71,9 +78,7 @@ ReadOutcome readAt(int folder, const char* name, std::vector<std::uint8_t>& byte
         if (used == bytes.size())
             bytes.resize(std::max<std::size_t>(bytes.size() * 2, 4096));
         const std::size_t room = bytes.size() - used;
-        const ssize_t got = ::read(file.get(), bytes.data() + used, room);
-        if (got < 0 && errno == EINTR)
-            continue;
+        const ssize_t got = readRetrying(file.get(), bytes.data() + used, room);
         if (got < 0)
             return ReadOutcome::ReadFailed;
         if (got == 0)
