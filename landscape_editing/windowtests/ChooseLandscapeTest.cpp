@@ -347,6 +347,12 @@ TEST_F(KorvelWindowTest, FailedOpenLeavesTheWindowAsBeforeAnyLandscapeWasChosen)
     EXPECT_NE(messages.shown()[0].text.find("resolution of 0"), std::string::npos);
     form.Timer1Timer();
     EXPECT_EQ(Shown(form), before);
+    // Nothing on the map answers the mouse, nor does the layer list bring anything back.
+    QTest::mouseMove(form.MapView(), QPoint(280, 250));
+    QTest::mouseClick(form.MapView(), Qt::LeftButton, {}, QPoint(280, 250));
+    form.LayerList()->setCurrentRow(5);
+    form.Timer1Timer();
+    EXPECT_EQ(Shown(form), before);
     // On screen the map is the empty view's background alone.
     const QImage screen = form.MapView()->grab().toImage();
     for (int y = 0; y < screen.height(); y += 7)

@@ -477,6 +477,7 @@ void TToolPanels::DocumentListsRefill(TLandscape* landscape) {
         host_.renderer->AirportDisplay.Selected = -1;
         input_.ReleaseTools();
         input_.ClearInputState();
+        input_.Status = {}; // the freed landscape's last position
         setSliderQuietly(TSlider::SelectedSize, 50);
         setSliderQuietly(TSlider::SelectedHeading, 0);
         showToolState();
