@@ -2,7 +2,8 @@
 // layer the document holds showing, at each of the twelve zoom levels and after a forest stroke,
 // against drawing one full-frame image of the same size with QPainter in the same run. Each
 // redraw follows a one-pixel pan, as when the map is dragged, so no frame repeats the one before.
-// The processor time per redraw is printed for the 16 ms frame budget. Run it on one core:
+// The processor time per redraw is printed for the 16 ms frame budget, and that of the first
+// redraw at each zoom, after the opening's draw, for the 33 ms of a zoom step. Run it on one core:
 // taskset -c 2 bench_map_draw
 
 #include "GeneratedLandscape.h"
@@ -162,6 +163,9 @@ struct MapDocument {
         renderer.Layers = {true, true, true, true, false, true};
         renderer.AirportDisplay = {true, true, true, 0};
         d.Services.Renderer = &renderer;
+        // The opening draws the map at its first zoom: what any first draw costs the process
+        // (fonts, for one) is paid there, not at a zoom step.
+        d.Draw();
     }
 
     // The view state and caches after zooming to level: full-size textures on the patches in
@@ -315,9 +319,12 @@ int main(int argc, char** argv) {
                         name.c_str(), 1000 * redraw,
                         1000 * reporter.SecondsPerIteration(name + suffix), redraw / reference);
     }
+    // The first redraw at a zoom fills what the next ones keep; it is part of the first zoom
+    // step there, which has two frames.
     for (const ZoomLevel& level : kZooms)
         if (FirstRedraws().count(level.name))
-            std::printf("%s: the first redraw at this zoom took %.1f ms of processor time\n",
+            std::printf("%s: the first redraw at this zoom took %.1f ms of processor time (goal: "
+                        "within 33 ms, a zoom step's budget)\n",
                         level.name, 1000 * FirstRedraws()[level.name]);
     benchmark::Shutdown();
     return 0;

@@ -1,6 +1,7 @@
 // Our DDS converter (nvdxt, as korvel starts it) against Debian's nvcompress (package libnvtt-bin,
-// installed by hand for this benchmark only) on the same 1024 x 1024 picture, both writing DXT1
-// with the whole mip chain. nvcompress reads the picture as TGA, nvdxt as BMP. Goal: at most 1.
+// which bench/run.sh installs) on the same 1024 x 1024 picture, all writing DXT1 with the whole
+// mip chain: nvcompress in its default mode, the slow one, and with -fast. nvcompress reads the
+// picture as TGA, nvdxt as BMP. Goal: at most 1 against either mode.
 // Reported: wall-clock and processor time of the child processes, and the error of each
 // result's top level against the picture.
 #include "bench/RatioReporter.h"
@@ -82,6 +83,11 @@ void Nvcompress_(benchmark::State& State) {
             {"-bc1", Folder + "/picture.tga", Folder + "/theirs.dds"});
 }
 
+void NvcompressFast(benchmark::State& State) {
+    Convert(State, "nvcompress -fast", Nvcompress,
+            {"-fast", "-bc1", Folder + "/picture.tga", Folder + "/theirs-fast.dds"});
+}
+
 void Nvdxt_(benchmark::State& State) {
     Convert(
         State, "nvdxt", Nvdxt,
@@ -90,6 +96,11 @@ void Nvdxt_(benchmark::State& State) {
 
 BENCHMARK(Nvcompress_)
     ->Name("nvcompress")
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(3);
+BENCHMARK(NvcompressFast)
+    ->Name("nvcompress_fast")
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(3);
@@ -129,17 +140,27 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     RatioReporter Reporter;
     benchmark::RunSpecifiedBenchmarks(&Reporter);
-    const double Theirs = Reporter.SecondsPerIteration("nvcompress/iterations:3/manual_time");
     const double Ours = Reporter.SecondsPerIteration("nvdxt/iterations:3/manual_time");
-    const double TheirsCpu = ChildCpu["nvcompress"];
     const double OursCpu = ChildCpu["nvdxt"];
-    if (Theirs > 0 && Ours > 0)
-        std::printf("nvdxt / nvcompress, wall clock: %.2f (goal: at most 1)\n"
-                    "nvdxt / nvcompress, processor time: %.2f (%.2f s against %.2f s)\n"
-                    "top-level error (RMS): nvdxt %.2f, nvcompress %.2f\n",
-                    Ours / Theirs, TheirsCpu > 0 ? OursCpu / TheirsCpu : 0.0, OursCpu, TheirsCpu,
-                    TopLevelError(Folder + "/ours.dds", Source),
-                    TopLevelError(Folder + "/theirs.dds", Source));
+    const double OursError = TopLevelError(Folder + "/ours.dds", Source);
+    const struct {
+        const char* Name;
+        const char* Benchmark;
+        const char* Output;
+    } Modes[] = {
+        {"nvcompress", "nvcompress/iterations:3/manual_time", "/theirs.dds"},
+        {"nvcompress -fast", "nvcompress_fast/iterations:3/manual_time", "/theirs-fast.dds"}};
+    for (const auto& Mode : Modes) {
+        const double Theirs = Reporter.SecondsPerIteration(Mode.Benchmark);
+        const double TheirsCpu = ChildCpu[Mode.Name];
+        if (Theirs > 0 && Ours > 0)
+            std::printf("nvdxt / %s, wall clock: %.2f (goal: at most 1)\n"
+                        "nvdxt / %s, processor time: %.2f (%.2f s against %.2f s)\n"
+                        "top-level error (RMS): nvdxt %.2f, %s %.2f\n",
+                        Mode.Name, Ours / Theirs, Mode.Name,
+                        TheirsCpu > 0 ? OursCpu / TheirsCpu : 0.0, OursCpu, TheirsCpu, OursError,
+                        Mode.Name, TopLevelError(Folder + Mode.Output, Source));
+    }
     benchmark::Shutdown();
     return 0;
 }

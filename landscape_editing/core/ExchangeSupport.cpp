@@ -23,7 +23,13 @@ TProgressScope::TProgressScope(platform::IProgress& progress, const std::string&
 }
 
 TProgressScope::~TProgressScope() {
-    progress_.end();
+    End();
+}
+
+void TProgressScope::End() {
+    if (!ended_)
+        progress_.end();
+    ended_ = true;
 }
 
 TBusyCursor::TBusyCursor() {

@@ -27,8 +27,12 @@ public:
     TProgressScope(const TProgressScope&) = delete;
     TProgressScope& operator=(const TProgressScope&) = delete;
 
+    // Ends it now: the message that closes an operation shows without the window under it.
+    void End();
+
 private:
     platform::IProgress& progress_;
+    bool ended_ = false;
 };
 
 // The hourglass while an operation runs, where the program has a window.

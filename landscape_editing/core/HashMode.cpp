@@ -53,6 +53,11 @@ int RunHashMode(const TKorvelInstall& install, const std::string& landscapeName,
     const bool missing = install.KeyOpened && !install.Valid;
     if (missing)
         messages.error(kMissingInstallMessage, caption);
+    // With no install folder at all there is no landscape to write: the message says it all.
+    const bool noFolder = install.InstallFolder.find_first_not_of("/\\") == std::string::npos ||
+                          !platform::paths::directoryExists(install.InstallFolder);
+    if (missing && noFolder)
+        return 1;
     const int status = WriteHashLists(install.InstallFolder, landscapeName, messages);
     return missing ? 1 : status;
 }

@@ -14,6 +14,7 @@ int WriteHashLists(const std::string& installDir, const std::string& landscapeNa
 
 // The whole -hash job of korvel, window or not: a simulator missing from the install found at
 // start is reported under caption (and gives status 1), then the lists of landscapeName are
-// written all the same. Returns the exit status.
+// written all the same when the install folder exists; without one the job ends there. Returns
+// the exit status.
 int RunHashMode(const TKorvelInstall& install, const std::string& landscapeName,
                 const std::string& caption, platform::IMessages& messages);

@@ -96,7 +96,7 @@ template <typename T> std::string TileFileOf(const std::vector<T>& values, int s
 
 bool TLandscape::ExportTRNFromTR3() {
     return exchange::ShowingFailure(Messages(), [&] {
-        const exchange::TProgressScope scope(Progress(), "Exporting TRN from TR3");
+        exchange::TProgressScope scope(Progress(), "Exporting TRN from TR3");
         const int w = Header.Width, h = Header.Height;
         // Points that no tile reaches keep the grid's own heights.
         std::vector<std::uint16_t> grid = Heights;
@@ -106,6 +106,7 @@ bool TLandscape::ExportTRNFromTR3() {
             for (int py = 0; py < PatchesY; ++py) {
                 const std::string path = FindHeightTile(heightMaps, px, py);
                 if (path.empty()) {
+                    scope.End();
                     Messages().error(MissingTile(LandscapeDir, px, py, "doesn'"), "Error");
                     return false;
                 }
@@ -128,6 +129,7 @@ bool TLandscape::ExportTRNFromTR3() {
         trn.resize(TRNHeaderSize + grid.size() * 2);
         std::memcpy(trn.data() + TRNHeaderSize, grid.data(), grid.size() * 2);
         exchange::WriteReplacing(PathForWrite(LandscapeName + ".trn"), trn);
+        scope.End();
         exchange::Inform(Messages(), "TRN saved to " + LandscapeDir + LandscapeName + ".trn");
         return true;
     });
@@ -135,7 +137,7 @@ bool TLandscape::ExportTRNFromTR3() {
 
 bool TLandscape::ExportAllPatchOBJ() {
     return exchange::ShowingFailure(Messages(), [&] {
-        const exchange::TProgressScope scope(Progress(), "Exporting OBJ from TR3");
+        exchange::TProgressScope scope(Progress(), "Exporting OBJ from TR3");
         const TFolderIndex heightMaps(LandscapeDir + "HeightMaps");
         // The mesh spacing is the tile's own, so the import finds every sample again.
         const float spacing = Resolution / 3;
@@ -145,6 +147,7 @@ bool TLandscape::ExportAllPatchOBJ() {
             for (int py = 0; py < PatchesY; ++py) {
                 const std::string path = FindHeightTile(heightMaps, px, py);
                 if (path.empty()) {
+                    scope.End();
                     Messages().error(MissingTile(LandscapeDir, px, py, "doesn't"), "Error");
                     return false;
                 }
@@ -185,6 +188,7 @@ bool TLandscape::ExportAllPatchOBJ() {
                 exchange::WriteReplacing(base + ".txt", info);
             }
         }
+        scope.End();
         exchange::Inform(Messages(), "TRN files exported to OBJ files");
         return true;
     });
@@ -242,7 +246,7 @@ bool TLandscape::ExportPatchOBJ(int PX, int PY) {
 
 bool TLandscape::ImportTR3FromOBJ() {
     return exchange::ShowingFailure(Messages(), [&] {
-        const exchange::TProgressScope scope(Progress(), "Exporting TR3 from modified OBJ");
+        exchange::TProgressScope scope(Progress(), "Exporting TR3 from modified OBJ");
         const TFolderIndex meshes(LandscapeDir + "Working/Heightmaps/Modified");
         const float spacing = Resolution / 3;
         for (int px = 0; px < PatchesX; ++px) {
@@ -258,6 +262,7 @@ bool TLandscape::ImportTR3FromOBJ() {
                         return std::uint16_t(std::clamp(RoundClamped(z), 0, 65535));
                     });
                 if (!t.Complete()) {
+                    scope.End();
                     Messages().error("File " + path + " can't be converted to TR3. Export aborted.",
                                      "Error");
                     return false;
@@ -266,6 +271,7 @@ bool TLandscape::ImportTR3FromOBJ() {
                 exchange::WriteReplacing(platform::paths::changeFileExt(path, ".tr3"), tr3);
             }
         }
+        scope.End();
         exchange::Inform(Messages(), "TR3 files exported from OBJ files");
         return true;
     });
@@ -299,7 +305,7 @@ bool TLandscape::ImportTR3fFromOBJ(int PX, int PY) {
 
 bool TLandscape::ExportC3DFromOBJ() {
     return exchange::ShowingFailure(Messages(), [&] {
-        const exchange::TProgressScope scope(Progress(), "Exporting C3D from OBJ");
+        exchange::TProgressScope scope(Progress(), "Exporting C3D from OBJ");
         const TFolderIndex autogen(LandscapeDir + "Working/Autogen");
         for (int px = 0; px < PatchesX; ++px) {
             Progress().step(px, PatchesX - 1);
@@ -321,6 +327,7 @@ bool TLandscape::ExportC3DFromOBJ() {
                 }
             }
         }
+        scope.End();
         exchange::Inform(Messages(), "C3D files exported from OBJ files");
         return true;
     });

@@ -78,7 +78,7 @@ int CutTilePictures(const std::string& folder, std::initializer_list<const char*
 
 bool TLandscape::ExportTerragenTiles() {
     return exchange::ShowingFailure(Messages(), [&] {
-        const exchange::TProgressScope scope(Progress(), "Exporting Terragen tiles");
+        exchange::TProgressScope scope(Progress(), "Exporting Terragen tiles");
         const int lastX = LastTile(Header.Width), lastY = LastTile(Header.Height);
         std::string ter(kTerHeaderSize + std::size_t(kTerSide) * kTerSide * 2, '\0');
         std::memcpy(ter.data(), "TERRAGENTERRAIN SIZE", 20);
@@ -105,6 +105,7 @@ bool TLandscape::ExportTerragenTiles() {
                     PathForWrite("Working/Terragen/Tiles/" + TileKey(tx, ty) + ".ter"), ter);
             }
         }
+        scope.End();
         exchange::Inform(Messages(), "Terragen tiles saved to " + LandscapeDir +
                                          "Working/Terragen/Tiles directory");
         return true;

@@ -143,6 +143,15 @@ void TMapInput::SetFlatten(bool down) {
     Ring = {};
 }
 
+void TMapInput::ReleaseTools() {
+    mainTool_ = TMainTool::None;
+    objectTool_ = TObjectTool::None;
+    Tools.ForestLayer = TForestLayer::None;
+    flattenDown_ = false;
+    cursor_ = TMapCursor::Cross;
+    Ring = {};
+}
+
 void TMapInput::SetLayer(TLayerPanel layer) {
     layer_ = layer;
     Ring = {};

@@ -116,6 +116,8 @@ public:
     void SetForestLayer(TForestLayer layer);
     void SetFlatten(bool down);
     void SetLayer(TLayerPanel layer);
+    // Every tool button up, the cursor as at start.
+    void ReleaseTools();
 
     TMainTool MainTool() const { return mainTool_; }
     TObjectTool ObjectTool() const { return objectTool_; }

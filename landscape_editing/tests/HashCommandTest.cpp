@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -107,50 +108,102 @@ TEST(HashCommand, SampleInstallListsAreTheMenusButForMissingTiles) {
 }
 
 // Nobody is at the screen: each failure is told on stderr and ends the run with a non-zero
-// status. Only a landscape that is there gets its lists, even when the simulator is missing.
+// status. Only a landscape that is there gets its lists, even when the simulator is missing;
+// with no install folder at all, the missing installation is the only thing told.
 TEST(HashCommand, MissingInstallOrLandscapeIsToldOnStderr) {
     if (!KorvelBuilt())
         GTEST_SKIP() << "the program is not built in this tree";
+    enum class Registry { None, Empty, MissingFolder, Install };
     struct Case {
         const char* what;
-        bool registry, simulator, folder, terrain;
+        Registry registry;
+        bool simulator, folder, terrain;
         std::vector<std::string> args;
         const char* told;
+        int lines; // of stderr: the missing installation is told in two, the others in one
         bool written;
     };
     const Case cases[] = {
-        {"no registry value",
-         false,
+        {"no registry file",
+         Registry::None,
          true,
          true,
          true,
          {"-hash", "Land"},
          "Tarvik installation path could not be found in registry.",
+         2,
+         false},
+        {"no registry value",
+         Registry::Empty,
+         true,
+         true,
+         true,
+         {"-hash", "Land"},
+         "Tarvik installation path could not be found in registry.",
+         2,
+         false},
+        {"registry value naming no folder",
+         Registry::MissingFolder,
+         true,
+         true,
+         true,
+         {"-hash", "Land"},
+         "Tarvik installation path could not be found in registry.",
+         2,
          false},
         {"no simulator",
-         true,
+         Registry::Install,
          false,
          true,
          true,
          {"-hash", "Land"},
          "Tarvik installation path could not be found in registry.",
+         2,
          true},
         {"no landscape folder",
-         true,
+         Registry::Install,
          true,
          false,
          false,
          {"-hash", "Land"},
          "Landscape \"Land\"",
+         1,
          false},
-        {"no terrain file", true, true, true, false, {"-hash", "Land"}, "Land.trn", false},
-        {"no landscape name", true, true, true, true, {"-hash"}, "Landscape \"\"", false},
+        {"no terrain file",
+         Registry::Install,
+         true,
+         true,
+         false,
+         {"-hash", "Land"},
+         "Land.trn",
+         1,
+         false},
+        {"no landscape name",
+         Registry::Install,
+         true,
+         true,
+         true,
+         {"-hash"},
+         "Landscape \"\"",
+         1,
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TempDir config, install;
-        if (c.registry)
+        switch (c.registry) {
+        case Registry::None:
+            break;
+        case Registry::Empty:
+            config.write("tarvik/registry.ini", "[Software\\Tarvik3]\n");
+            break;
+        case Registry::MissingFolder:
+            PointRegistryAt(config, install.str() + "/nowhere/");
+            break;
+        case Registry::Install:
             PointRegistryAt(config, install.str() + "/");
+            break;
+        }
         if (c.simulator)
             install.write("Tarvik.exe", "");
         if (c.folder)
@@ -161,6 +214,7 @@ TEST(HashCommand, MissingInstallOrLandscapeIsToldOnStderr) {
         EXPECT_NE(run.status, 0);
         EXPECT_NE(run.status, 124) << "timed out: the run waited for input";
         EXPECT_NE(run.errors.find(c.told), std::string::npos) << run.errors;
+        EXPECT_EQ(std::count(run.errors.begin(), run.errors.end(), '\n'), c.lines) << run.errors;
         EXPECT_EQ(std::filesystem::exists(install.path() / "Landscapes/Land/Land.tha"), c.written);
     }
 }

@@ -10,10 +10,13 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenuBar>
+#include <QTest>
+#include <QToolButton>
 
 #include <algorithm>
 #include <functional>
 #include <optional>
+#include <ostream>
 #include <set>
 #include <span>
 #include <vector>
@@ -245,8 +248,9 @@ TEST_P(FailedOpen, LeavesNoDocumentSaysWhyAndStillRefills) {
     ASSERT_EQ(refills.size(), 2u);
     EXPECT_NE(refills[0], nullptr);
     EXPECT_EQ(refills[1], nullptr);
+    // The freed landscape's object count goes with it.
     form.Timer1Timer();
-    EXPECT_EQ(form.StatusPanel(8)->text(), "before");
+    EXPECT_EQ(form.StatusPanel(8)->text().toStdString(), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -260,6 +264,101 @@ INSTANTIATE_TEST_SUITE_P(
                       FailCase{"ExecutableFolderGone", Fault::ExecutableFolderGone,
                                "program's folder"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// What the window shows of a landscape: its map, the status bar and the tool panels' lists and
+// tools.
+struct ShownState {
+    bool mapDrawn = false;
+    QStringList status, objectTypes, calibrationPoints, airports;
+    std::vector<bool> toolsDown;
+    bool operator==(const ShownState&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const ShownState& s) {
+    const auto join = [](const QStringList& list) { return list.join(" | ").toStdString(); };
+    out << "map " << (s.mapDrawn ? "drawn" : "empty") << "; status [" << join(s.status)
+        << "]; types [" << join(s.objectTypes) << "]; calibration [" << join(s.calibrationPoints)
+        << "]; airports [" << join(s.airports) << "]; tools down";
+    for (bool down : s.toolsDown)
+        out << ' ' << down;
+    return out;
+}
+
+ShownState Shown(TForm1& form) {
+    ShownState s;
+    s.mapDrawn = !form.MapView()->Image().isNull();
+    for (int i = 0; i < 9; ++i)
+        s.status << form.StatusPanel(i)->text();
+    TToolPanels& panels = form.ToolPanels();
+    for (int i = 0; i < panels.ObjectChooser()->count(); ++i)
+        s.objectTypes << panels.ObjectChooser()->itemText(i);
+    for (int i = 0; i < panels.CalibrationList()->count(); ++i)
+        s.calibrationPoints << panels.CalibrationList()->item(i)->text();
+    for (int i = 0; i < panels.AirportList()->count(); ++i)
+        s.airports << panels.AirportList()->item(i)->text();
+    for (TMainTool tool : {TMainTool::Select, TMainTool::Move, TMainTool::Pan})
+        s.toolsDown.push_back(panels.MainToolButton(tool)->isChecked());
+    for (TObjectTool tool : {TObjectTool::Single, TObjectTool::Brush, TObjectTool::Eraser})
+        s.toolsDown.push_back(panels.ObjectToolButton(tool)->isChecked());
+    return s;
+}
+
+// A landscape that cannot be opened after one that was: the window shows what it showed before
+// any landscape was chosen, not the freed one's map, object count and lists.
+TEST_F(KorvelWindowTest, FailedOpenLeavesTheWindowAsBeforeAnyLandscapeWasChosen) {
+    writeSample();
+    std::string trn = install.read("Landscapes/Sample/Sample.trn");
+    std::optional<TTRNHeader> header =
+        ReadTRNHeader(std::span(reinterpret_cast<const std::uint8_t*>(trn.data()), trn.size()));
+    ASSERT_TRUE(header);
+    header->Resolution = 0;
+    const auto written = WriteTRNHeader(*header);
+    trn.replace(0, written.size(), reinterpret_cast<const char*>(written.data()), written.size());
+    install.write("Landscapes/Broken/Broken.trn", trn);
+    registerInstall(installDir());
+    TForm1& form = start();
+    const ShownState before = Shown(form);
+    ASSERT_FALSE(before.mapDrawn);
+
+    QComboBox* chooser = form.LandscapeChooser();
+    const auto choose = [&](const QString& name) {
+        chooser->setCurrentIndex(chooser->findText(name));
+        emit chooser->textActivated(name);
+        settle();
+    };
+    choose("Sample");
+    ASSERT_TRUE(form.LandscapeOpen());
+    QTest::mouseClick(form.ToolPanels().MainToolButton(TMainTool::Select), Qt::LeftButton);
+    QTest::mouseMove(form.MapView(), QPoint(260, 240));
+    form.Timer1Timer();
+    const ShownState opened = Shown(form);
+    EXPECT_TRUE(opened.mapDrawn);
+    EXPECT_EQ(opened.status[8], "ObjCount: 30");
+    EXPECT_NE(opened.status[0], "");
+    EXPECT_FALSE(opened.objectTypes.isEmpty());
+    EXPECT_FALSE(opened.calibrationPoints.isEmpty());
+    EXPECT_FALSE(opened.airports.isEmpty());
+
+    ::testing::internal::CaptureStderr();
+    choose("Broken");
+    ::testing::internal::GetCapturedStderr();
+    ASSERT_FALSE(form.LandscapeOpen());
+    ASSERT_EQ(messages.shown().size(), 1u);
+    EXPECT_NE(messages.shown()[0].text.find("resolution of 0"), std::string::npos);
+    form.Timer1Timer();
+    EXPECT_EQ(Shown(form), before);
+    // Nothing on the map answers the mouse, nor does the layer list bring anything back.
+    QTest::mouseMove(form.MapView(), QPoint(280, 250));
+    QTest::mouseClick(form.MapView(), Qt::LeftButton, {}, QPoint(280, 250));
+    form.LayerList()->setCurrentRow(5);
+    form.Timer1Timer();
+    EXPECT_EQ(Shown(form), before);
+    // On screen the map is the empty view's background alone.
+    const QImage screen = form.MapView()->grab().toImage();
+    for (int y = 0; y < screen.height(); y += 7)
+        for (int x = 0; x < screen.width(); x += 7)
+            ASSERT_EQ(screen.pixel(x, y), screen.pixel(0, 0)) << x << ", " << y;
+}
 
 TEST_F(KorvelWindowTest, RefillFollowsAnOpenWithTheNewDocument) {
     writeSample();

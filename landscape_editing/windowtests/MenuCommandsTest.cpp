@@ -7,6 +7,8 @@
 #include "landscape_editing/core/AirportRecord.h"
 #include "landscape_editing/core/KorvelMenus.h"
 #include "landscape_editing/core/Landscape.h"
+#include "platform/image/Bmp.h"
+#include "tools/make-sample-install/SampleParts.h"
 
 #include <QAction>
 #include <QApplication>
@@ -18,6 +20,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <functional>
@@ -203,6 +206,215 @@ INSTANTIATE_TEST_SUITE_P(
                 name += ch;
         return name;
     });
+
+// ---- The progress window and the closing message ----
+
+// Each command that shows the progress window, in its way to an end that a message tells
+// (success, or the error that ends it): the window is gone before that message shows.
+class ClosingMessage;
+struct ClosingCase {
+    const char* name;
+    const char* menu;
+    const char* caption;
+    std::vector<Answer> answers;
+    // Run on the open sample before the command.
+    std::function<void(ClosingMessage&, TForm1&)> prepare;
+    const char* closing; // part of the closing message
+};
+
+class ClosingMessage : public MenuCommands, public ::testing::WithParamInterface<ClosingCase> {
+public:
+    // Files of the sample landscape.
+    std::string path(const std::string& relative) const { return sample(relative); }
+    void write(const std::string& relative, const std::string& text) const {
+        install.write("Landscapes/Sample/" + relative, text);
+    }
+    void writePicture(const std::string& relative, int side) const {
+        ASSERT_TRUE(
+            platform::image::saveBmp24File(path(relative), platform::image::Bitmap24(side, side)));
+    }
+    void writeConverter() const {
+        const fs::path converter = bin.write("nvdxt", "#!/bin/sh\necho dds > \"$4\"\n");
+        fs::permissions(converter, fs::perms::owner_all);
+    }
+    void writeAlbedoMap() const { sample::writePelloraFiles(install.path()); }
+
+    // A missing height tile, which ends the whole-landscape terrain exports.
+    static void removeTile(ClosingMessage& t, TForm1&) {
+        fs::remove(t.path("HeightMaps/h001001.tr3"));
+    }
+    // The tile mesh of patch (0, 0) as the terrain OBJ export writes it, each quad split into
+    // two triangles as an outside editor saves it, put where the TR3 import reads it.
+    static void editedTileMesh(ClosingMessage& t, TForm1& form) {
+        ASSERT_TRUE(form.Landscape()->ExportAllPatchOBJ());
+        std::istringstream lines(
+            t.install.read("Landscapes/Sample/Working/HeightMaps/h000000.obj"));
+        std::string mesh;
+        for (std::string line; std::getline(lines, line);) {
+            std::istringstream words(line);
+            std::string f, a, b, c, d;
+            if (words >> f >> a >> b >> c >> d && f == "f")
+                mesh += "f " + a + " " + b + " " + c + "\r\nf " + a + " " + c + " " + d + "\r\n";
+            else
+                mesh += line + "\n";
+        }
+        t.write("Working/HeightMaps/Modified/h000000.obj", mesh);
+    }
+};
+
+TEST_P(ClosingMessage, ShowsAfterTheProgressWindowHasGone) {
+    const ClosingCase& c = GetParam();
+    TForm1& form = openSample();
+    if (c.prepare)
+        c.prepare(*this, form);
+    messages.clear();
+    std::vector<std::string> events;
+    platform::qt::TProgressBarForm& progress = form.ProgressBarForm();
+    const std::function<void(bool)> busy = progress.onBusy;
+    progress.onBusy = [&](bool running) {
+        events.push_back(running ? "progress shown" : "progress gone");
+        busy(running);
+    };
+    messages.onShow = [&](const std::string& text) {
+        events.push_back(
+            (progress.window()->isVisible() ? "message over the progress window: " : "message: ") +
+            text);
+    };
+    for (Answer a : c.answers)
+        messages.queueAnswer(a);
+    MenuItemCalled(std::string(c.menu) == "File" ? form.FileMenu() : form.ToolsMenu(), c.caption)
+        ->trigger();
+
+    std::string all;
+    for (const std::string& e : events)
+        all += "\n  " + e;
+    const auto closing = std::find_if(events.rbegin(), events.rend(), [](const std::string& e) {
+        return e.rfind("message", 0) == 0;
+    });
+    ASSERT_NE(closing, events.rend()) << all;
+    EXPECT_NE(closing->find(c.closing), std::string::npos) << all;
+    EXPECT_EQ(closing->rfind("message: ", 0), 0u) << all;
+    EXPECT_NE(std::find(events.begin(), closing.base(), "progress shown"), closing.base()) << all;
+    EXPECT_FALSE(progress.Running());
+    EXPECT_FALSE(progress.window()->isVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, ClosingMessage,
+    ::testing::Values(
+        ClosingCase{"Map", "File", "Export flightplanner map (BMP)", {}, {}, "Landscape map saved"},
+        ClosingCase{"ForestMaps",
+                    "File",
+                    "Export forest maps (FOR)",
+                    {Answer::Yes},
+                    {},
+                    "Forest maps saved to"},
+        ClosingCase{"ThermalMap",
+                    "File",
+                    "Export thermal map (TM3)",
+                    {},
+                    [](ClosingMessage& t, TForm1& form) {
+                        t.writeAlbedoMap();
+                        form.ComboBox3Change("Sample"); // its albedo map is read at opening
+                    },
+                    "Thermal map saved to"},
+        ClosingCase{"THA", "File", "Export terrain hash (THA)", {}, {}, "THA exported."},
+        ClosingCase{"FHA", "File", "Export forest hash (FHA)", {}, {}, "FHA exported."},
+        ClosingCase{"OHA", "File", "Export autogen hash (OHA)", {}, {}, "OHA exported."},
+        ClosingCase{"DDS",
+                    "File",
+                    "Export textures to DDS",
+                    {Answer::Yes, Answer::No},
+                    [](ClosingMessage& t, TForm1&) {
+                        t.writePicture("Working/Textures/t000000.bmp", 256);
+                        t.writeConverter();
+                    },
+                    "DDS textures saved to"},
+        ClosingCase{"TRNFromTR3", "File", "Export TRN from TR3", {}, {}, "TRN saved to"},
+        ClosingCase{"TRNFromTR3TileMissing",
+                    "File",
+                    "Export TRN from TR3",
+                    {},
+                    ClosingMessage::removeTile,
+                    "Export aborted."},
+        ClosingCase{"TerrainOBJ",
+                    "File",
+                    "Export terrain OBJ from TR3",
+                    {},
+                    {},
+                    "TRN files exported to OBJ files"},
+        ClosingCase{"TerrainOBJTileMissing",
+                    "File",
+                    "Export terrain OBJ from TR3",
+                    {},
+                    ClosingMessage::removeTile,
+                    "Export aborted."},
+        ClosingCase{"TR3FromOBJ",
+                    "File",
+                    "Export TR3 from modified terrain OBJ",
+                    {},
+                    ClosingMessage::editedTileMesh,
+                    "TR3 files exported from OBJ files"},
+        ClosingCase{"TR3FromOBJWithAHole",
+                    "File",
+                    "Export TR3 from modified terrain OBJ",
+                    {},
+                    [](ClosingMessage& t, TForm1&) {
+                        t.write("Working/HeightMaps/Modified/h000000.obj",
+                                "v 0 0 5\nv 30 0 5\nv 0 30 5\nf 1 2 3\n");
+                    },
+                    "can't be converted to TR3. Export aborted."},
+        ClosingCase{"C3DFromOBJ",
+                    "File",
+                    "Export autogen C3D from OBJ",
+                    {},
+                    [](ClosingMessage& t, TForm1&) {
+                        t.write("Working/Autogen/o000000.obj",
+                                "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
+                    },
+                    "C3D files exported from OBJ files"},
+        ClosingCase{"Save",
+                    "File",
+                    "Save landscape",
+                    {},
+                    // as a calibration leaves it: the grid is written under the progress window
+                    [](ClosingMessage&, TForm1& form) { form.Landscape()->TrnChanged = true; },
+                    "Landscape saved."},
+        ClosingCase{
+            "CheckAutogen", "Tools", "Check autogen files and hashlist", {}, {}, "Sample.oha"},
+        ClosingCase{"TileTextures",
+                    "Tools",
+                    "Import tile size textures",
+                    {},
+                    [](ClosingMessage& t, TForm1&) {
+                        t.writePicture("Working/Terragen/Textures/000000.bmp", 256);
+                    },
+                    "Textures imported and saved to"},
+        ClosingCase{"TileForestMaps",
+                    "Tools",
+                    "Import tile size forest maps",
+                    {},
+                    [](ClosingMessage& t, TForm1&) {
+                        t.writePicture("Working/Terragen/ForestMaps/s000000.bmp", 256);
+                    },
+                    "Forest maps imported and saved to"},
+        ClosingCase{"Terragen",
+                    "Tools",
+                    "Export terrain to Terragen tiles",
+                    {},
+                    {},
+                    "Terragen tiles saved to"},
+        ClosingCase{"Raw", "Tools", "Export terrain to RAW format", {}, {}, "Terrain saved to"},
+        ClosingCase{"FieldMap",
+                    "Tools",
+                    "Export field map to tile size tiles",
+                    {},
+                    [](ClosingMessage& t, TForm1& form) {
+                        t.writePicture("Working/FieldMaps/FieldMap.bmp",
+                                       2 * form.Landscape()->Header.Width);
+                    },
+                    "Field maps saved to"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MenuCommands, ForestMapsExportAsksFirst) {
     TForm1& form = openSample();

@@ -12,6 +12,7 @@
 #include <QStringList>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -48,7 +49,19 @@ protected:
     TForm1& openSample();
 
     platform::testing::TempDir config, install, bin;
-    platform::RecordingMessages messages, hashMessages;
+    // The window's message boxes, recorded; onShow hears each one as it opens.
+    class WindowMessages : public platform::RecordingMessages {
+    public:
+        std::function<void(const std::string& text)> onShow;
+        platform::Answer show(const std::string& text, const std::string& caption,
+                              platform::Buttons buttons, platform::Severity severity) override {
+            if (onShow)
+                onShow(text);
+            return RecordingMessages::show(text, caption, buttons, severity);
+        }
+    };
+    WindowMessages messages;
+    platform::RecordingMessages hashMessages;
     platform::RecordingFileChoice files; // the window's file dialogs
     // Programs the window asked to start (ystren), recorded instead of run.
     struct StartedProgram {

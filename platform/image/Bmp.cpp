@@ -23,6 +23,9 @@ namespace {
 constexpr std::size_t FileHeaderSize = 14;
 constexpr std::size_t CoreHeaderSize = 12;
 constexpr std::size_t InfoHeaderSize = 40;
+// The info header with the three colour masks, and with the alpha mask too.
+constexpr std::uint32_t V2InfoHeaderSize = 52;
+constexpr std::uint32_t V3InfoHeaderSize = 56;
 constexpr std::uint32_t BiRgb = 0;
 constexpr std::uint32_t BiRle8 = 1;
 constexpr std::uint32_t BiRle4 = 2;
@@ -146,44 +149,53 @@ bool runsCoverTheBitmap(std::span<const std::uint8_t> runs, std::uint64_t width,
     return covered();
 }
 
-// One colour of a bit-field pixel, widened to 8 bits by repeating its bits, so a channel's
-// largest value reads 255 (5-bit 31 -> 255, 6-bit 32 -> 130). Qt shifts instead: 31 -> 248.
+// One colour of a bit-field pixel, widened to 8 bits: a narrower channel by repeating its bits,
+// so its largest value reads 255 (5-bit 31 -> 255, 6-bit 32 -> 130), a wider one by keeping its
+// top 8 bits (10-bit 1023 -> 255). Qt shifts the narrow ones (31 -> 248) and reads the wide ones
+// as black.
 class BitFieldChannel {
 public:
     explicit BitFieldChannel(std::uint32_t mask)
         : mask_(mask), shift_(mask ? std::countr_zero(mask) : 0),
-          bits_(int(std::bit_width(mask >> shift_))) {}
+          bits_(int(std::bit_width(mask >> shift_))) {
+        if (bits_ > 8 || bits_ == 0)
+            return;
+        for (std::uint32_t v = 0; v < (1u << bits_); ++v) {
+            std::uint32_t wide = 0;
+            int filled = 0;
+            for (; filled < 8; filled += bits_)
+                wide = wide << bits_ | v;
+            narrow_[v] = std::uint8_t(wide >> (filled - 8));
+        }
+    }
 
     std::uint8_t operator()(std::uint32_t pixel) const {
-        if (bits_ == 0)
-            return 0;
         const std::uint32_t v = (pixel & mask_) >> shift_;
-        if (bits_ >= 8)
-            return std::uint8_t(v >> (bits_ - 8));
-        std::uint32_t wide = 0;
-        int filled = 0;
-        for (; filled < 8; filled += bits_)
-            wide = wide << bits_ | v;
-        return std::uint8_t(wide >> (filled - 8));
+        return bits_ > 8 ? std::uint8_t(v >> (bits_ - 8)) : narrow_[v & 0xFF];
     }
 
 private:
     std::uint32_t mask_;
     int shift_;
     int bits_;
+    std::array<std::uint8_t, 256> narrow_{}; // all 0 for an empty mask
 };
 
-// The pixels of a 16-bit file, whose rows the caller found all there.
-Bitmap24 decode16(std::span<const std::uint8_t> bytes, std::uint32_t dataOffset, int width,
-                  int height, bool topDown, const std::array<std::uint32_t, 3>& masks) {
+// The pixels of a 16 or 32-bit file, whose rows the caller found all there.
+Bitmap24 decodeBitFields(std::span<const std::uint8_t> bytes, std::uint32_t dataOffset, int width,
+                         int height, bool topDown, int bits,
+                         const std::array<std::uint32_t, 3>& masks) {
     const BitFieldChannel red(masks[0]), green(masks[1]), blue(masks[2]);
-    const std::size_t stride = rowStride(std::uint64_t(width), 16);
+    const std::size_t stride = rowStride(std::uint64_t(width), bits);
+    const std::size_t step = std::size_t(bits) / 8;
     Bitmap24 out(width, height);
     for (int row = 0; row < height; ++row) {
         const std::uint8_t* in = bytes.data() + dataOffset + std::size_t(row) * stride;
         std::uint8_t* p = out.pixel(0, topDown ? row : height - 1 - row);
-        for (int x = 0; x < width; ++x, in += 2, p += 3) {
-            const std::uint32_t pixel = std::uint32_t(in[0] | in[1] << 8);
+        for (int x = 0; x < width; ++x, in += step, p += 3) {
+            std::uint32_t pixel = std::uint32_t(in[0] | in[1] << 8);
+            if (step == 4)
+                pixel |= std::uint32_t(in[2]) << 16 | std::uint32_t(in[3]) << 24;
             p[0] = blue(pixel);
             p[1] = green(pixel);
             p[2] = red(pixel);
@@ -196,10 +208,10 @@ Bitmap24 decode16(std::span<const std::uint8_t> bytes, std::uint32_t dataOffset,
 
 BmpReadResult readBmp(std::span<const std::uint8_t> bytes) {
     // The header fields are read here, for the checks of the callers and to refuse files that
-    // are cut short; the pixels are Qt's to decode.
+    // are cut short; Qt decodes the palette and 24-bit pixels.
     if (bytes.size() < FileHeaderSize + CoreHeaderSize || bytes[0] != 'B' || bytes[1] != 'M')
         return failure("not a BMP file");
-    const std::uint32_t dataOffset = u32(bytes, 10);
+    std::uint32_t dataOffset = u32(bytes, 10);
     const std::uint32_t headerSize = u32(bytes, 14);
     const bool core = headerSize == CoreHeaderSize;
     if (!core && headerSize < InfoHeaderSize)
@@ -247,19 +259,42 @@ BmpReadResult readBmp(std::span<const std::uint8_t> bytes) {
             return failure("BMP pixel data is cut short");
     }
 
-    if (bits == 16) {
-        // Plain 16-bit pixels are 5-5-5; bit-field masks stand right after the 40 header bytes,
-        // inside a longer header or after a short one.
-        std::array<std::uint32_t, 3> masks = {0x7C00, 0x03E0, 0x001F};
+    if (bits == 16 || bits == 32) {
+        // Plain pixels are 5-5-5 in 16 bits and 8-8-8 in 32; bit-field masks stand right after
+        // the 40 header bytes, inside a longer header or after a short one.
+        std::array<std::uint32_t, 3> masks =
+            bits == 16 ? std::array<std::uint32_t, 3>{0x7C00, 0x03E0, 0x001F}
+                       : std::array<std::uint32_t, 3>{0xFF0000, 0xFF00, 0xFF};
         if (bitfields) {
             constexpr std::size_t MasksAt = FileHeaderSize + InfoHeaderSize;
             if (bytes.size() < MasksAt + 12)
                 return failure("BMP bit-field masks are cut short");
             masks = {u32(bytes, MasksAt), u32(bytes, MasksAt + 4), u32(bytes, MasksAt + 8)};
         }
-        return {
-            BmpImage{decode16(bytes, dataOffset, int(width), int(height), topDown, masks), bits},
-            {}};
+        return {BmpImage{decodeBitFields(bytes, dataOffset, int(width), int(height), topDown, bits,
+                                         masks),
+                         bits},
+                {}};
+    }
+
+    // Qt knows the 40, 108 and 124-byte headers, not the 52 and 56-byte ones between, which
+    // only add masks that palette and 24-bit pixels do not use: it is shown the same file with
+    // those bytes left out.
+    std::vector<std::uint8_t> shortened;
+    if (headerSize == V2InfoHeaderSize || headerSize == V3InfoHeaderSize) {
+        const std::uint32_t cut = headerSize - std::uint32_t(InfoHeaderSize);
+        if (dataOffset < FileHeaderSize + headerSize)
+            return failure("BMP pixel data overlaps its header");
+        shortened.assign(bytes.begin(), bytes.begin() + FileHeaderSize + InfoHeaderSize);
+        shortened.insert(shortened.end(), bytes.begin() + FileHeaderSize + headerSize, bytes.end());
+        const auto put = [&](std::size_t at, std::uint32_t v) {
+            for (int i = 0; i < 4; ++i)
+                shortened[at + std::size_t(i)] = std::uint8_t(v >> (8 * i));
+        };
+        dataOffset -= cut;
+        put(10, dataOffset);
+        put(14, InfoHeaderSize);
+        bytes = shortened;
     }
 
     QImage decoded;

@@ -10,10 +10,12 @@
 #include <vector>
 
 // Windows bitmap files. Reading takes 1, 4 and 8-bit palette files (4 and 8 bits also
-// run-length compressed), 16-bit and 32-bit files (plain or with bit-field masks) and 24-bit
-// files, top-down or bottom-up, and widens them to 24 bits: the header and the extent of the
-// pixel data are checked here, Qt decodes the pixels but for 16-bit ones, whose 5 or 6-bit
-// channels are widened to the full 0..255 here. Writing makes 24-bit and 1-bit files, bottom-up.
+// run-length compressed), 16-bit and 32-bit files (plain or with bit-field masks of any width up
+// to 32 bits) and 24-bit files, top-down or bottom-up, with the 12-byte header or the 40-byte
+// one and its longer forms (52, 56, 108, 124 bytes), and widens them to 24 bits: the header and
+// the extent of the pixel data are checked here, Qt decodes the palette and 24-bit pixels, and
+// the 16 and 32-bit ones are decoded here, each channel widened to the full 0..255. Writing
+// makes 24-bit and 1-bit files, bottom-up.
 namespace platform::image {
 
 struct BmpImage {

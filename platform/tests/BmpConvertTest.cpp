@@ -1,5 +1,6 @@
 // BMP files from an independent encoder (ImageMagick's convert), in the forms it writes for
-// palette, run-length, 16-bit and 24-bit pictures, must read as their source and as Qt reads them.
+// palette, run-length, 16-bit, 24-bit and 32-bit pictures, must read as their source and as Qt
+// reads them.
 #include "platform/image/Bmp.h"
 
 #include <QFile>
@@ -69,7 +70,7 @@ TEST(BmpConvert, ImageMagickFilesReadAsTheirSourceAndAsQtReadsThem) {
         QStringList options;
         int bits;
         std::uint32_t compression;
-        int tolerance; // 16-bit forms keep 5 or 6 bits of a channel, rounded twice
+        int tolerance; // 16-bit forms keep 4, 5 or 6 bits of a channel, rounded twice
     } cases[] = {
         {"palette of two colours", &two, {"-type", "Palette", "BMP3:"}, 1, 0, 0},
         {"palette of twelve colours", &twelve, {"-type", "Palette", "BMP:"}, 4, 0, 0},
@@ -79,6 +80,37 @@ TEST(BmpConvert, ImageMagickFilesReadAsTheirSourceAndAsQtReadsThem) {
         // Black and white keep their full range in 16 bits: white is not (248, 248, 248).
         {"5-5-5 black and white", &two, {"-define", "bmp:subtype=RGB555", "BMP:"}, 16, 3, 0},
         {"5-6-5 black and white", &two, {"-define", "bmp:subtype=RGB565", "BMP:"}, 16, 3, 0},
+        // The encoder cuts a channel to its top 4 bits.
+        {"4-4-4 with alpha",
+         &twelve,
+         {"-alpha", "on", "-define", "bmp:subtype=ARGB4444", "BMP:"},
+         16,
+         3,
+         16},
+        {"4-4-4 with alpha, black and white",
+         &two,
+         {"-alpha", "on", "-define", "bmp:subtype=ARGB4444", "BMP:"},
+         16,
+         3,
+         0},
+        {"5-5-5 with alpha",
+         &twelve,
+         {"-alpha", "on", "-define", "bmp:subtype=ARGB1555", "BMP:"},
+         16,
+         3,
+         8},
+        {"32-bit with alpha",
+         &twelve,
+         {"-alpha", "on", "-define", "bmp:subtype=ARGB8888", "BMP:"},
+         32,
+         3,
+         0},
+        {"32-bit without alpha",
+         &twelve,
+         {"-alpha", "on", "-define", "bmp:subtype=XRGB8888", "BMP:"},
+         32,
+         3,
+         0},
         {"24-bit", &twelve, {"-type", "TrueColor", "BMP3:"}, 24, 0, 0},
     };
     int n = 0;

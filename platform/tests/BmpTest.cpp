@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QProcess>
+#include <QStandardPaths>
+
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -87,6 +90,14 @@ Bytes build(const BmpSpec& s) {
     }
     b.insert(b.end(), s.packed.begin(), s.packed.end());
     return b;
+}
+
+// 32-bit pixels as a row's bytes.
+Bytes pixels32(std::initializer_list<std::uint32_t> pixels) {
+    Bytes row;
+    for (std::uint32_t p : pixels)
+        put32(row, p);
+    return row;
 }
 
 std::uint32_t colour(const Bitmap24& b, int x, int y) {
@@ -193,6 +204,72 @@ TEST(Bmp, ReadsEveryTakenFormat) {
           .masks = {0x0F00, 0x00F0, 0x000F},
           .rows = {{0x5F, 0x0A}}},
          {0xAA55FF}},
+        // Channels wider than 8 bits keep their top 8 bits; narrower ones widen as in 16 bits.
+        {"32-bit 10-10-10 with masks after the header",
+         {.width = 5,
+          .height = 1,
+          .bits = 32,
+          .compression = 3,
+          .masks = {0x3FF00000, 0x000FFC00, 0x000003FF},
+          .rows = {pixels32(
+              {0x3FF00000, 0x000FFC00, 0x000003FF, 0x3FFFFFFF, 512u << 20 | 256u << 10 | 3u})}},
+         {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF, 0x804000}},
+        {"32-bit 5-5-5 reads as a 16-bit file",
+         {.width = 4,
+          .height = 1,
+          .bits = 32,
+          .compression = 3,
+          .masks = {0x7C00, 0x03E0, 0x001F},
+          .rows = {pixels32({0xFFFF7C00, 0x03E0, 0x001F, 0x4210})}},
+         {0xFF0000, 0x00FF00, 0x0000FF, 0x848484}},
+        {"32-bit 16-8-8, top-down",
+         {.width = 1,
+          .height = -1,
+          .bits = 32,
+          .compression = 3,
+          .masks = {0xFFFF0000, 0x0000FF00, 0x000000FF},
+          .rows = {pixels32({0x80FF1234})}},
+         {0x801234}},
+        // The 52 and 56-byte headers hold the masks (and the alpha mask) themselves.
+        {"32-bit 10-10-10 inside a 52-byte header",
+         {.headerSize = 52,
+          .width = 2,
+          .height = 1,
+          .bits = 32,
+          .compression = 3,
+          .masks = {0x3FF00000, 0x000FFC00, 0x000003FF},
+          .rows = {pixels32({0x3FF003FF, 0x000FFC00})}},
+         {0xFF00FF, 0x00FF00}},
+        {"32-bit 10-10-10 inside a 56-byte header",
+         {.headerSize = 56,
+          .width = 2,
+          .height = 1,
+          .bits = 32,
+          .compression = 3,
+          .masks = {0x3FF00000, 0x000FFC00, 0x000003FF},
+          .rows = {pixels32({0xC0000000, 0x3FFFFFFF})}},
+         {0x000000, 0xFFFFFF}},
+        {"16-bit 5-6-5 inside a 52-byte header",
+         {.headerSize = 52,
+          .width = 2,
+          .height = 1,
+          .bits = 16,
+          .compression = 3,
+          .masks = {0xF800, 0x07E0, 0x001F},
+          .rows = {{0x00, 0xF8, 0x10, 0x84}}},
+         {0xFF0000, 0x848284}},
+        {"24-bit with a 56-byte header",
+         {.headerSize = 56, .width = 1, .height = 1, .bits = 24, .rows = {{9, 8, 7}}},
+         {0x070809}},
+        {"8-bit with a 52-byte header",
+         {.headerSize = 52,
+          .width = 2,
+          .height = 1,
+          .bits = 8,
+          .coloursUsed = 2,
+          .palette = {0x102030, 0x405060},
+          .rows = {{1, 0}}},
+         {0x405060, 0x102030}},
         // Bottom row: a run of two 1s, then the end of the line; top row: three pixels stored
         // as they are (padded to a word), a run of one 0, the end of the picture.
         {"8-bit run-length",
@@ -247,6 +324,75 @@ TEST(Bmp, ReadsEveryTakenFormat) {
         EXPECT_EQ(r.image->pixels.width, c.spec.width) << c.name;
         EXPECT_EQ(r.image->pixels.height, std::abs(c.spec.height)) << c.name;
         EXPECT_EQ(colours(r.image->pixels), c.pixels) << c.name;
+    }
+}
+
+// Forms that ImageMagick reads but does not write, made by hand: ImageMagick reads the same
+// colours from them (within one step: it rounds a 10-bit channel, the reader keeps its top bits).
+TEST(Bmp, HandMadeFormsReadAsImageMagickReadsThem) {
+    const QString convert = QStandardPaths::findExecutable("convert");
+    if (convert.isEmpty())
+        GTEST_SKIP() << "ImageMagick's convert is not installed";
+    Bytes tenBits;
+    for (std::uint32_t i = 0; i < 8; ++i)
+        put32(tenBits, (1023 - 131 * i) << 20 | (3 + 145 * i) << 10 | (517 + 61 * i));
+    const auto tenBitFile = [&](std::uint32_t headerSize) {
+        return BmpSpec{.headerSize = headerSize,
+                       .width = 4,
+                       .height = 2,
+                       .bits = 32,
+                       .compression = 3,
+                       .masks = {0x3FF00000, 0x000FFC00, 0x000003FF},
+                       .rows = {Bytes(tenBits.begin(), tenBits.begin() + 16),
+                                Bytes(tenBits.begin() + 16, tenBits.end())}};
+    };
+    const struct {
+        const char* name;
+        BmpSpec spec;
+    } cases[] = {
+        {"10-10-10 after a 40-byte header", tenBitFile(40)},
+        {"10-10-10 inside a 52-byte header", tenBitFile(52)},
+        {"10-10-10 inside a 56-byte header", tenBitFile(56)},
+        {"24-bit with a 56-byte header",
+         {.headerSize = 56,
+          .width = 2,
+          .height = 1,
+          .bits = 24,
+          .rows = {{9, 8, 7, 200, 100, 50}}}},
+        {"8-bit with a 52-byte header",
+         {.headerSize = 52,
+          .width = 3,
+          .height = 1,
+          .bits = 8,
+          .coloursUsed = 2,
+          .palette = {0x102030, 0x405060},
+          .rows = {{1, 0, 1}}}},
+    };
+    platform::testing::TempDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bytes file = build(c.spec);
+        for (int i = 0; i < 4; ++i) // ImageMagick checks the file size
+            file[2 + std::size_t(i)] = std::uint8_t(file.size() >> (8 * i));
+        dir.write("hand.bmp",
+                  std::string_view(reinterpret_cast<const char*>(file.data()), file.size()));
+        QProcess process;
+        process.start(convert,
+                      {QString::fromStdString(dir.str() + "/hand.bmp"), "-depth", "8", "rgb:-"});
+        ASSERT_TRUE(process.waitForFinished(30000));
+        ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+        const QByteArray rgb = process.readAllStandardOutput();
+
+        const BmpReadResult r = readBmp(file);
+        ASSERT_TRUE(r) << r.error;
+        const Bitmap24& read = r.image->pixels;
+        ASSERT_EQ(std::size_t(rgb.size()), read.bgr.size());
+        for (int y = 0; y < read.height; ++y)
+            for (int x = 0; x < read.width; ++x)
+                for (int ch = 0; ch < 3; ++ch) {
+                    const int theirs = std::uint8_t(rgb[(y * read.width + x) * 3 + ch]);
+                    EXPECT_NEAR(read.pixel(x, y)[2 - ch], theirs, 1) << x << "," << y;
+                }
     }
 }
 
@@ -330,6 +476,12 @@ TEST(Bmp, RefusesWhatItCannotRead) {
              });
              b[10] = 54;
              b.resize(60);
+             return b;
+         }()},
+        {"pixel data inside a 52-byte header",
+         [&] {
+             Bytes b = with([](BmpSpec& s) { s.headerSize = 52; });
+             b[10] = 20;
              return b;
          }()},
         {"zero width", with([](BmpSpec& s) { s.width = 0; })},

@@ -267,6 +267,10 @@ void TForm1::ComboBox3Change(const QString& name) {
     if (!failure.empty()) {
         landscape_.reset();
         comboBox3_->setCurrentIndex(-1); // no landscape is open
+        showNoLandscape();
+    }
+    emit documentListsRefill(landscape_.get());
+    if (!failure.empty()) {
         std::cerr << failure << '\n';
         services_.messages->show(failure, "Warning", platform::Buttons::Ok,
                                  platform::Severity::Warning);
@@ -279,7 +283,14 @@ void TForm1::ComboBox3Change(const QString& name) {
         services_.messages->show(text, "Warning", platform::Buttons::Ok,
                                  platform::Severity::Warning);
     }
-    emit documentListsRefill(landscape_.get());
+}
+
+void TForm1::showNoLandscape() {
+    // As before any landscape was chosen: no map, no position or object count, no object types.
+    paintBox1_->SetImage(QImage());
+    for (QLabel* panel : panels_)
+        panel->clear();
+    catalogue_ = TObjectCatalogue();
 }
 
 void TForm1::openLandscape(const std::string& name, std::vector<std::string>& unreadableModels) {

@@ -146,8 +146,7 @@ signals:
     // A right press while "Calibration points" is the current layer: its pop-up at global.
     void calibrationPopupRequested(QPoint global);
     // Choosing a landscape ends here, after an open and after a failed one: the calibration
-    // point and airport lists of the tool panels refill from landscape, or keep their entries
-    // when it is null.
+    // point and airport lists of the tool panels refill from landscape, or empty when it is null.
     void documentListsRefill(TLandscape* landscape);
 
 protected:
@@ -167,6 +166,9 @@ private:
     // Opens landscape name; the catalogue's model files that could not be read are added to
     // unreadableModels.
     void openLandscape(const std::string& name, std::vector<std::string>& unreadableModels);
+    // After an opening failed: the map, the status bar and the object types of the freed
+    // landscape go; the tool panels follow with the refill.
+    void showNoLandscape();
     void updateLayers();
     void buildToolPanels(QWidget* client);
     // Menu commands (Form1Commands.cpp).

@@ -467,8 +467,22 @@ void TToolPanels::DocumentListsRefill(TLandscape* landscape) {
         objectChooser_->addItem(
             QString::fromStdString(platform::codepage::cp1252ToUtf8(entry.Name)));
     objectChooser_->setCurrentIndex(-1);
-    if (!landscape)
+    if (!landscape) {
+        // Nothing to list and nothing to act on: the panels are as at start.
+        calibrationList_->clear();
+        {
+            const QSignalBlocker blocker(airportList_);
+            airportList_->clear();
+        }
+        host_.renderer->AirportDisplay.Selected = -1;
+        input_.ReleaseTools();
+        input_.ClearInputState();
+        input_.Status = {}; // the freed landscape's last position
+        setSliderQuietly(TSlider::SelectedSize, 50);
+        setSliderQuietly(TSlider::SelectedHeading, 0);
+        showToolState();
         return;
+    }
     landscape->SelectedObjectChanged = [this] { RefreshSelectedObjectData(); };
     landscape->Tools = input_.Tools;
     RefreshCalibrationList();

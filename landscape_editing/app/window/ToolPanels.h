@@ -67,7 +67,8 @@ public:
 
     // Start-up: the sliders' fields and labels from their positions, the input state cleared.
     void StartUp();
-    // After every landscape open, failed or not: the lists and the object chooser refill.
+    // After every landscape open, failed or not: the lists and the object chooser refill; with
+    // no landscape they empty and every tool is released.
     void DocumentListsRefill(TLandscape* landscape);
 
     void RefreshSelectedObjectData();

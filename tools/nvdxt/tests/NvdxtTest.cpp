@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <sys/stat.h>
 
@@ -75,6 +76,53 @@ TEST(Nvdxt, ConvertsABitmapToDxt1WithItsWholeMipChain) {
         EXPECT_LE(ddstest::meanDifference(got, expected[std::size_t(level)]), 4.0);
     }
     EXPECT_EQ(Listing(folder), (std::vector<std::string>{"t000000.bmp", "t000000.dds"}));
+}
+
+namespace {
+
+// A 32-bit bitmap with 10-bit channels (masks 3FF00000, 000FFC00, 000003FF after the header),
+// 8 x 4 pixels: the left half in one colour, the right half in the other, both given as 10-bit
+// red, green and blue.
+std::string TenBitBitmap(std::array<std::uint32_t, 3> left, std::array<std::uint32_t, 3> right) {
+    std::string b = "BM";
+    const auto put32 = [&b](std::uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            b.push_back(char(v >> (8 * i)));
+    };
+    const std::uint32_t offset = 14 + 40 + 12, size = offset + 8 * 4 * 4;
+    for (std::uint32_t v : {size, 0u, offset, 40u, 8u, 4u, 1u | 32u << 16, 3u, 8u * 4 * 4, 2835u,
+                            2835u, 0u, 0u, 0x3FF00000u, 0x000FFC00u, 0x000003FFu})
+        put32(v);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 8; ++x) {
+            const auto& c = x < 4 ? left : right;
+            put32(c[0] << 20 | c[1] << 10 | c[2]);
+        }
+    return b;
+}
+
+} // namespace
+
+TEST(Nvdxt, ConvertsBitmapsWithChannelsWiderThanEightBits) {
+    TempDir dir;
+    dir.write("t.bmp", TenBitBitmap({800, 400, 1000}, {1023, 1023, 1023}));
+    const auto run = RunConverter(
+        {"-file", dir.str() + "/t.bmp", "-output", dir.str() + "/t.dds", "-dxt1c", "-Cubic"});
+    ASSERT_TRUE(run.started) << run.error;
+    ASSERT_EQ(run.exitCode, 0);
+    const std::string bytes = dir.read("t.dds");
+    const auto dds =
+        readDds(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+    ASSERT_TRUE(dds) << dds.error;
+    // Each channel keeps its top 8 bits: (200, 100, 250) and white, each a flat DXT1 block.
+    RgbaImage expected(8, 4);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 8; ++x) {
+            std::uint8_t* p = expected.pixel(x, y);
+            p[0] = x < 4 ? 200 : 255, p[1] = x < 4 ? 100 : 255, p[2] = x < 4 ? 250 : 255;
+            p[3] = 255;
+        }
+    EXPECT_LE(ddstest::maxDifference(dds.value->faces[0][0], expected), 4);
 }
 
 TEST(Nvdxt, FailsWithoutLeavingOutput) {
