@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <stdexcept>
 
@@ -52,8 +53,8 @@ void MakeFolderOf(const std::string& path) {
 
 void WriteReplacing(const std::string& path, std::string_view bytes) {
     MakeFolderOf(path);
-    if (!platform::writeFileAtomically(path, bytes))
-        throw std::runtime_error("Cannot write \"" + path + "\".");
+    if (const platform::WriteResult written = platform::writeFileAtomically(path, bytes); !written)
+        throw std::runtime_error(platform::cannotWriteText(path, written.error));
 }
 
 void ForgetReducedCopy(const TFolderIndex& small, const std::string& prefix, int px, int py,
@@ -66,8 +67,9 @@ void ForgetReducedCopy(const TFolderIndex& small, const std::string& prefix, int
 
 void SaveBitmapReplacing(const std::string& path, const platform::image::Bitmap24& bitmap) {
     MakeFolderOf(path);
+    errno = 0;
     if (!platform::image::saveBmp24File(path, bitmap))
-        throw std::runtime_error("Cannot write \"" + path + "\".");
+        throw std::runtime_error(platform::cannotWriteText(path, errno));
 }
 
 std::vector<std::uint16_t> ReadHeightTile(const std::string& path) {
