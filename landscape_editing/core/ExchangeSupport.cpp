@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
+#include <sys/stat.h>
 
 namespace exchange {
 
@@ -57,12 +58,18 @@ void WriteReplacing(const std::string& path, std::string_view bytes) {
         throw std::runtime_error(platform::cannotWriteText(path, written.error));
 }
 
-void ForgetReducedCopy(const TFolderIndex& small, const std::string& prefix, int px, int py,
-                       const std::string& extension) {
+int ForgetReducedCopy(const TFolderIndex& small, const std::string& prefix, int px, int py,
+                      const std::string& extension) {
+    int mode = -1;
     for (int digits : {3, 2})
         if (const std::string copy = small.Find(PatchFileName(prefix, px, py, digits, extension));
-            !copy.empty())
+            !copy.empty()) {
+            struct stat s {};
+            if (mode < 0 && ::stat(copy.c_str(), &s) == 0)
+                mode = int(s.st_mode & 07777);
             QFile::remove(QString::fromStdString(copy));
+        }
+    return mode;
 }
 
 void SaveBitmapReplacing(const std::string& path, const platform::image::Bitmap24& bitmap) {
