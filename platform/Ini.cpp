@@ -110,30 +110,32 @@ void TIniFile::refresh() const {
     loaded_ = true;
 }
 
-bool TIniFile::save() {
+WriteResult TIniFile::save() {
     if (!writeThrough_) {
         dirty_ = true;
-        return true;
+        return {};
     }
     std::string bytes;
     for (const auto& line : lines_)
         bytes += line + newline_;
     const std::string path = paths::resolveForWrite(fileName_);
-    if (!writeFileAtomically(path, bytes)) {
+    if (const WriteResult written = writeFileAtomically(path, bytes); !written) {
         loaded_ = false; // read the file as it is on the next call
-        return false;
+        if (tellFailure_)
+            tellFailure_(cannotWriteText(path, written.error));
+        return written;
     }
     std::error_code ec;
     stamp_ = Stamp{true, fs::file_size(path, ec), fs::last_write_time(path, ec)};
-    return true;
+    return {};
 }
 
-bool TIniFile::UpdateFile() {
+WriteResult TIniFile::UpdateFile() {
     if (!dirty_)
-        return true;
+        return {};
     dirty_ = false;
     writeThrough_ = true;
-    const bool written = save();
+    const WriteResult written = save();
     writeThrough_ = false;
     dirty_ = !written;
     return written;

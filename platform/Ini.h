@@ -1,7 +1,10 @@
 #pragma once
 
+#include "platform/AtomicFile.h"
+
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -61,7 +64,13 @@ public:
     bool CreateSection(std::string_view section);
 
     // Writes the changes held in memory (only without writeThrough); true when there were none.
-    bool UpdateFile();
+    WriteResult UpdateFile();
+
+    // Called with the text of every write of the file that fails (Cannot write "<path>".
+    // <reason>), for a program that tells its user that its settings are not kept.
+    void OnWriteFailure(std::function<void(const std::string&)> tell) {
+        tellFailure_ = std::move(tell);
+    }
 
 private:
     struct Stamp {
@@ -72,7 +81,7 @@ private:
     };
 
     void refresh() const;
-    bool save();
+    WriteResult save();
     std::optional<std::size_t> findSection(std::string_view section) const;
     std::size_t sectionEnd(std::size_t header) const;
     std::optional<std::size_t> findKey(std::size_t header, std::string_view ident) const;
@@ -85,6 +94,7 @@ private:
     mutable bool loaded_ = false;
     bool writeThrough_ = true;
     bool dirty_ = false;
+    std::function<void(const std::string&)> tellFailure_;
 };
 
 } // namespace platform

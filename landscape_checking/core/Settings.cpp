@@ -3,6 +3,8 @@
 #include "platform/Ini.h"
 #include "platform/Paths.h"
 
+#include <utility>
+
 namespace checking {
 
 namespace {
@@ -79,6 +81,13 @@ void TPelloraSettings::writeDetail(int detail) {
 
 void TPelloraSettings::writeBaseDir(const std::string& folder) {
     ini_->WriteString("Repertoire", "Courant", folder);
+}
+
+void TPelloraSettings::onWriteFailure(std::function<void(const std::string&)> tell) {
+    ini_->OnWriteFailure([tell = std::move(tell), told = false](const std::string& why) mutable {
+        if (!std::exchange(told, true))
+            tell(why);
+    });
 }
 
 } // namespace checking

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -58,6 +59,10 @@ public:
     void writeScopes(const std::array<bool, scopeCount>& scopes);
     void writeDetail(int detail);
     void writeBaseDir(const std::string& folder);
+
+    // tell gets the text of the first write that fails (Cannot write "<path>". <reason>), once
+    // for the life of the settings: the user learns that the choices are not kept, once.
+    void onWriteFailure(std::function<void(const std::string&)> tell);
 
 private:
     std::string path_;

@@ -1,6 +1,7 @@
 #include "landscape_checking/app/window/Form1.h"
 
 #include "Fixtures.h"
+#include "platform/tests/OrdinaryUser.h"
 
 #include <gtest/gtest.h>
 
@@ -461,4 +462,20 @@ TEST_F(WindowTest, GhostListingEnablesTheRepairEvenWhenEmpty) {
     EXPECT_TRUE(w->GhostCHGBT->isEnabled());
     EXPECT_EQ(w->LabelGhosts->text(), "0 ghosts files found");
     EXPECT_EQ(w->PageRapport->currentWidget(), w->TabSheet3);
+}
+
+// A settings file that cannot be written (a folder the user may not write) loses every choice:
+// the user is told once, with the reason, and not at each change.
+TEST_F(WindowTest, SettingsThatCannotBeSavedAreToldOnce) {
+    std::filesystem::permissions(tree.path("bin"), std::filesystem::perms::owner_read |
+                                                       std::filesystem::perms::owner_exec |
+                                                       std::filesystem::perms::others_read |
+                                                       std::filesystem::perms::others_exec);
+    const platform::testing::AsOrdinaryUser asUser;
+    auto w = open(); // the start writes the language and the base folder
+    w->RadioGroup1Click(1);
+    w->LevelDetailClick(2);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text, "The settings cannot be saved.\nCannot write \"" +
+                                          tree.path("bin/pellora.ini") + "\". Permission denied");
 }

@@ -17,6 +17,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string_view>
+#include <sys/stat.h>
 
 namespace {
 
@@ -359,9 +360,12 @@ TAirspaceClip AirClip(string_view Mark, const std::vector<string_view>& Lines,
     return out;
 }
 
-void AirWrite(const std::string& Path, string_view Text) {
-    if (!platform::writeFileAtomically(Path, Text))
-        throw std::runtime_error("Cannot write \"" + Path + "\": " + std::strerror(errno));
+// The backup copy takes the mode of the file it copies, as a copy made by hand would.
+void AirWrite(const std::string& Path, string_view Text, const mode_t* Mode = nullptr) {
+    const platform::WriteResult Written = Mode ? platform::writeFileWithMode(Path, Text, *Mode)
+                                               : platform::writeFileAtomically(Path, Text);
+    if (!Written)
+        throw std::runtime_error(platform::cannotWriteText(Path, Written.error));
 }
 
 } // namespace
@@ -386,7 +390,10 @@ bool TAirspace::LoadAirspaceFile(const std::string& FileName, const TTRNHeader& 
     string_view mark;
     const std::vector<string_view> lines =
         AirLines(string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), mark);
-    AirWrite(FileName + "_orig", AirJoin(mark, lines));
+    struct stat source {};
+    const bool known = ::stat(FileName.c_str(), &source) == 0;
+    const mode_t mode = source.st_mode & 07777;
+    AirWrite(FileName + "_orig", AirJoin(mark, lines), known ? &mode : nullptr);
     TAirspaceClip clip = AirClip(mark, lines, Header);
     for (const TDroppedAirspaceBlock& d : clip.Dropped)
         std::fprintf(stderr, "%s: block at line %d removed: %s\n", FileName.c_str(), d.Line,

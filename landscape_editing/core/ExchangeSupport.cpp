@@ -12,8 +12,10 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <stdexcept>
+#include <sys/stat.h>
 
 namespace exchange {
 
@@ -58,22 +60,29 @@ void MakeFolderOf(const std::string& path) {
 
 void WriteReplacing(const std::string& path, std::string_view bytes) {
     MakeFolderOf(path);
-    if (!platform::writeFileAtomically(path, bytes))
-        throw std::runtime_error("Cannot write \"" + path + "\".");
+    if (const platform::WriteResult written = platform::writeFileAtomically(path, bytes); !written)
+        throw std::runtime_error(platform::cannotWriteText(path, written.error));
 }
 
-void ForgetReducedCopy(const TFolderIndex& small, const std::string& prefix, int px, int py,
-                       const std::string& extension) {
+int ForgetReducedCopy(const TFolderIndex& small, const std::string& prefix, int px, int py,
+                      const std::string& extension) {
+    int mode = -1;
     for (int digits : {3, 2})
         if (const std::string copy = small.Find(PatchFileName(prefix, px, py, digits, extension));
-            !copy.empty())
+            !copy.empty()) {
+            struct stat s {};
+            if (mode < 0 && ::stat(copy.c_str(), &s) == 0)
+                mode = int(s.st_mode & 07777);
             QFile::remove(QString::fromStdString(copy));
+        }
+    return mode;
 }
 
 void SaveBitmapReplacing(const std::string& path, const platform::image::Bitmap24& bitmap) {
     MakeFolderOf(path);
+    errno = 0;
     if (!platform::image::saveBmp24File(path, bitmap))
-        throw std::runtime_error("Cannot write \"" + path + "\".");
+        throw std::runtime_error(platform::cannotWriteText(path, errno));
 }
 
 std::vector<std::uint16_t> ReadHeightTile(const std::string& path) {

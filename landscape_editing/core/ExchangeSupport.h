@@ -68,9 +68,10 @@ void WriteReplacing(const std::string& path, std::string_view bytes);
 void SaveBitmapReplacing(const std::string& path, const platform::image::Bitmap24& bitmap);
 
 // Removes the reduced copies in small (three- and two-digit names) of the picture of patch
-// (px, py) that was just replaced, so that the next load reduces the new picture.
-void ForgetReducedCopy(const TFolderIndex& small, const std::string& prefix, int px, int py,
-                       const std::string& extension);
+// (px, py) that was just replaced, so that the next load reduces the new picture. Gives the
+// permissions of the copy that was removed, -1 when there was none.
+int ForgetReducedCopy(const TFolderIndex& small, const std::string& prefix, int px, int py,
+                      const std::string& extension);
 
 // The 193 x 193 samples of a height tile file, first index outer; a file of another size is
 // refused.

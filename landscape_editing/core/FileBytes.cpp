@@ -27,9 +27,10 @@ TBytes ReadFileBytes(const std::string& path) {
 }
 
 void WriteFileBytes(const std::string& path, const TBytes& bytes) {
-    if (!platform::writeFileAtomically(
-            path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())))
-        throw std::runtime_error("Cannot write \"" + path + "\".");
+    const platform::WriteResult written = platform::writeFileAtomically(
+        path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    if (!written)
+        throw std::runtime_error(platform::cannotWriteText(path, written.error));
 }
 
 bool FileExists(const std::string& path) {

@@ -59,8 +59,10 @@ private:
 
 void SaveList(const std::string& path, const std::vector<std::string>& lines) {
     const std::string target = platform::paths::resolveForWrite(path);
-    if (!platform::writeFileAtomically(target, JoinCrLf(lines)))
-        throw std::runtime_error("Cannot write \"" + target + "\".");
+    if (const platform::WriteResult written =
+            platform::writeFileAtomically(target, JoinCrLf(lines));
+        !written)
+        throw std::runtime_error(platform::cannotWriteText(target, written.error));
 }
 
 std::string ListPath(const THashTarget& target, const char* extension) {
@@ -348,9 +350,10 @@ std::vector<std::string> CheckAutogen(const THashTarget& target, platform::IProg
         return errors;
     }
     std::string saveProblem;
-    if (!platform::writeFileAtomically(platform::paths::resolveForWrite(errorsFile),
-                                       JoinCrLf(errors)))
-        saveProblem = "Cannot write \"" + errorsFile + "\".\r\n";
+    if (const platform::WriteResult written = platform::writeFileAtomically(
+            platform::paths::resolveForWrite(errorsFile), JoinCrLf(errors));
+        !written)
+        saveProblem = platform::cannotWriteText(errorsFile, written.error) + "\r\n";
     messages.show(saveProblem + "Errors saved to AutogenErrors.txt.\r\n\r\n" + JoinCrLf(errors),
                   "Errors", platform::Buttons::Ok, platform::Severity::Error);
     return errors;

@@ -79,6 +79,8 @@ bool TLandscape::ExportDDSTextures(bool OnlyMissing) {
     }
     std::vector<std::string> failures;
     int converted = 0;
+    // The reduced copies the conversion made stale, with their permissions.
+    std::vector<std::pair<std::string, int>> staleCopies;
     const bool ran = exchange::ShowingFailure(Messages(), [&] {
         const exchange::TProgressScope scope(Progress(), "Exporting textures to DDS format");
         const TFolderIndex sources(LandscapeDir + "Working/Textures");
@@ -97,7 +99,9 @@ bool TLandscape::ExportDDSTextures(bool OnlyMissing) {
                 const std::string fault = ConvertOne(converter, source, target, Progress());
                 if (fault.empty()) {
                     // The map reads the reduced copy first: it must not keep the old picture.
-                    exchange::ForgetReducedCopy(reduced, "t", px, py, ".dds");
+                    if (const int mode = exchange::ForgetReducedCopy(reduced, "t", px, py, ".dds");
+                        mode >= 0)
+                        staleCopies.emplace_back(name, mode);
                     ++converted;
                 } else
                     failures.push_back(source + ": " + fault);
@@ -105,10 +109,15 @@ bool TLandscape::ExportDDSTextures(bool OnlyMissing) {
         }
         return true;
     });
-    // The open map shows the new textures, not those it held.
+    // The open map shows the new textures, not those it held. The copies it makes of them
+    // again keep the permissions the old copies had.
     if (converted > 0 && !PatchTextures.empty())
         exchange::ShowingFailure(Messages(), [&] {
             LoadTextures(true);
+            for (const auto& [name, mode] : staleCopies)
+                if (const std::string copy = ExistingPath("Working/Textures/Small/" + name);
+                    !copy.empty())
+                    ::chmod(copy.c_str(), mode_t(mode));
             UpdateVisibleTextures();
             Draw();
             return true;

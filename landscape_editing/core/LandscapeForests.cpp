@@ -9,6 +9,8 @@
 
 #include <QDir>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <new>
 #include <stdexcept>
 
@@ -74,8 +76,10 @@ void TLandscape::LoadForestMaps(bool Force) {
                         const std::string copy = PathForWrite("Working/ForestMaps/Small/" + name3);
                         QDir().mkpath(
                             QString::fromStdString(platform::paths::extractFileDir(copy)));
+                        errno = 0;
                         if (!platform::image::saveBmp24File(copy, layer))
-                            Warn("The reduced forest map \"" + copy + "\" could not be written.");
+                            Warn("The reduced forest map \"" + copy + "\" could not be written" +
+                                 (errno ? std::string(": ") + std::strerror(errno) : "") + ".");
                     }
                     Blit(layer, target, (PatchesX - 1 - px) * 64, (PatchesY - 1 - py) * 64, 64, 64);
                 }

@@ -2,12 +2,13 @@
 
 #include "engine/KxBitmapUtils.h"
 #include "landscape_editing/core/ModelFiles.h"
+#include "platform/AtomicFile.h"
 #include "platform/Numbers.h"
 #include "platform/Paths.h"
 #include "platform/image/Bmp.h"
 
 #include <QDir>
-#include <QFile>
+#include <cerrno>
 #include <cstring>
 #include <stdexcept>
 
@@ -22,8 +23,9 @@ void MakeFolderOf(const std::string& path) {
 
 void WriteBitmap(const std::string& path, const Bitmap24& bitmap) {
     MakeFolderOf(path);
+    errno = 0;
     if (!platform::image::saveBmp24File(path, bitmap))
-        throw std::runtime_error("Cannot write \"" + path + "\".");
+        throw std::runtime_error(platform::cannotWriteText(path, errno));
 }
 
 // Ends the progress window when a phase leaves early or late.
@@ -54,11 +56,11 @@ void TLandscape::Save(bool Backup) {
             const std::string current = ExistingPath(LandscapeName + ext);
             if (current.empty())
                 continue;
-            // QFile::rename never replaces a file; a failed move leaves the file to be
-            // overwritten in place.
-            QFile::rename(QString::fromStdString(current),
-                          QString::fromStdString(PathForWrite("Working/" + LandscapeName + "_" +
-                                                              std::to_string(n) + ext)));
+            // Kept by a second name or a copy, not moved: the landscape is never without the
+            // file, which the save replaces only once its new contents are written whole. A
+            // backup that cannot be made is left out, as a failed move is.
+            platform::keepCopy(
+                current, PathForWrite("Working/" + LandscapeName + "_" + std::to_string(n) + ext));
         }
     }
 

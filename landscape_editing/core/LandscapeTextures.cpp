@@ -8,6 +8,8 @@
 #include "platform/image/Resize.h"
 
 #include <QDir>
+#include <cerrno>
+#include <cstring>
 #include <new>
 #include <stdexcept>
 
@@ -155,13 +157,15 @@ void TLandscape::LoadTextures(bool Force) {
                         copy = smallFolder + name3;
                     // A copy is made again from its texture whenever it does not read, so it
                     // need not reach the disk before the next one is written.
+                    errno = 0;
                     if (file.empty() ||
                         !platform::writeFileAtomically(
                             copy,
                             std::string_view(reinterpret_cast<const char*>(file.data()),
                                              file.size()),
                             platform::Durability::Cache))
-                        Warn("The reduced texture \"" + copy + "\" could not be written.");
+                        Warn("The reduced texture \"" + copy + "\" could not be written" +
+                             (errno ? std::string(": ") + std::strerror(errno) : "") + ".");
                     small.Add(name3);
                 }
                 patch.Packed = std::move(texture);

@@ -1,11 +1,13 @@
 #include "landscape_editing/core/Landscape.h"
 
 #include "landscape_editing/core/MapDraw.h"
+#include "platform/AtomicFile.h"
 #include "platform/Paths.h"
 #include "platform/image/Bmp.h"
 
 #include <QDir>
 #include <atomic>
+#include <cerrno>
 #include <cstring>
 #include <stdexcept>
 
@@ -88,7 +90,8 @@ std::string TLandscape::SaveViewCrop(int SX, int SY) {
     const std::string path =
         platform::paths::includeTrailingPathDelimiter(QDir::currentPath().toStdString()) +
         crop.FileName;
+    errno = 0;
     if (!platform::image::saveBmp24File(path, bitmap))
-        throw std::runtime_error("Cannot write \"" + path + "\".");
+        throw std::runtime_error(platform::cannotWriteText(path, errno));
     return path;
 }

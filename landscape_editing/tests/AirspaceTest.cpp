@@ -3,6 +3,7 @@
 #include "OpenAirText.h"
 #include "RecordBuilders.h"
 #include "engine/KxProjections.h"
+#include "platform/tests/FileModes.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -460,6 +461,21 @@ TEST_F(AirspaceFile, SecondRunKeepsTheLinesAndBacksUpTheFirstOutput) {
     EXPECT_EQ(Read(path + "_orig"), output);
     EXPECT_TRUE(second.Dropped.empty());
     EXPECT_EQ(second.Blocks.size(), 1u);
+}
+
+// The backup is a copy of the file, readable by those who may read the file and no others.
+TEST_F(AirspaceFile, BackupTakesTheModeOfTheFile) {
+    const platform::testing::ScopedUmask umask(022);
+    for (const bool backupExists : {false, true}) {
+        SCOPED_TRACE(backupExists ? "backup from an earlier run" : "first backup");
+        WriteText(path, "AC R\nDP 45:30:00 N 007:15:00 E\n");
+        ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+        if (backupExists)
+            ASSERT_EQ(::chmod((path + "_orig").c_str(), 0644), 0);
+        ASSERT_TRUE(TAirspace().LoadAirspaceFile(path, Wide()));
+        EXPECT_EQ(platform::testing::FileMode(path + "_orig"), 0640);
+        EXPECT_EQ(platform::testing::FileMode(path), 0640);
+    }
 }
 
 TEST_F(AirspaceFile, FailuresRaiseAndLeaveTheFile) {

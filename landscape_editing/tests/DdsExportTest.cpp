@@ -123,10 +123,14 @@ TEST_F(DdsExportTest, ConvertedTexturesReplaceTheirReducedCopiesAndTheOpenMapsPi
         // An old grey texture of each patch with its reduced copy, the second under its
         // two-digit name.
         QDir(QString::fromStdString(land + "/Textures")).removeRecursively();
+        // The copies are private to their owner; the new ones stay so.
         for (const char* name : {"t000000.dds", "t0100.dds"}) {
             WriteFile(land + "/Textures/" + name, dds(8, 128, 128, 128));
-            WriteFile(land + "/Working/Textures/Small/" + std::string(name), dds(4, 128, 128, 128));
+            const std::string copy = land + "/Working/Textures/Small/" + name;
+            WriteFile(copy, dds(4, 128, 128, 128));
+            ASSERT_EQ(::chmod(copy.c_str(), 0600), 0);
         }
+        const ScopedUmask umask(022);
         settings.ProgramFolder = kBin;
         settings.DrawTextures = true;
         settings.MaxTextureSize = c.maxTextureSize;
@@ -143,6 +147,7 @@ TEST_F(DdsExportTest, ConvertedTexturesReplaceTheirReducedCopiesAndTheOpenMapsPi
             EXPECT_EQ(QFileInfo::exists(QString::fromStdString(copy)), c.copyWritten);
             if (c.copyWritten) {
                 EXPECT_EQ(fileColour(copy), rgb);
+                EXPECT_EQ(FileMode(copy), 0600);
             }
             EXPECT_FALSE(QFileInfo::exists(
                 QString::fromStdString(land + "/Working/Textures/Small/t0100.dds")));

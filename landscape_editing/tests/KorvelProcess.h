@@ -47,11 +47,14 @@ inline std::vector<std::string> UserEnvironment(const platform::testing::TempDir
 }
 
 // Runs korvel with args and XDG_CONFIG_HOME at config, whose tarvik/registry.ini stands in for
-// the registry; stdin and stdout are /dev/null.
+// the registry; stdin and stdout are /dev/null. A wrapper program (with its arguments) starts
+// it when given, such as setpriv to run it as another user or prlimit to limit it.
 inline KorvelRun RunKorvel(const platform::testing::TempDir& config,
-                           const std::vector<std::string>& args) {
+                           const std::vector<std::string>& args,
+                           const std::vector<std::string>& wrapper = {}) {
     const std::string errors = config.str() + "/stderr.txt";
-    std::vector<std::string> words = {"timeout", "20", kKorvel};
+    std::vector<std::string> words = wrapper;
+    words.insert(words.end(), {"timeout", "20", kKorvel});
     words.insert(words.end(), args.begin(), args.end());
     std::vector<std::string> environment = UserEnvironment(config);
     const auto pointers = [](std::vector<std::string>& texts) {

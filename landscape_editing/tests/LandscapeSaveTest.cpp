@@ -6,6 +6,9 @@
 #include "platform/RecordingMessages.h"
 #include "platform/RecordingProgress.h"
 #include "platform/image/Bmp.h"
+#include "platform/tests/ChildProcess.h"
+#include "platform/tests/FileModes.h"
+#include "platform/tests/FileSystemLimits.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -170,6 +173,61 @@ TEST_F(LandscapeSaveTest, BackupSaveMovesToTheFirstFreeNumbers) {
         // The saved files are the document's again.
         EXPECT_EQ(ReadFile(dir + "/Land.obj"), obj);
         EXPECT_EQ(ReadFile(dir + "/Land.apt"), apt);
+    }
+}
+
+// The landscape is never without its object and airport lists, whatever stops the save, and
+// the saved files keep the permissions of the ones they replace.
+TEST_F(LandscapeSaveTest, BackupSaveLeavesEveryFileInPlaceWithItsMode) {
+    const struct {
+        const char* what;
+        const char* error; // the failure the save raises, if any
+        bool killed;       // the process ends in the middle of writing the .obj
+    } cases[] = {{"a save that succeeds", nullptr, false},
+                 {"the disk full", "Cannot write \"{dir}/Land.obj\". File too large", false},
+                 {"killed while writing", nullptr, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        fixture::WriteFull(dir);
+        for (const char* name : {"/Land.obj", "/Land.apt"})
+            ASSERT_EQ(::chmod((dir + name).c_str(), 0640), 0);
+        const Bytes obj = ReadFile(dir + "/Land.obj");
+        const Bytes apt = ReadFile(dir + "/Land.apt");
+        const auto land = Open();
+        land->Objects->AddObject({700, 800, 12}, "Mast", 1.5f, 0.25f);
+        if (c.killed) {
+            EXPECT_EQ(platform::testing::RunInChild([&] {
+                          platform::testing::LimitFileSize(100, true);
+                          land->Save(true);
+                          return std::string("saved");
+                      }),
+                      "killed by signal " + std::to_string(SIGXFSZ));
+        } else if (c.error) {
+            try {
+                const FileSizeLimit limit(100); // a placed object takes 152 bytes
+                land->Save(true);
+                ADD_FAILURE() << "no exception";
+            } catch (const std::runtime_error& e) {
+                std::string expected = c.error;
+                expected.replace(expected.find("{dir}"), 5, dir);
+                EXPECT_EQ(e.what(), expected);
+            }
+        } else {
+            land->Save(true);
+        }
+        const bool saved = !c.error && !c.killed;
+        EXPECT_EQ(ReadFile(dir + "/Land.obj").size(),
+                  obj.size() + (saved ? kPlacedObjectRecordSize : 0));
+        EXPECT_EQ(ReadFile(dir + "/Land.apt"), apt);
+        // The backups are made first, whatever happens next.
+        EXPECT_EQ(ReadFile(dir + "/Working/Land_1.obj"), obj);
+        EXPECT_EQ(ReadFile(dir + "/Working/Land_1.apt"), apt);
+        for (const char* name : {"/Land.obj", "/Land.apt", "/Working/Land_1.obj"})
+            EXPECT_EQ(platform::testing::FileMode(dir + name), 0640) << name;
+        for (const auto& [path, inode] : Snapshot(dir).files)
+            EXPECT_NE(fs::path(path).filename().string()[0], '.') << "left behind: " << path;
     }
 }
 

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -230,6 +231,25 @@ TEST_F(LandscapeTest, ReducedCopyThatDoesNotReadIsMadeAgain) {
         EXPECT_EQ(ReadFile(copy), good) << length;
         EXPECT_TRUE(messages.shown().empty()) << AllWarnings();
     }
+}
+
+// The map goes on without its cached copies, and the warning says why they were not made.
+TEST_F(LandscapeTest, ReducedCopiesThatCannotBeWrittenAreToldWithTheReason) {
+    fixture::WriteFull(dir);
+    settings.DrawLowResForestMap = true;
+    for (const char* folder : {"/Working/Textures/Small", "/Working/ForestMaps/Small"}) {
+        QDir(QString::fromStdString(dir + folder)).removeRecursively();
+        WriteText(dir + folder, "a file where the folder goes");
+    }
+    const auto land = Open();
+    EXPECT_EQ(land->PatchTextures[0].Width(), 128);
+    const std::string warnings = AllWarnings();
+    for (const std::string copy :
+         {"The reduced texture \"" + dir + "/Working/Textures/Small/t000000.dds\"",
+          "The reduced forest map \"" + dir + "/Working/ForestMaps/Small/s001000.bmp\""})
+        EXPECT_NE(warnings.find(copy + " could not be written: " + std::strerror(ENOTDIR) + "."),
+                  std::string::npos)
+            << warnings;
 }
 
 TEST_F(LandscapeTest, TexturesFollowTheDrawTexturesSwitchAndTheSizeSetting) {

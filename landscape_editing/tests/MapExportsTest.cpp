@@ -46,6 +46,29 @@ TEST_F(ExchangeTest, MapDrawsEachPatchTextureInItsMirroredCellOverAFramedWhitePi
     EXPECT_EQ(messages.shown()[0].caption, "Info");
 }
 
+// An export that cannot write its file tells which and why, and does not say it is done.
+TEST_F(ExchangeTest, ExportThatCannotWriteItsFileSaysWhy) {
+    const struct {
+        const char* file;
+        bool (TLandscape::*run)();
+    } exports[] = {{"Land.bmp", &TLandscape::ExportMap},
+                   {"Land.tha", &TLandscape::ExportTHA},
+                   {"Land.fha", &TLandscape::ExportFHA},
+                   {"Land.oha", &TLandscape::ExportOHA}};
+    WriteFull(dir);
+    const auto land = Open();
+    for (const auto& e : exports) {
+        SCOPED_TRACE(e.file);
+        messages.clear();
+        QDir().mkpath(QString::fromStdString(dir + "/" + e.file + "/blocked"));
+        EXPECT_FALSE(((*land).*e.run)());
+        ASSERT_EQ(messages.shown().size(), 1u);
+        EXPECT_EQ(messages.shown()[0].text,
+                  "Cannot write \"" + dir + "/" + e.file + "\". " + std::strerror(EISDIR));
+        EXPECT_EQ(messages.shown()[0].caption, "Error");
+    }
+}
+
 // Ground at 0 for x < 30 and at 1000 beyond, with a peak and a hollow far from the step and
 // from each other; the albedo's blue byte is the picture column.
 struct ThermalTest : ExchangeTest {

@@ -2,11 +2,14 @@
 #include "WindowFixture.h"
 
 #include "platform/Ini.h"
+#include "platform/tests/OrdinaryUser.h"
 
 #include <QAction>
 #include <QListWidget>
 #include <QMenu>
 
+#include <filesystem>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -70,6 +73,32 @@ TEST_F(MapSwitches, ViewSwitchesAreWrittenWithoutALandscapeToo) {
     EXPECT_FALSE(form.LandscapeOpen());
     EXPECT_NE(bin.read("Settings.ini").find("Drawtilegrid=0"), std::string::npos)
         << bin.read("Settings.ini");
+}
+
+// Settings.ini beside korvel may belong to root, as when korvel was installed by root: ticking a
+// switch leaves it as it was, and says once that the settings are not kept.
+TEST_F(MapSwitches, SettingsThatCannotBeSavedAreLeftAndToldOnce) {
+    writeSimulator();
+    registerInstall(installDir());
+    bin.write("Settings.ini", "[Preferences]\nDrawTileGrid=1\n");
+    std::filesystem::permissions(bin.path(), std::filesystem::perms::all);
+    if (::geteuid() == 0)
+        ASSERT_EQ(::chown(settingsPath().c_str(), 0, 0), 0);
+    else
+        std::filesystem::permissions(settingsPath(), std::filesystem::perms::owner_read |
+                                                         std::filesystem::perms::group_read |
+                                                         std::filesystem::perms::others_read);
+    TForm1& form = start();
+    {
+        const platform::testing::AsOrdinaryUser asUser;
+        for (QAction* action : form.ViewMenu()->actions())
+            if (action->text() == "Draw tile grid" || action->text() == "Draw patch grid")
+                action->trigger();
+    }
+    EXPECT_EQ(bin.read("Settings.ini"), "[Preferences]\nDrawTileGrid=1\n");
+    EXPECT_EQ(messages.texts(),
+              std::vector<std::string>{"The settings cannot be saved.\r\nCannot write \"" +
+                                       settingsPath() + "\". Permission denied"});
 }
 
 struct LayerCase {

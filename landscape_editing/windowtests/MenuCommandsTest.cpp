@@ -488,21 +488,30 @@ INSTANTIATE_TEST_SUITE_P(
 // ---- Saving ----
 
 TEST_F(MenuCommands, SaveSaysSavedOnlyWhenEveryFileWasWritten) {
-    TForm1& form = openSample();
-    MenuItemCalled(form.FileMenu(), "Save landscape")->trigger();
-    ASSERT_EQ(texts(), std::vector<std::string>{"Landscape saved."});
-    EXPECT_EQ(messages.shown()[0].caption, "Info");
+    // Both saves tell a failure alike, naming the file and the system's reason; only the plain
+    // one says when it is done.
+    for (const char* command : {"Save landscape", "Save landscape +"}) {
+        SCOPED_TRACE(command);
+        TForm1& form = openSample();
+        const bool plain = std::string(command) == "Save landscape";
+        MenuItemCalled(form.FileMenu(), command)->trigger();
+        EXPECT_EQ(texts(), plain ? std::vector<std::string>{"Landscape saved."}
+                                 : std::vector<std::string>{});
+        if (plain)
+            EXPECT_EQ(messages.shown()[0].caption, "Info");
 
-    // The airports file cannot be replaced: the message names it, and nothing says saved.
-    messages.clear();
-    fs::remove(sample("Sample.apt"));
-    fs::create_directories(sample("Sample.apt/blocked"));
-    MenuItemCalled(form.FileMenu(), "Save landscape")->trigger();
-    ASSERT_EQ(messages.shown().size(), 1u);
-    EXPECT_EQ(messages.shown()[0].caption, "Error");
-    EXPECT_NE(texts()[0].find("Sample.apt"), std::string::npos) << texts()[0];
-    EXPECT_EQ(texts()[0].find("Landscape saved."), std::string::npos);
-    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+        // The airports file cannot be replaced: the message names it, and nothing says saved.
+        messages.clear();
+        fs::remove(sample("Sample.apt"));
+        fs::create_directories(sample("Sample.apt/blocked"));
+        MenuItemCalled(form.FileMenu(), command)->trigger();
+        ASSERT_EQ(messages.shown().size(), 1u);
+        EXPECT_EQ(messages.shown()[0].caption, "Error");
+        EXPECT_EQ(texts()[0], "The landscape was not saved completely.\r\nCannot write \"" +
+                                  sample("Sample.apt") + "\". Is a directory");
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+        fs::remove_all(sample("Sample.apt"));
+    }
 }
 
 TEST_F(MenuCommands, SaveWithBackupsKeepsThePreviousFilesQuietly) {

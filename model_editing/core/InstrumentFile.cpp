@@ -42,8 +42,8 @@ const std::array<TPlacementButton, 16> PlacementButtons = {{
     {"Button15", "Smaller", 18, 192, &TGauge::ChangeScale, -0.01f},
 }};
 
-bool SaveGAU(const std::string& FileName, const std::vector<std::string>& List,
-             const TEditorPanel& Panel) {
+platform::WriteResult SaveGAU(const std::string& FileName, const std::vector<std::string>& List,
+                              const TEditorPanel& Panel) {
     platform::TIniFile Ini(FileName, false);
     for (const std::string& Section : List) {
         // An entry that is no instrument, or one the installed file did not create, has

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model_editing/core/EditorPanel.h"
+#include "platform/AtomicFile.h"
 
 #include <array>
 #include <string>
@@ -38,6 +39,6 @@ extern const std::array<TPlacementButton, 16> PlacementButtons;
 // front values. A rotation of 0 is left out unless the file already holds the key or, for the
 // rear seat, the front rotation is not 0 (the key would otherwise read back as something else).
 // Everything else in the file stays as it was; the file is replaced in one step (created when
-// missing). False when it could not be written.
-bool SaveGAU(const std::string& FileName, const std::vector<std::string>& List,
-             const TEditorPanel& Panel);
+// missing). False, with the system's reason, when it could not be written.
+platform::WriteResult SaveGAU(const std::string& FileName, const std::vector<std::string>& List,
+                              const TEditorPanel& Panel);

@@ -6,7 +6,6 @@
 #include "platform/Paths.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <cstring>
 
@@ -183,11 +182,10 @@ void TDX11File::ExportObjFile(const std::string& FileName) const {
     // or a file that cannot, leaves both files as they were.
     const TObjExportText Text = BuildObjExport(*this, platform::paths::extractFileName(MtlFile));
     const std::string* Names[] = {&FileName, &MtlFile};
-    errno = 0;
-    const std::size_t Failed =
+    const platform::TogetherResult Written =
         platform::writeFilesTogether({{platform::paths::resolveForWrite(FileName), Text.Obj},
                                       {platform::paths::resolveForWrite(MtlFile), Text.Mtl}});
-    if (Failed < 2)
-        throw TModelFileError("Cannot create file \"" + *Names[Failed] + "\". " +
-                              (errno ? std::strerror(errno) : "Write error"));
+    if (!Written)
+        throw TModelFileError("Cannot create file \"" + *Names[Written.failed] + "\". " +
+                              Written.reason());
 }

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -211,6 +212,14 @@ TEST_F(Instruments, ButtonsMoveTheSelectedInstrumentAndSaveKeepsTheRest) {
         const TGaugePlacement& seat = key == placed->Front ? gauge->Front : gauge->Rear;
         EXPECT_EQ(float(ini.ReadFloat(section, key, 1e9)), seat.*placed->Field) << saved[i];
     }
+
+    // A file that cannot be written is told with the system's reason.
+    messages.clear();
+    files.queueAnswer(work("no folder/Saved.gau"));
+    form.MenuItem("Save GAU")->trigger();
+    EXPECT_EQ(messages.texts(),
+              std::vector<std::string>{"Unable to write to " + work("no folder/Saved.gau") + ". " +
+                                       std::strerror(ENOENT)});
 }
 
 // The plane's folder comes from the instrument file the caption shows, not from the model

@@ -11,9 +11,9 @@ namespace platform::testing {
 // A fresh folder removed with everything in it when the test ends.
 class TempDir {
 public:
-    TempDir() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "tarvik-test-XXXXXX").string();
+    // In base, the system's temporary folder by default.
+    explicit TempDir(const std::filesystem::path& base = std::filesystem::temp_directory_path()) {
+        std::string pattern = (base / "tarvik-test-XXXXXX").string();
         if (!::mkdtemp(pattern.data()))
             throw std::runtime_error("cannot create a temporary folder");
         path_ = pattern;

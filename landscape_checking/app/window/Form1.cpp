@@ -438,6 +438,10 @@ QWidget* TForm1::buildGhostTab() {
 void TForm1::FormCreate() {
     versionsc->setText("v3.2.10");
     settings_ = std::make_unique<TPelloraSettings>(services_.settingsPath);
+    settings_->onWriteFailure([this](const std::string& why) {
+        services_.messages->show(std::string(text(TextId::SettingsNotSaved, lang())) + "\n" + why,
+                                 "Pellora", platform::Buttons::Ok, platform::Severity::Warning);
+    });
     const TPlacement placement = settings_->readPlacement();
     setGeometry(placement.left, placement.top, placement.width, placement.height);
     BarCount->hide();

@@ -23,6 +23,7 @@
 #include <clocale>
 #include <filesystem>
 #include <iostream>
+#include <utility>
 
 namespace {
 const char* const kLayers[] = {"Ground objects", "Height map", "Calibration points",
@@ -93,6 +94,12 @@ TForm1::TForm1(TForm1Services services)
       progress_(std::make_unique<platform::qt::TProgressBarForm>(this)) {
     progress_->window()->setWindowTitle("ProgressBarForm");
     setWindowTitle("Korvel");
+    // Settings that cannot be saved are told once a run: every later change is lost alike.
+    settings_.Ini().OnWriteFailure([this, told = false](const std::string& why) mutable {
+        if (!std::exchange(told, true))
+            services_.messages->show("The settings cannot be saved.\r\n" + why, "Warning",
+                                     platform::Buttons::Ok, platform::Severity::Warning);
+    });
     buildMenus();
     // The airport dialog's "<-----" works in the open landscape's coordinates.
     airportProperties_->header = [this]() -> const TTRNHeader* {

@@ -162,7 +162,7 @@ private:
     // False when the landscape is to stay open (Cancel, or a save that failed).
     bool mayCloseLandscape();
     // Saves as Ctrl+S does; false when a file could not be written.
-    bool saveLandscape();
+    bool saveLandscape(bool backup = false);
     // Opens landscape name; the catalogue's model files that could not be read are added to
     // unreadableModels.
     void openLandscape(const std::string& name, std::vector<std::string>& unreadableModels);

@@ -235,27 +235,30 @@ void TForm1::Savelandscape1Click() {
         saveLandscape();
 }
 
-bool TForm1::saveLandscape() {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+bool TForm1::saveLandscape(bool backup) {
+    // The save with backups shows neither the hourglass nor a message when it is done.
+    if (!backup)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
     std::string failure;
     try {
-        landscape_->Save(false);
+        landscape_->Save(backup);
     } catch (const std::exception& error) {
         failure = error.what();
     }
-    QApplication::restoreOverrideCursor();
+    if (!backup)
+        QApplication::restoreOverrideCursor();
     // Only a save that wrote every file is reported as done.
-    if (failure.empty())
+    if (failure.empty() && !backup)
         services_.messages->show("Landscape saved.", "Info", platform::Buttons::Ok,
                                  platform::Severity::Information);
-    else
+    else if (!failure.empty())
         services_.messages->error("The landscape was not saved completely.\r\n" + failure, "Error");
     return failure.empty();
 }
 
 void TForm1::SaveLandscape2Click() {
     if (landscape_)
-        runGuarded([this] { landscape_->Save(true); });
+        saveLandscape(true);
 }
 
 void TForm1::Checkformissingfiles1Click() {

@@ -462,8 +462,8 @@ void TForm1::SaveGAU1Click() {
     std::vector<std::string> list;
     for (int i = 0; i < comboBox1_->count(); ++i)
         list.push_back(comboBox1_->itemText(i).toStdString());
-    if (!SaveGAU(*file, list, *instrumentPanel_))
-        services_.messages->error("Unable to write to " + *file);
+    if (const platform::WriteResult saved = SaveGAU(*file, list, *instrumentPanel_); !saved)
+        services_.messages->error("Unable to write to " + *file + ". " + saved.reason());
 }
 
 bool TForm1::modelReady() const {
