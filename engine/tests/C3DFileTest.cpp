@@ -133,8 +133,9 @@ TEST_F(C3DFileTest, WrittenBytesKeepTheirKnownDigests) {
     for (std::uint32_t V = 0; V < Vertices; ++V)
         Model.Vertices.push_back({float(V), float(Next() % 1000) / 7, -float(V) / 3, 0, 0, 1,
                                   float(Next() % 64) / 64, 0.5f});
-    const std::string Names[] = {"Fuselage", "", std::string(128, 'n'), "Fl\xC3\xBCgel",
-                                 "Caf\xE9_wr", "CanopyE", "LOD1 Wing"};
+    const std::string Names[] = {"Fuselage",      "",           std::string(128, 'n'),
+                                 "Fl\xC3\xBCgel", "Caf\xE9_wr", "CanopyE",
+                                 "LOD1 Wing"};
     for (int O = 0; O < 7; ++O) {
         TDX11Object Object;
         Object.Name = Names[O];
@@ -162,9 +163,9 @@ TEST_F(C3DFileTest, WrittenBytesKeepTheirKnownDigests) {
                                      QCryptographicHash::Sha256)
                 .toHex();
         EXPECT_EQ(Digest.toStdString(), Digests[Scramble]) << "scrambled: " << Scramble;
-        EXPECT_EQ(BuildC3D(Model.LODGroups, Model.Objects, Model.Vertices, Model.Indices, Scramble)
-                      .Bytes,
-                  Bytes)
+        EXPECT_EQ(
+            BuildC3D(Model.LODGroups, Model.Objects, Model.Vertices, Model.Indices, Scramble).Bytes,
+            Bytes)
             << "scrambled: " << Scramble;
     }
 }
