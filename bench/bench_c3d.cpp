@@ -1,10 +1,16 @@
-// Reading a .c3d of about one million vertices, against a plain read of the same bytes into
-// memory, from a warm page cache, each read paired with a plain one. Both sides get their memory
-// the same way, under two policies: reused (warm) memory and fresh memory. Goal: with reused
-// memory the ratio stays at or below 1.5.
+// Writing and reading a .c3d of about one million vertices (58.7 MB).
+// Writing: WriteC3DFile against QSaveFile writing the file's bytes, already in memory, to the
+// same name: the same temporary file, sync and rename, so both give the same durability. Goal:
+// at most 1.5 in processor time.
+// Reading: against a plain read of the same bytes into memory, from a warm page cache, each
+// read paired with a plain one. Both sides get their memory the same way, under two policies:
+// reused (warm) memory and fresh memory. Goal: with reused memory the ratio stays at or below
+// 1.5.
 #include "bench/PairedTimes.h"
+#include "engine/C3DFile.h"
 #include "engine/DX11File.h"
 
+#include <QSaveFile>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -19,12 +25,13 @@
 
 namespace {
 
-std::string ModelFile;
+std::string ModelFile, WrittenFile;
 
 // A grid of quads split into 32 objects in two LOD groups: 1024 x 1024 vertices.
-void WriteLargeModel(const std::string& FileName) {
+std::unique_ptr<TDX11File> LargeModel() {
     constexpr int Side = 1024;
-    TDX11File Model(true);
+    auto Made = std::make_unique<TDX11File>(true);
+    TDX11File& Model = *Made;
     Model.Vertices.reserve(Side * Side);
     for (int Y = 0; Y < Side; ++Y)
         for (int X = 0; X < Side; ++X)
@@ -48,8 +55,34 @@ void WriteLargeModel(const std::string& FileName) {
         Model.Objects.push_back(Object);
     }
     Model.LODGroups = {{0, 16}, {16, 16}};
-    if (!Model.WriteC3DFile(FileName, false))
-        throw std::runtime_error("cannot build the benchmark model");
+    return Made;
+}
+
+std::unique_ptr<TDX11File> Written;
+std::vector<std::uint8_t> WrittenBytes; // the file image of Written
+
+// The reference: the finished bytes through QSaveFile, as a program that holds them would.
+void WriteBytes() {
+    QSaveFile File(QString::fromStdString(WrittenFile));
+    const auto Size = static_cast<qint64>(WrittenBytes.size());
+    if (!File.open(QIODevice::WriteOnly) ||
+        File.write(reinterpret_cast<const char*>(WrittenBytes.data()), Size) != Size ||
+        !File.commit())
+        throw std::runtime_error("QSaveFile failed");
+}
+
+void WriteModel() {
+    if (!Written->WriteC3DFile(WrittenFile, false))
+        throw std::runtime_error("the model was refused");
+}
+
+TPairedTimes Writes;
+
+// One untimed write of each first, so the file exists and the heap is as the program has it.
+void WriteBoth(benchmark::State& State) {
+    WriteBytes();
+    WriteModel();
+    Writes.Run(State, WriteBytes, WriteModel);
 }
 
 // Where the arrays of a read come from. Both sides allocate per read and free afterwards, as
@@ -106,6 +139,8 @@ void ReadBoth(benchmark::State& State, TMemory Memory) {
     });
 }
 
+// Runs first, with the allocator as the programs have it.
+BENCHMARK(WriteBoth)->Unit(benchmark::kMillisecond)->Iterations(15);
 // A fresh read pays its page faults and takes far longer; fewer pairs serve.
 BENCHMARK_CAPTURE(ReadBoth, reused, TMemory::Reused)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK_CAPTURE(ReadBoth, fresh, TMemory::Fresh)->Unit(benchmark::kMillisecond)->Iterations(15);
@@ -114,9 +149,19 @@ BENCHMARK_CAPTURE(ReadBoth, fresh, TMemory::Fresh)->Unit(benchmark::kMillisecond
 int main(int argc, char** argv) {
     QTemporaryDir Dir;
     ModelFile = Dir.filePath("large.c3d").toStdString();
-    WriteLargeModel(ModelFile);
+    WrittenFile = Dir.filePath("written.c3d").toStdString();
+    Written = LargeModel();
+    const TC3DBuildResult Built =
+        BuildC3D(Written->LODGroups, Written->Objects, Written->Vertices, Written->Indices, false);
+    if (!Built.Ok)
+        throw std::runtime_error("cannot build the benchmark model");
+    WrittenBytes = Built.Bytes;
+    if (!Written->WriteC3DFile(ModelFile, false))
+        throw std::runtime_error("cannot write the benchmark model");
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
+    std::printf("\nProcessor time per write, median of the pairs:\n");
+    Writes.Print("write", "WriteC3DFile", "QSaveFile of the same bytes", " (goal: at most 1.5)");
     std::printf("\nProcessor time per read, median of the pairs:\n");
     Reused.Print("reused memory", "ReadC3DFile", "plain read", " (goal: at most 1.5)");
     Fresh.Print("fresh memory", "ReadC3DFile", "plain read", "");

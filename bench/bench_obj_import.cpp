@@ -1,6 +1,6 @@
 // Importing a Wavefront OBJ of about one million triangles, against tinyobjloader parsing the
-// same file in the same run, each import paired with a tinyobjloader run. Goals: at most 1.5
-// times tinyobjloader without de-duplication, at most 1.0 with it.
+// same file in the same run, each import paired with a tinyobjloader run. Goal: at most 1.0
+// times tinyobjloader, with de-duplication and without.
 #include "bench/PairedTimes.h"
 #include "engine/DX11File.h"
 
@@ -114,7 +114,7 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     std::printf("\nProcessor time per import, median of the pairs:\n");
-    Plain.Print("without de-duplication", "ImportObjFile", "tinyobjloader", " (goal: at most 1.5)");
+    Plain.Print("without de-duplication", "ImportObjFile", "tinyobjloader", " (goal: at most 1.0)");
     Deduplicated.Print("with de-duplication", "ImportObjFile", "tinyobjloader",
                        " (goal: at most 1.0)");
     std::printf("Peak memory of one run above an idle process: ImportObjFile %.0f MB with "

@@ -151,15 +151,16 @@ private:
 
 constexpr std::uint32_t TopBit = 0x80000000u;
 
-// Undoes the scramble of one index block handed over front to back in one or more slices.
-class TIndexUnscrambler {
+// Scrambles, or undoes the scramble of, one index block handed over front to back in one or
+// more slices. The first stored value has its top bit set, which no index below 2^31 has.
+class TIndexScrambler {
 public:
-    explicit TIndexUnscrambler(std::size_t Count) : Keys(Count) {}
+    TIndexScrambler(std::size_t Count, bool Undo) : Keys(Count), Undo(Undo) {}
     void operator()(std::span<std::uint32_t> Slice) {
         for (std::uint32_t& Index : Slice) {
             Index ^= Keys.Next();
             if (First) {
-                Index &= ~TopBit;
+                Index = Undo ? Index & ~TopBit : Index | TopBit;
                 First = false;
             }
         }
@@ -167,6 +168,7 @@ public:
 
 private:
     TIndexKeys Keys;
+    bool Undo;
     bool First = true;
 };
 
@@ -214,15 +216,11 @@ void ReadBlock(TFieldReader<Source>& In, TArray& To, std::size_t Count, const ch
 } // namespace
 
 void ScrambleC3DIndices(std::span<std::uint32_t> Indices) {
-    TIndexKeys Keys(Indices.size());
-    for (std::size_t K = 0; K < Indices.size(); ++K) {
-        const std::uint32_t Key = Keys.Next();
-        Indices[K] = K == 0 ? ((Indices[0] ^ Key) & ~TopBit) | TopBit : Indices[K] ^ Key;
-    }
+    TIndexScrambler(Indices.size(), false)(Indices);
 }
 
 void UnscrambleC3DIndices(std::span<std::uint32_t> Indices) {
-    TIndexUnscrambler(Indices.size())(Indices);
+    TIndexScrambler(Indices.size(), true)(Indices);
 }
 
 namespace {
@@ -298,7 +296,7 @@ template <typename Source> TC3DParseResult ParseFrom(Source& Input, int IndexMod
     const auto V = static_cast<std::uint32_t>(VertexCount);
     bool FirstSlice = true, Scrambled = false;
     std::uint32_t Highest = 0;
-    TIndexUnscrambler Unscramble(IndexCount);
+    TIndexScrambler Unscramble(IndexCount, true);
     ReadBlock(In, C.Indices, IndexCount, "the indices", [&](std::span<std::uint32_t> Slice) {
         if (FirstSlice)
             Scrambled = Slice[0] >= V;
@@ -337,50 +335,57 @@ TC3DParseResult ParseC3D(std::span<const std::uint8_t> Bytes, int IndexMode) {
     return ParseFrom(In, IndexMode);
 }
 
-TC3DBuildResult BuildC3D(const std::vector<TLODGroup>& LODGroups,
-                         const std::vector<TDX11Object>& Objects, const TVertexArray& Vertices,
-                         const TIndexArray& Indices, bool Scramble) {
-    TC3DBuildResult Result;
-    const auto Refused = [&Result](std::string Why) {
-        Result.Refusal = std::move(Why);
-        return Result;
-    };
+namespace {
+
+// Why a model cannot be written, or nothing; Size gets the length of the file image.
+std::optional<std::string> WriteRefusal(const std::vector<TLODGroup>& LODGroups,
+                                        const std::vector<TDX11Object>& Objects,
+                                        const TVertexArray& Vertices, const TIndexArray& Indices,
+                                        std::size_t& Size) {
     const auto V = static_cast<std::int64_t>(Vertices.size());
     const auto I = static_cast<std::int64_t>(Indices.size());
     const auto N = static_cast<std::int64_t>(Objects.size());
     if (V > MaxCount || I > MaxCount || N > MaxCount ||
         static_cast<std::int64_t>(LODGroups.size()) > MaxCount)
-        return Refused("the model is too large for the file format");
+        return "the model is too large for the file format";
     // The reader refuses such a file, so it is never written.
     if (V == 0 || I == 0)
-        return Refused(V == 0 ? "the model has no vertices" : "the model has no indices");
+        return V == 0 ? "the model has no vertices" : "the model has no indices";
     for (const TLODGroup& Group : LODGroups)
         if (!RangeWithin(Group.First, Group.Count, N))
-            return Refused("a LOD group lies outside the object list");
-    std::size_t Size = 3 + 4 + LODGroups.size() * 8 + 4 + 4 + V * VertexSize + 4 + I * IndexSize;
+            return "a LOD group lies outside the object list";
+    Size = 3 + 4 + LODGroups.size() * 8 + 4 + 4 + V * VertexSize + 4 + I * IndexSize;
     for (const TDX11Object& Object : Objects) {
         if (Object.Name.size() > MaxModelNameLength)
-            return Refused("object name \"" + Object.Name + "\" is longer than 128 characters");
+            return "object name \"" + Object.Name + "\" is longer than 128 characters";
         if (Object.Material.TextureName.size() > MaxModelNameLength)
-            return Refused("texture name \"" + Object.Material.TextureName +
-                           "\" is longer than 128 characters");
+            return "texture name \"" + Object.Material.TextureName +
+                   "\" is longer than 128 characters";
         if (!RangeWithin(Object.FirstVertex, Object.VertexCount, V) ||
             !RangeWithin(Object.FirstIndex, Object.IndexCount, I))
-            return Refused("object \"" + Object.Name + "\" lies outside the model's arrays");
+            return "object \"" + Object.Name + "\" lies outside the model's arrays";
         Size += MinObjectEntrySize + Object.Name.size() + Object.Material.TextureName.size();
     }
-    for (const std::uint32_t Index : Indices)
-        if (Index >= V)
-            return Refused("index " + std::to_string(Index) + " is not below the vertex count");
+    // The highest index first, in one pass the compiler vectorises; the first one too high is
+    // looked for only when there is one.
+    if (HighestIndex(Indices) >= V) {
+        const auto Bad = std::find_if(Indices.begin(), Indices.end(),
+                                      [V](std::uint32_t Index) { return Index >= V; });
+        return "index " + std::to_string(*Bad) + " is not below the vertex count";
+    }
+    return std::nullopt;
+}
 
-    TByteWriter Out(Size);
+// Everything before the vertex block: magic, groups, object entries and the vertex count.
+void WriteHead(TByteWriter& Out, const std::vector<TLODGroup>& LODGroups,
+               const std::vector<TDX11Object>& Objects, std::size_t VertexCount) {
     Out.Raw(Magic, 3);
     Out.Value(static_cast<std::int32_t>(LODGroups.size()));
     for (const TLODGroup& Group : LODGroups) {
         Out.Value<std::int32_t>(Group.First);
         Out.Value<std::int32_t>(Group.Count);
     }
-    Out.Value(static_cast<std::int32_t>(N));
+    Out.Value(static_cast<std::int32_t>(Objects.size()));
     for (const TDX11Object& Object : Objects) {
         const TModelMaterial& M = Object.Material;
         Out.ShortString(Object.Name);
@@ -393,16 +398,43 @@ TC3DBuildResult BuildC3D(const std::vector<TLODGroup>& LODGroups,
                                   M.SpecularShininess, M.EnvironmentalStrength})
             Out.Value(Field);
     }
-    Out.Value(static_cast<std::int32_t>(V));
-    Out.Raw(Vertices.data(), V * VertexSize);
-    Out.Value(static_cast<std::int32_t>(I));
-    if (Scramble) {
-        TIndexArray Stored = Indices;
-        ScrambleC3DIndices(Stored);
-        Out.Raw(Stored.data(), I * IndexSize);
-    } else {
-        Out.Raw(Indices.data(), I * IndexSize);
+    Out.Value(static_cast<std::int32_t>(VertexCount));
+}
+
+// The scrambled index block, one slice at a time in a buffer that stays in the processor's
+// cache.
+template <typename Write> void WriteScrambled(const TIndexArray& Indices, Write&& Put) {
+    constexpr std::size_t SliceItems = SliceBytes / IndexSize;
+    TIndexScrambler Scramble(Indices.size(), false);
+    std::vector<std::uint32_t> Slice(std::min(SliceItems, Indices.size()));
+    for (std::size_t First = 0; First < Indices.size(); First += SliceItems) {
+        const std::size_t Items = std::min(SliceItems, Indices.size() - First);
+        std::copy_n(Indices.begin() + std::ptrdiff_t(First), Items, Slice.begin());
+        Scramble(std::span<std::uint32_t>(Slice.data(), Items));
+        Put(Slice.data(), Items * IndexSize);
     }
+}
+
+} // namespace
+
+TC3DBuildResult BuildC3D(const std::vector<TLODGroup>& LODGroups,
+                         const std::vector<TDX11Object>& Objects, const TVertexArray& Vertices,
+                         const TIndexArray& Indices, bool Scramble) {
+    TC3DBuildResult Result;
+    std::size_t Size = 0;
+    if (auto Refusal = WriteRefusal(LODGroups, Objects, Vertices, Indices, Size)) {
+        Result.Refusal = std::move(*Refusal);
+        return Result;
+    }
+    TByteWriter Out(Size);
+    WriteHead(Out, LODGroups, Objects, Vertices.size());
+    Out.Raw(Vertices.data(), Vertices.size() * VertexSize);
+    Out.Value(static_cast<std::int32_t>(Indices.size()));
+    if (Scramble)
+        WriteScrambled(Indices,
+                       [&Out](const void* Data, std::size_t Bytes) { Out.Raw(Data, Bytes); });
+    else
+        Out.Raw(Indices.data(), Indices.size() * IndexSize);
     Result.Ok = true;
     Result.Bytes = std::move(Out.Bytes);
     return Result;
@@ -475,14 +507,28 @@ bool TDX11File::ReadC3DFile(const std::string& FileName, int IndexMode) {
 }
 
 bool TDX11File::WriteC3DFile(const std::string& FileName, bool Scramble) const {
-    const TC3DBuildResult Built = BuildC3D(LODGroups, Objects, Vertices, Indices, Scramble);
-    if (!Built.Ok)
+    std::size_t Size = 0;
+    if (WriteRefusal(LODGroups, Objects, Vertices, Indices, Size))
         return false;
+    // Only the head is built in memory; the blocks go from the model's arrays to the file, so
+    // the save costs little more than writing its bytes.
+    TByteWriter Head(Size - Vertices.size() * VertexSize - 4 - Indices.size() * IndexSize);
+    WriteHead(Head, LODGroups, Objects, Vertices.size());
     QSaveFile File(QString::fromStdString(platform::paths::resolveForWrite(FileName)));
-    const auto Size = static_cast<qint64>(Built.Bytes.size());
-    if (!File.open(QIODevice::WriteOnly) ||
-        File.write(reinterpret_cast<const char*>(Built.Bytes.data()), Size) != Size ||
-        !File.commit())
+    bool Written = File.open(QIODevice::WriteOnly);
+    const auto Put = [&File, &Written](const void* Data, std::size_t Bytes) {
+        const auto Count = static_cast<qint64>(Bytes);
+        Written = Written && File.write(static_cast<const char*>(Data), Count) == Count;
+    };
+    Put(Head.Bytes.data(), Head.Bytes.size());
+    Put(Vertices.data(), Vertices.size() * VertexSize);
+    const auto IndexCount = static_cast<std::int32_t>(Indices.size());
+    Put(&IndexCount, sizeof IndexCount);
+    if (Scramble)
+        WriteScrambled(Indices, Put);
+    else
+        Put(Indices.data(), Indices.size() * IndexSize);
+    if (!Written || !File.commit())
         throw TModelFileError("Cannot create file \"" + FileName + "\". " +
                               File.errorString().toStdString());
     return true;

@@ -28,8 +28,10 @@ void TDX11File::CreateDeviceResources() {
     if (Textures) {
         Textures->SetSearchFolder(ExtractPathPart(ModelName));
         for (TDX11Object& Object : Objects) {
-            // The stored name is Windows-1252; file names on disk are UTF-8.
-            const std::string Name = platform::codepage::cp1252ToUtf8(Object.Material.TextureName);
+            // The stored name is Windows-1252, or UTF-8 from other modellers' .mtl files; file
+            // names on disk are UTF-8.
+            const std::string Name =
+                platform::codepage::storedNameToUtf8(Object.Material.TextureName);
             Textures->FindOrLoadTexture(Name, Object.DiffuseView, true, false);
             Textures->FindOrLoadTexture(AmbientOcclusionTextureName(Name), Object.AOView, true,
                                         false);

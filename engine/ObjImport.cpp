@@ -3,6 +3,7 @@
 #include "platform/Paths.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -26,18 +27,24 @@ std::string_view trim(std::string_view S) {
 }
 
 // Calls Handle(LineNumber, Line) for each line of Text ending in CR, LF or CR LF, numbering on
-// from Number; lines come trimmed.
+// from Number; lines come trimmed. Line feeds are found with memchr; a text without carriage
+// returns, the usual case, is not searched for them line by line.
 template <class Fn> void forEachLine(std::string_view Text, int& Number, Fn&& Handle) {
-    std::size_t At = 0;
-    while (At < Text.size()) {
-        std::size_t End = At;
-        while (End < Text.size() && Text[End] != '\n' && Text[End] != '\r')
-            ++End;
-        Handle(++Number, trim(Text.substr(At, End - At)));
-        At = End;
-        if (At < Text.size() && Text[At] == '\r')
+    const char* At = Text.data();
+    const char* const End = At + Text.size();
+    const bool Returns = std::memchr(At, '\r', Text.size()) != nullptr;
+    while (At < End) {
+        const auto* Feed = static_cast<const char*>(std::memchr(At, '\n', std::size_t(End - At)));
+        const char* LineEnd = Feed ? Feed : End;
+        if (Returns)
+            if (const auto* Return =
+                    static_cast<const char*>(std::memchr(At, '\r', std::size_t(LineEnd - At))))
+                LineEnd = Return;
+        Handle(++Number, trim(std::string_view(At, std::size_t(LineEnd - At))));
+        At = LineEnd;
+        if (At < End && *At == '\r')
             ++At;
-        if (At < Text.size() && Text[At] == '\n')
+        if (At < End && *At == '\n')
             ++At;
     }
 }
@@ -119,6 +126,43 @@ private:
     std::size_t At = 0;
 };
 
+// A plain decimal (digits, with at most one point among them and an optional minus) of at most
+// 19 digits as a single, when it can be had exactly without the general parser: the digits as
+// an integer M below 2^53 and F digits after the point, M / 10^F in double precision is the
+// correctly rounded double (both operands are exact), and rounding that to a single is correct
+// unless the double lies exactly halfway between two singles, where the true value may lie on
+// either side. Nothing in every other case.
+std::optional<float> plainDecimal(std::string_view W) {
+    static constexpr double Powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,
+                                        1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19};
+    const bool Negative = !W.empty() && W.front() == '-';
+    if (Negative)
+        W.remove_prefix(1);
+    if (W.empty() || W.size() > 20)
+        return std::nullopt;
+    std::uint64_t Digits = 0;
+    std::size_t Point = W.size(), Count = 0;
+    for (std::size_t K = 0; K < W.size(); ++K) {
+        const unsigned Digit = static_cast<unsigned char>(W[K]) - '0';
+        if (Digit <= 9) {
+            Digits = Digits * 10 + Digit;
+            ++Count;
+        } else if (W[K] == '.' && Point == W.size() && K > 0 && K + 1 < W.size())
+            Point = K;
+        else
+            return std::nullopt;
+    }
+    if (Count > 19 || Digits >= (std::uint64_t(1) << 53))
+        return std::nullopt;
+    const std::size_t Fraction = Point == W.size() ? 0 : W.size() - Point - 1;
+    const double Value = double(Digits) / Powers[Fraction];
+    const float Single = float(Value);
+    // Halfway between two singles: the double keeps their last bit and one more, nothing after.
+    if ((std::bit_cast<std::uint64_t>(Value) & 0x1FFFFFFF) == 0x10000000)
+        return std::nullopt;
+    return Negative ? -Single : Single;
+}
+
 // A finite decimal number, written in full ("1", "-2.5", "+.5e3"); no "nan", "inf" or hex.
 bool toFloat(std::string_view W, float& Value) {
     if (!W.empty() && W.front() == '+')
@@ -126,11 +170,30 @@ bool toFloat(std::string_view W, float& Value) {
     if (W.empty() || !(std::isdigit(static_cast<unsigned char>(W.front())) || W.front() == '-' ||
                        W.front() == '.'))
         return false;
+    if (const auto Plain = plainDecimal(W)) {
+        Value = *Plain;
+        return true;
+    }
     const auto [End, Ec] = std::from_chars(W.data(), W.data() + W.size(), Value);
     return Ec == std::errc() && End == W.data() + W.size() && std::isfinite(Value);
 }
 
 bool toInt(std::string_view W, long& Value) {
+    // Plain digits, as face corners have them, without the general parser.
+    if (!W.empty() && W.size() <= 18) {
+        long Digits = 0;
+        std::size_t K = 0;
+        for (; K < W.size(); ++K) {
+            const unsigned Digit = static_cast<unsigned char>(W[K]) - '0';
+            if (Digit > 9)
+                break;
+            Digits = Digits * 10 + long(Digit);
+        }
+        if (K == W.size()) {
+            Value = Digits;
+            return true;
+        }
+    }
     if (!W.empty() && W.front() == '+')
         W.remove_prefix(1);
     const auto [End, Ec] = std::from_chars(W.data(), W.data() + W.size(), Value);
@@ -276,6 +339,49 @@ TModelMaterial materialOf(const TMtlMaterial& M) {
     return Out;
 }
 
+constexpr std::uint32_t NoItem = 0xFFFFFFFFu;
+
+// The position, texture coordinate and normal (NoItem for none) that a face corner names.
+struct TCornerItems {
+    std::uint32_t Item[3];
+};
+
+// The corners of a face line as most files write it: three of plain positive numbers ("1/2/3",
+// "1//3", "1/2/", "1") separated by blanks, each naming an item that exists (Sizes: positions,
+// texture coordinates, normals), read in one pass. False for anything else, which the general
+// reading takes instead, raising what is wrong.
+bool plainFace(std::string_view Rest, const std::array<std::size_t, 3>& Sizes,
+               std::array<TCornerItems, 3>& Corners) {
+    const char* At = Rest.data();
+    const char* const End = At + Rest.size();
+    for (TCornerItems& Corner : Corners) {
+        while (At < End && isBlank(*At))
+            ++At;
+        Corner = {{NoItem, NoItem, NoItem}};
+        for (std::size_t Part = 0;; ++At) {
+            const char* const Start = At;
+            std::uint64_t Value = 0;
+            while (At < End && At - Start < 10 && static_cast<unsigned char>(*At - '0') <= 9)
+                Value = Value * 10 + std::uint64_t(*At++ - '0');
+            if (At != Start) {
+                if (Value == 0 || Value > Sizes[Part])
+                    return false;
+                Corner.Item[Part] = static_cast<std::uint32_t>(Value - 1);
+            } else if (Part == 0)
+                return false;
+            if (At == End || *At != '/')
+                break;
+            if (++Part == 3)
+                return false;
+        }
+        if (At < End && !isBlank(*At))
+            return false;
+    }
+    while (At < End && isBlank(*At))
+        ++At;
+    return At == End;
+}
+
 // A 1-based index of a face corner, or a negative one counted back from the Seen items read
 // before the face line; Size items exist in the whole file.
 std::uint32_t resolveIndex(long I, std::size_t Seen, std::size_t Size, bool& Ok) {
@@ -386,19 +492,26 @@ TObjMissingMaterials ImportObjFileReporting(TDX11File& Model, const std::string&
     Text.ForEachLine([&](int Line, std::string_view L) {
         if (L.size() < 2)
             return;
-        if (hasPrefix(L, "f "))
-            ++Faces;
-        else if (hasPrefix(L, "v "))
-            S.Positions.push_back(Axes(In.Numbers<3>(Line, L.substr(2))));
-        else if (hasPrefix(L, "vt ")) {
-            const auto T = In.Numbers<2>(Line, L.substr(3));
-            S.TexCoords.push_back({T[0], 1 - T[1]});
-        } else if (hasPrefix(L, "vn "))
-            S.Normals.push_back(Axes(In.Numbers<3>(Line, L.substr(3))));
-        else if (hasPrefix(L, "mtllib ")) {
-            const std::string Library(trim(L.substr(7)));
-            if (!Model.ImportMtlFile(Folder + Library))
-                Missing.Libraries.push_back(Library);
+        switch (L[0]) {
+        case 'f':
+            Faces += L[1] == ' ';
+            break;
+        case 'v':
+            if (L[1] == ' ')
+                S.Positions.push_back(Axes(In.Numbers<3>(Line, L.substr(2))));
+            else if (hasPrefix(L, "vt ")) {
+                const auto T = In.Numbers<2>(Line, L.substr(3));
+                S.TexCoords.push_back({T[0], 1 - T[1]});
+            } else if (hasPrefix(L, "vn "))
+                S.Normals.push_back(Axes(In.Numbers<3>(Line, L.substr(3))));
+            break;
+        case 'm':
+            if (hasPrefix(L, "mtllib ")) {
+                const std::string Library(trim(L.substr(7)));
+                if (!Model.ImportMtlFile(Folder + Library))
+                    Missing.Libraries.push_back(Library);
+            }
+            break;
         }
     });
 
@@ -430,25 +543,25 @@ TObjMissingMaterials ImportObjFileReporting(TDX11File& Model, const std::string&
                 platform::paths::extractFileName(platform::paths::changeFileExt(FileName, "")));
         return NewObjects.back();
     };
-    const auto Corner = [&](int Line, std::string_view Token) -> std::uint32_t {
+    // The list items that a corner names, read the general way; anything wrong raises.
+    const auto Items = [&](int Line, std::string_view Token) {
         std::string_view Part[3];
         int Parts = 0;
-        for (std::size_t At = 0;; ++Parts) {
-            const std::size_t Slash = Token.find('/', At);
+        for (std::size_t Start = 0, At = 0;; ++At) {
+            if (At < Token.size() && Token[At] != '/')
+                continue;
             if (Parts == 3)
                 In.Fail(Line, "bad face corner \"" + std::string(Token) + "\"");
-            Part[Parts] = Token.substr(At, Slash == std::string_view::npos ? Slash : Slash - At);
-            if (Slash == std::string_view::npos) {
-                ++Parts;
+            Part[Parts++] = Token.substr(Start, At - Start);
+            if (At == Token.size())
                 break;
-            }
-            At = Slash + 1;
+            Start = At + 1;
         }
         // The list item that part K names; nothing for an empty texture or normal part.
         const auto Item = [&](int K, std::size_t SeenBefore, std::size_t Size,
-                              const char* What) -> std::optional<std::uint32_t> {
+                              const char* What) -> std::uint32_t {
             if (K >= Parts || (K > 0 && Part[K].empty()))
-                return std::nullopt;
+                return NoItem;
             long I;
             if (!toInt(Part[K], I))
                 In.Fail(Line, "bad face corner \"" + std::string(Token) + "\"");
@@ -459,16 +572,22 @@ TObjMissingMaterials ImportObjFileReporting(TDX11File& Model, const std::string&
                                   "\"");
             return R;
         };
-        const TVector3& P = S.Positions[*Item(0, PositionsSeen, S.Positions.size(), "position")];
+        return TCornerItems{Item(0, PositionsSeen, S.Positions.size(), "position"),
+                            Item(1, TexCoordsSeen, S.TexCoords.size(), "texture"),
+                            Item(2, NormalsSeen, S.Normals.size(), "normal")};
+    };
+    // The vertex of a corner: a new one, or with Dedup an equal one of the same object.
+    const auto Corner = [&](int Line, const TCornerItems& C) -> std::uint32_t {
+        const TVector3& P = S.Positions[C.Item[0]];
         TModelVertex V{P.x, P.y, P.z};
-        if (const auto T = Item(1, TexCoordsSeen, S.TexCoords.size(), "texture")) {
-            V.u = S.TexCoords[*T].u;
-            V.v = S.TexCoords[*T].v;
+        if (C.Item[1] != NoItem) {
+            V.u = S.TexCoords[C.Item[1]].u;
+            V.v = S.TexCoords[C.Item[1]].v;
         }
-        if (const auto N = Item(2, NormalsSeen, S.Normals.size(), "normal")) {
-            V.nx = S.Normals[*N].x;
-            V.ny = S.Normals[*N].y;
-            V.nz = S.Normals[*N].z;
+        if (C.Item[2] != NoItem) {
+            V.nx = S.Normals[C.Item[2]].x;
+            V.ny = S.Normals[C.Item[2]].y;
+            V.nz = S.Normals[C.Item[2]].z;
         }
         TDX11Object& O = NewObjects.back();
         const std::size_t Index = VertexBase + NewVertices.size();
@@ -484,16 +603,51 @@ TObjMissingMaterials ImportObjFileReporting(TDX11File& Model, const std::string&
         return static_cast<std::uint32_t>(Index);
     };
 
+    const auto Face = [&](int Line, std::string_view L) {
+        Current();
+        std::array<TCornerItems, 3> Corners;
+        if (!plainFace(L.substr(2), {S.Positions.size(), S.TexCoords.size(), S.Normals.size()},
+                       Corners)) {
+            Words W(L.substr(2));
+            std::string_view Token[3], Extra;
+            int Count = 0;
+            while (Count < 3 && W.Next(Token[Count]))
+                ++Count;
+            if (Count < 3 || W.Next(Extra)) {
+                int Total = Count;
+                while (Count == 3 && W.Next(Extra))
+                    ++Total;
+                In.Fail(Line, "a face of " + std::to_string(Count < 3 ? Count : Total + 1) +
+                                  " corners; only triangles can be imported");
+            }
+            for (int K = 0; K < 3; ++K)
+                Corners[std::size_t(K)] = Items(Line, Token[K]);
+        }
+        const std::uint32_t A = Corner(Line, Corners[0]);
+        const std::uint32_t B = Corner(Line, Corners[1]);
+        const std::uint32_t C = Corner(Line, Corners[2]);
+        NewIndices.push_back(A);
+        NewIndices.push_back(C);
+        NewIndices.push_back(B);
+        NewObjects.back().IndexCount += 3;
+        if (IndexBase + NewIndices.size() >= 0x7FFFFFFF)
+            In.Fail(Line, "too many indices");
+    };
+
     Text.ForEachLine([&](int Line, std::string_view L) {
         if (L.size() < 2)
             return;
-        if (hasPrefix(L, "v "))
-            ++PositionsSeen;
-        else if (hasPrefix(L, "vt "))
-            ++TexCoordsSeen;
-        else if (hasPrefix(L, "vn "))
-            ++NormalsSeen;
-        else if (hasPrefix(L, "o "))
+        // Every keyword but "f" is told apart by its first character, the common ones first.
+        if (L[0] == 'v') {
+            if (L[1] == ' ')
+                ++PositionsSeen;
+            else if (hasPrefix(L, "vt "))
+                ++TexCoordsSeen;
+            else if (hasPrefix(L, "vn "))
+                ++NormalsSeen;
+        } else if (L[0] == 'f' && L[1] == ' ') {
+            Face(Line, L);
+        } else if (hasPrefix(L, "o "))
             StartObject(L.substr(2));
         else if (hasPrefix(L, "# object"))
             StartObject(L.size() > 9 ? L.substr(9) : std::string_view());
@@ -511,29 +665,6 @@ TObjMissingMaterials ImportObjFileReporting(TDX11File& Model, const std::string&
             O.AlphaRef = 0;
             O.Transparent = O.Material.Color.A < 1;
             Transparent = Transparent || O.Transparent;
-        } else if (hasPrefix(L, "f ")) {
-            Current();
-            Words W(L.substr(2));
-            std::string_view Token[3], Extra;
-            int Count = 0;
-            while (Count < 3 && W.Next(Token[Count]))
-                ++Count;
-            if (Count < 3 || W.Next(Extra)) {
-                int Total = Count;
-                while (Count == 3 && W.Next(Extra))
-                    ++Total;
-                In.Fail(Line, "a face of " + std::to_string(Count < 3 ? Count : Total + 1) +
-                                  " corners; only triangles can be imported");
-            }
-            const std::uint32_t A = Corner(Line, Token[0]);
-            const std::uint32_t B = Corner(Line, Token[1]);
-            const std::uint32_t C = Corner(Line, Token[2]);
-            NewIndices.push_back(A);
-            NewIndices.push_back(C);
-            NewIndices.push_back(B);
-            NewObjects.back().IndexCount += 3;
-            if (IndexBase + NewIndices.size() >= 0x7FFFFFFF)
-                In.Fail(Line, "too many indices");
         }
     });
 

@@ -2,6 +2,7 @@
 #include "engine/DX11File.h"
 #include "engine/tests/C3DFixture.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -119,6 +120,54 @@ TEST_F(C3DFileTest, OneGroupOneObjectComesBackByteForByte) {
     EXPECT_EQ(Written[19], 4); // "Wing"
     const std::size_t LastNameChar = 19 + 4;
     EXPECT_EQ(Written[LastNameChar + 17], std::string("Textures\\wing.dds").size());
+}
+
+// A model of three LOD groups and seven objects with names of every kind, whose blocks span
+// many megabytes' worth of slices: what the writer makes of it, plain and scrambled, has the
+// digests of the files it has always written, and equals the file image BuildC3D gives.
+TEST_F(C3DFileTest, WrittenBytesKeepTheirKnownDigests) {
+    TDX11File Model(true);
+    std::uint32_t Seed = 12345;
+    const auto Next = [&Seed] { return Seed = Seed * 1103515245u + 12345u; };
+    constexpr std::uint32_t Vertices = 70001;
+    for (std::uint32_t V = 0; V < Vertices; ++V)
+        Model.Vertices.push_back({float(V), float(Next() % 1000) / 7, -float(V) / 3, 0, 0, 1,
+                                  float(Next() % 64) / 64, 0.5f});
+    const std::string Names[] = {"Fuselage",      "",           std::string(128, 'n'),
+                                 "Fl\xC3\xBCgel", "Caf\xE9_wr", "CanopyE",
+                                 "LOD1 Wing"};
+    for (int O = 0; O < 7; ++O) {
+        TDX11Object Object;
+        Object.Name = Names[O];
+        Object.Material = {O % 2 ? "Textures\\part" + std::to_string(O) + ".dds" : "",
+                           {0.1f * float(O), 0.5f, 1, O == 5 ? 0.35f : 1},
+                           0.4f,
+                           0.3f * float(O),
+                           0.12f};
+        Object.FirstVertex = O * 10000;
+        Object.VertexCount = 10000;
+        Object.FirstIndex = int(Model.Indices.size());
+        for (int K = 0; K < 3 * (20000 + O); ++K)
+            Model.Indices.push_back(Next() % Vertices);
+        Object.IndexCount = int(Model.Indices.size()) - Object.FirstIndex;
+        Model.Objects.push_back(Object);
+    }
+    Model.LODGroups = {{0, 3}, {3, 3}, {6, 1}};
+    const char* Digests[] = {"29376b26345ffdfa1dbf34bdaeba1cb836c4ddb251b6a54af6593e5832a1ba32",
+                             "90baff2a33d45f61550ee8988391efaf36ee1194104c8dd91055b906dca45bcf"};
+    for (const bool Scramble : {false, true}) {
+        ASSERT_TRUE(Model.WriteC3DFile(PathOf("golden.c3d"), Scramble));
+        const auto Bytes = ReadBytes(Dir.filePath("golden.c3d"));
+        const QByteArray Digest =
+            QCryptographicHash::hash(QByteArrayView(Bytes.data(), qsizetype(Bytes.size())),
+                                     QCryptographicHash::Sha256)
+                .toHex();
+        EXPECT_EQ(Digest.toStdString(), Digests[Scramble]) << "scrambled: " << Scramble;
+        EXPECT_EQ(
+            BuildC3D(Model.LODGroups, Model.Objects, Model.Vertices, Model.Indices, Scramble).Bytes,
+            Bytes)
+            << "scrambled: " << Scramble;
+    }
 }
 
 TEST_F(C3DFileTest, NextObjectEntryFollowsTheTextureNameAt29Bytes) {

@@ -72,15 +72,17 @@ TEST_F(ModelDeviceResources, BufferSizesAndNoIndexBufferWithoutIndices) {
     EXPECT_EQ(plain->IndexBuffer, nullptr);
 }
 
-// Texture names in a model are Windows-1252 bytes; the files on disk have UTF-8 names. One
-// texture named in two spellings is found and loaded once.
+// Texture names in a model are Windows-1252 bytes, or UTF-8 from other modellers' .mtl files;
+// the files on disk have UTF-8 names. One texture named in three spellings is found and loaded
+// once.
 TEST_F(ModelDeviceResources, CodePageTextureNamesFindTheFileAndShareOneEntry) {
     picture("Models/Fl\xC3\xBCgel.png");
-    auto m = model(3, 3, {"Fl\xFCgel.png", "FL\xDCGEL.PNG"});
+    auto m = model(3, 3, {"Fl\xFCgel.png", "FL\xDCGEL.PNG", "Fl\xC3\xBCgel.png"});
     const std::size_t before = Textures->Count();
     m->CreateDeviceResources();
     ASSERT_NE(m->Objects[0].DiffuseView, nullptr);
     EXPECT_EQ(m->Objects[1].DiffuseView, m->Objects[0].DiffuseView);
+    EXPECT_EQ(m->Objects[2].DiffuseView, m->Objects[0].DiffuseView) << "UTF-8";
     EXPECT_EQ(Textures->Count(), before + 1);
     EXPECT_EQ(m->Objects[0].Material.TextureName, "Fl\xFCgel.png") << "the stored bytes stay";
 }

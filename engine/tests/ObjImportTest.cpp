@@ -1,11 +1,16 @@
 #include "engine/ObjImport.h"
 #include "engine/DX11File.h"
 
+#include <QCryptographicHash>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <bit>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -320,6 +325,152 @@ TEST_F(ObjImport, ObjectLinesNameObjects) {
     EXPECT_EQ(Model.Objects[0].Name, "Box01");
     EXPECT_EQ(Model.Objects[1].Name, " in file: 1") << "the name starts one character after";
     EXPECT_EQ(Model.Objects[2].Name, std::string(128, 'n'));
+}
+
+// Every spelling of a number comes out as the standard parser reads it, bit for bit: short and
+// long decimals, exponents, signs, and decimals that lie on or next to the midpoint of two
+// singles, where a parser that rounds twice goes wrong.
+TEST_F(ObjImport, NumbersReadAsTheStandardParserReadsThem) {
+    std::vector<std::string> Numbers = {"0",
+                                        "-0",
+                                        "+1.5",
+                                        ".5",
+                                        "-.5",
+                                        "5.",
+                                        "1e5",
+                                        "1E-5",
+                                        "-2.5e+3",
+                                        "0.000000",
+                                        "-0.000000",
+                                        "16777217",
+                                        "123456789012345678901234567890",
+                                        "3.4028234e38",
+                                        "0.1",
+                                        "0.30000001192092896",
+                                        "1.00000005960464477539"};
+    std::uint32_t Seed = 7;
+    const auto Next = [&Seed] { return Seed = Seed * 1664525u + 1013904223u; };
+    char Text[64];
+    for (int K = 0; K < 3000; ++K) {
+        const double Value = double(Next()) / double(1u << (Next() % 32)) * (Next() % 2 ? 1 : -1);
+        for (const char* Format : {"%.6f", "%.3f", "%.9g", "%.17g"}) {
+            std::snprintf(Text, sizeof Text, Format, Value);
+            Numbers.push_back(Text);
+        }
+        // The midpoint of two neighbouring singles, exactly and a little either side.
+        const float Low = float(Value), High = std::nextafter(Low, INFINITY);
+        const double Mid = (double(Low) + double(High)) / 2;
+        for (const double Near : {Mid, std::nextafter(Mid, 0.0), std::nextafter(Mid, 1e300)}) {
+            std::snprintf(Text, sizeof Text, "%.25g", Near);
+            Numbers.push_back(Text);
+            std::snprintf(Text, sizeof Text, "%.17g", Near);
+            Numbers.push_back(Text);
+        }
+    }
+    while (Numbers.size() % 3)
+        Numbers.push_back("1");
+    std::string Obj = "o Numbers\n";
+    for (std::size_t K = 0; K < Numbers.size(); K += 3)
+        Obj += "v " + Numbers[K] + " " + Numbers[K + 1] + " " + Numbers[K + 2] + "\nf " +
+               std::to_string(K / 3 + 1) + " " + std::to_string(K / 3 + 1) + " " +
+               std::to_string(K / 3 + 1) + "\n";
+    TDX11File Model(true);
+    ASSERT_TRUE(import(Model, Obj));
+    ASSERT_EQ(Model.Vertices.size(), Numbers.size());
+    for (std::size_t K = 0; K < Numbers.size(); ++K) {
+        std::string_view Number = Numbers[K];
+        if (Number.front() == '+')
+            Number.remove_prefix(1);
+        float Expected = 0;
+        std::from_chars(Number.data(), Number.data() + Number.size(), Expected);
+        // Blender axes: the file's first number is y, the second x.
+        const TModelVertex& V = Model.Vertices[K / 3 * 3];
+        const float Read = K % 3 == 0 ? V.y : K % 3 == 1 ? V.x : V.z;
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(Read), std::bit_cast<std::uint32_t>(Expected))
+            << Numbers[K];
+    }
+}
+
+// A grid of every corner form, line end and both kinds of index, imported in all four ways:
+// the digests of what the importer has always made of it.
+TEST_F(ObjImport, ImportedModelsKeepTheirKnownDigests) {
+    write("grid.mtl", "newmtl Skin\nKd 0.5 0.25 1\nd 0.75\nmap_Kd skin.dds\nnewmtl Glass\nd 0.5\n");
+    const char* const Ends[] = {"\n", "\r\n", "\r"};
+    std::string Text = "mtllib grid.mtl\n";
+    int Lines = 0;
+    const auto Line = [&](const std::string& L) { Text += L + Ends[Lines++ % 3]; };
+    constexpr int Side = 90;
+    char Number[160];
+    for (int Y = 0; Y < Side; ++Y)
+        for (int X = 0; X < Side; ++X) {
+            std::snprintf(Number, sizeof Number, "v %.6f %.6f %.6f", X * 0.5, Y * -0.25,
+                          ((X * 7 + Y * 3) % 13) * 0.125);
+            Line(Number);
+            std::snprintf(Number, sizeof Number, "vt %.6f %.6f", X / double(Side), Y / 7.0);
+            Line(Number);
+            std::snprintf(Number, sizeof Number, "vn %d %d 1", X % 3 - 1, Y % 2);
+            Line(Number);
+        }
+    int Faces = 0;
+    for (int Y = 0; Y + 1 < Side; ++Y) {
+        if (Y % 30 == 0) {
+            Line("o Part" + std::to_string(Y));
+            Line(Y % 60 ? "usemtl Glass" : "usemtl Skin");
+        }
+        for (int X = 0; X + 1 < Side; ++X, ++Faces) {
+            const int A = Y * Side + X + 1, B = A + 1, C = A + Side;
+            const auto Corner = [&](int P) {
+                const std::string I = std::to_string(P), Back = std::to_string(P - Side * Side - 1);
+                switch (Faces % 4) {
+                case 0:
+                    return I + "/" + I + "/" + I;
+                case 1:
+                    return I + "//" + I;
+                case 2:
+                    return I + "/" + I + "/";
+                default:
+                    return Back + "/" + Back + "/" + Back;
+                }
+            };
+            Line("f " + Corner(A) + "\t" + Corner(B) + "  " + Corner(C));
+        }
+    }
+    const std::string File = write("grid.obj", Text);
+    const char* const Digests[2][2] = {
+        {"eae47827e8d187b15573bd37eea5592c970a454342fe6c8b4a4a1c74b00cb6b4",
+         "6615b5f76debb506fb665d0879b800f6a46045f6edaca0d8c86646c23db1d509"},
+        {"5da645a419d3901b4fe5325505cd2c8f6cb7a02b711bca67cf054b619ba6b474",
+         "e9233d1fdedc610ad2b0ae0fa4736acba49f507dd18da0a22314313034bad2ea"}};
+    for (const bool Blender : {false, true})
+        for (const bool Dedup : {false, true}) {
+            TDX11File Model(true);
+            ASSERT_TRUE(Model.ImportObjFile(File, Blender, Dedup));
+            QCryptographicHash Hash(QCryptographicHash::Sha256);
+            Hash.addData(QByteArrayView(reinterpret_cast<const char*>(Model.Vertices.data()),
+                                        qsizetype(Model.Vertices.size() * 32)));
+            Hash.addData(QByteArrayView(reinterpret_cast<const char*>(Model.Indices.data()),
+                                        qsizetype(Model.Indices.size() * 4)));
+            for (const TDX11Object& O : Model.Objects) {
+                const TModelMaterial& M = O.Material;
+                const float Values[] = {M.Color.R,
+                                        M.Color.G,
+                                        M.Color.B,
+                                        M.Color.A,
+                                        M.SpecularStrength,
+                                        M.SpecularShininess,
+                                        M.EnvironmentalStrength,
+                                        O.AlphaRef};
+                const int Ranges[] = {O.FirstVertex, O.VertexCount, O.FirstIndex, O.IndexCount,
+                                      O.Transparent};
+                Hash.addData(QByteArrayView(O.Name.data(), qsizetype(O.Name.size() + 1)));
+                Hash.addData(
+                    QByteArrayView(M.TextureName.data(), qsizetype(M.TextureName.size() + 1)));
+                Hash.addData(QByteArrayView(reinterpret_cast<const char*>(Values), sizeof Values));
+                Hash.addData(QByteArrayView(reinterpret_cast<const char*>(Ranges), sizeof Ranges));
+            }
+            EXPECT_EQ(Hash.result().toHex().toStdString(), Digests[Blender][Dedup])
+                << "Blender " << Blender << ", Dedup " << Dedup;
+        }
 }
 
 TEST_F(ObjImport, BadFilesFailClearlyAndLeaveTheModelAsItWas) {

@@ -20,6 +20,8 @@ void BatchConvertC3DToOBJ(const std::vector<std::string>& Files, platform::IProg
                     Plane->SaveOBJ(platform::paths::changeFileExt(File, ".OBJ"));
                 } catch (const TObjExportRefused& Error) {
                     Refused(File + ": " + Error.what());
+                } catch (const TNamelessFileRefused& Error) {
+                    Refused(File + ": " + Error.what());
                 }
             }
             Progress.setText(File);

@@ -1,22 +1,11 @@
 #include "model_editing/core/ObjectGrid.h"
 
 #include "model_editing/core/ModelNames.h"
-#include "platform/Codepage.h"
 #include "platform/Numbers.h"
 
 #include <cmath>
 
 namespace {
-
-namespace codepage = platform::codepage;
-
-// A typed text as the model stores names: Windows-1252, at most 128 bytes.
-std::string storedName(const std::string& Text) {
-    std::string Bytes = codepage::utf8ToCp1252(Text);
-    if (Bytes.size() > MaxModelNameLength)
-        Bytes.resize(MaxModelNameLength);
-    return Bytes;
-}
 
 // The material value a number column shows, or null for the other columns.
 template <typename Object>
@@ -67,7 +56,7 @@ std::string GridCellText(const TDX11Object& Object, int Column) {
     case GridLOD:
         return std::to_string(Object.LODGroup);
     case GridTexture:
-        return codepage::cp1252ToUtf8(Object.Material.TextureName);
+        return ModelNameText(Object.Material.TextureName);
     default:
         break;
     }
@@ -98,7 +87,7 @@ TGridWrite ApplyGridCell(TDX11File& Model, int Index, int Column, const std::str
         return TGridWrite::Written;
     }
     if (Column == GridTexture) {
-        Object.Material.TextureName = storedName(Text);
+        Object.Material.TextureName = ModelNameBytes(Text, Object.Material.TextureName);
         return TGridWrite::Written;
     }
     float* Value = materialValue(Object, Column);
@@ -117,19 +106,18 @@ TGridWrite ApplyGridCell(TDX11File& Model, int Index, int Column, const std::str
 }
 
 TGridWrite ApplyGridCellByTexture(TDX11File& Model, int Row, int Column, const std::string& Text,
-                                  const std::string& TextureText, bool AllObjects) {
-    const std::string Texture = storedName(TextureText);
-    const int First = AllObjects ? 0 : Row;
-    const int End = AllObjects ? int(Model.Objects.size()) : Row + 1;
-    TGridWrite Result = TGridWrite::Unchanged;
-    for (int I = std::max(First, 0); I < std::min(End, int(Model.Objects.size())); ++I) {
-        if (Model.Objects[I].Material.TextureName != Texture)
-            continue;
-        const TGridWrite Write = ApplyGridCell(Model, I, Column, Text);
-        if (Write == TGridWrite::Invalid)
-            return Write;
-        if (Write == TGridWrite::Written)
-            Result = Write;
-    }
+                                  bool AllObjects) {
+    if (Row < 0 || Row >= int(Model.Objects.size()))
+        return TGridWrite::Unchanged;
+    // The row first: its value is refused before any object takes it, and an edited texture
+    // name is the one the others are matched against.
+    TGridWrite Result = ApplyGridCell(Model, Row, Column, Text);
+    if (Result == TGridWrite::Invalid || !AllObjects)
+        return Result;
+    const std::string Texture = Model.Objects[std::size_t(Row)].Material.TextureName;
+    for (int I = 0; I < int(Model.Objects.size()); ++I)
+        if (I != Row && Model.Objects[std::size_t(I)].Material.TextureName == Texture &&
+            ApplyGridCell(Model, I, Column, Text) == TGridWrite::Written)
+            Result = TGridWrite::Written;
     return Result;
 }

@@ -7,8 +7,8 @@
 #include <vector>
 
 // The object grid of the model editor without its widget: one row per object, the texts of
-// its cells, and the write-back of edited cells into the model. Texts are UTF-8; names in the
-// model keep the bytes their file held (see ModelNames.h), texture names are Windows-1252.
+// its cells, and the write-back of edited cells into the model. Texts are UTF-8; names and
+// texture names in the model keep the bytes their file held (see ModelNames.h).
 
 enum GridColumn {
     GridName,
@@ -49,8 +49,8 @@ enum class TGridWrite {
 // good. An index outside the object list writes nothing.
 TGridWrite ApplyGridCell(TDX11File& Model, int Index, int Column, const std::string& Text);
 
-// Enter in a cell: Text of Column goes to the row's own object (Row, 0-based), or with
-// AllObjects (Shift held) to every object, but in either case only to objects whose texture
-// name is the row's texture text. Stops at the first invalid value.
+// Enter in a cell: Text of Column goes to the row's own object (Row, 0-based) and, with
+// AllObjects (Shift held), then to every other object whose texture name is that object's.
+// The row's own object is written first, so a refused value changes no object at all.
 TGridWrite ApplyGridCellByTexture(TDX11File& Model, int Row, int Column, const std::string& Text,
-                                  const std::string& TextureText, bool AllObjects);
+                                  bool AllObjects);

@@ -55,6 +55,14 @@ std::string ModelBaseName(const std::string& FileName) {
     return platform::paths::changeFileExt(FileName, "");
 }
 
+bool IsOnlyAnExtension(const std::string& FileName) {
+    return platform::paths::changeFileExt(platform::paths::extractFileName(FileName), "").empty();
+}
+
+TNamelessFileRefused::TNamelessFileRefused(const std::string& FileName)
+    : TModelFileError("The file name \"" + platform::paths::extractFileName(FileName) +
+                      "\" is only an extension: nothing was written.") {}
+
 TPlane::TPlane(std::string InstallFolder) : InstallFolder_(std::move(InstallFolder)) {
     if (HasDevice()) {
         Textures = std::make_unique<TTextures11>(InstallFolder_);
@@ -134,10 +142,14 @@ void TPlane::LoadMaterials(const std::string& FileName) {
 }
 
 bool TPlane::SaveC3D(const std::string& FileName, bool Scramble) {
+    if (IsOnlyAnExtension(FileName))
+        throw TNamelessFileRefused(FileName);
     return Model && Model->WriteC3DFile(FileName, Scramble);
 }
 
 void TPlane::SaveOBJ(const std::string& FileName) {
+    if (IsOnlyAnExtension(FileName))
+        throw TNamelessFileRefused(FileName);
     if (Model)
         Model->ExportObjFile(FileName);
 }

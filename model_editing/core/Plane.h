@@ -40,6 +40,15 @@ std::string MissingMaterialsText(const std::string& File, const TObjMissingMater
 // dots in their names stay whole.
 std::string ModelBaseName(const std::string& FileName);
 
+// A file name that is nothing but an extension (".c3d", ".obj"): a model saved under it would
+// be a hidden file without a name, beside an equally nameless ".mtl". The saves refuse it.
+bool IsOnlyAnExtension(const std::string& FileName);
+
+class TNamelessFileRefused : public TModelFileError {
+public:
+    explicit TNamelessFileRefused(const std::string& FileName);
+};
+
 // The model the editor shows and edits: one model with its shadow map, the plane's four
 // special parts, and the matrices of the last frame. With the program's device it also owns
 // the program-wide texture cache and effect holder (made new for every model); without one it
@@ -61,6 +70,7 @@ public:
     bool LoadOBJ(const std::vector<std::string>& Files, bool Blender);
     // Material values of the same-named objects of another model.
     void LoadMaterials(const std::string& FileName);
+    // Both raise TNamelessFileRefused, writing nothing, for a name that is only an extension.
     bool SaveC3D(const std::string& FileName, bool Scramble);
     void SaveOBJ(const std::string& FileName);
     void SortByName();

@@ -97,4 +97,28 @@ TEST(BatchConvert, AModelWithNumbersThatAreNotFiniteIsRefusedAndTheRestConverted
     EXPECT_EQ(progress.percents(), (std::vector<int>{50, 100}));
 }
 
+// A file named ".c3d" would give files named ".OBJ" and ".mtl", hidden and nameless: it is
+// refused with the reason, and the batch goes on.
+TEST(BatchConvert, AFileNamedOnlyByAnExtensionGetsNoObj) {
+    platform::testing::TempDir dir;
+    for (const char* name : {".c3d", "Two.c3d"})
+        ASSERT_TRUE(TriangleModel({{"a"}})->WriteC3DFile(dir.str() + "/" + name, false));
+    std::unique_ptr<TPlane> plane;
+    std::vector<std::string> refused;
+    platform::RecordingProgress progress;
+    BatchConvertC3DToOBJ(
+        {dir.str() + "/.c3d", dir.str() + "/Two.c3d"}, progress,
+        [&](const std::string& file) {
+            plane = std::make_unique<TPlane>(dir.str() + "/");
+            EXPECT_TRUE(plane->Load(file, false));
+            return plane.get();
+        },
+        [&](const std::string& reason) { refused.push_back(reason); });
+    ASSERT_EQ(refused.size(), 1u);
+    EXPECT_EQ(refused[0].rfind(dir.str() + "/.c3d: ", 0), 0u) << refused[0];
+    for (const char* hidden : {".OBJ", ".mtl"})
+        EXPECT_FALSE(std::filesystem::exists(dir.path() / hidden)) << hidden;
+    EXPECT_TRUE(std::filesystem::exists(dir.path() / "Two.OBJ"));
+}
+
 } // namespace

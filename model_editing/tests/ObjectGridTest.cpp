@@ -13,8 +13,9 @@ std::unique_ptr<TDX11File> gridModel() {
     auto m = TriangleModel({{"Hull", "Wing"}, {"Far", "Fl\xC3\xBCgel"}});
     m->Objects[0].Material = {"Textures\\hull.dds", {1, 0.5f, 0.25f, 1}, 0.125f, 20, 0.3f};
     m->Objects[1].Material = {"Textures\\hull.dds", {0.3f, 0.3f, 0.3f, 1}, 0, 0, 0};
-    m->Objects[2].Material = {"", {0.3f, 0.3f, 0.3f, 1}, 0, 0, 0};
-    m->Objects[2].Name = "Caf\xE9"; // Windows-1252 e acute
+    m->Objects[2].Material = {"Caf\xE9.dds", {0.3f, 0.3f, 0.3f, 1}, 0, 0, 0};
+    m->Objects[2].Name = "Caf\xE9";                                // Windows-1252 e acute
+    m->Objects[3].Material.TextureName = "Stoffbez\xC3\xBCge.dds"; // from a UTF-8 .mtl
     return m;
 }
 
@@ -25,6 +26,8 @@ TEST(ObjectGrid, RowsShowTheObjectsWithTwoDecimals) {
                             "0.50", "0.25", "1.00"}));
     EXPECT_EQ(rows[2][GridName], "Caf\xC3\xA9") << "Windows-1252 shown as UTF-8";
     EXPECT_EQ(rows[3][GridName], "Fl\xC3\xBCgel") << "UTF-8 shown as it is";
+    EXPECT_EQ(rows[2][GridTexture], "Caf\xC3\xA9.dds") << "Windows-1252 shown as UTF-8";
+    EXPECT_EQ(rows[3][GridTexture], "Stoffbez\xC3\xBCge.dds") << "UTF-8 shown as it is";
     EXPECT_EQ(rows[2][GridLOD], "1");
     std::vector<std::string> headers;
     for (const auto& c : GridColumns)
@@ -70,6 +73,19 @@ TEST(ObjectGrid, EditedCellsAreWrittenBack) {
          [](const TDX11File& m) { return m.Objects[3].Name == "Fl\xC3\xBCgel"; }},
         {"a texture name", 1, GridTexture, "T_wing.dds", TGridWrite::Written,
          [](const TDX11File& m) { return m.Objects[1].Material.TextureName == "T_wing.dds"; }},
+        {"a texture name is stored as Windows-1252", 2, GridTexture, "Caf\xC3\xA9 2.dds",
+         TGridWrite::Written,
+         [](const TDX11File& m) { return m.Objects[2].Material.TextureName == "Caf\xE9 2.dds"; }},
+        {"a UTF-8 texture name stays UTF-8", 3, GridTexture, "Stoffbez\xC3\xBCge 2.dds",
+         TGridWrite::Written,
+         [](const TDX11File& m) {
+             return m.Objects[3].Material.TextureName == "Stoffbez\xC3\xBCge 2.dds";
+         }},
+        {"a UTF-8 texture name visited", 3, GridTexture, "Stoffbez\xC3\xBCge.dds",
+         TGridWrite::Unchanged,
+         [](const TDX11File& m) {
+             return m.Objects[3].Material.TextureName == "Stoffbez\xC3\xBCge.dds";
+         }},
         {"counts are not written", 1, GridVertex, "99", TGridWrite::Unchanged,
          [](const TDX11File& m) { return m.Objects[1].VertexCount == 3; }},
         {"an object that is not there", 7, GridSpec, "1", TGridWrite::Unchanged,
@@ -94,37 +110,87 @@ TEST(ObjectGrid, AlphaBelowOneMakesTheObjectTransparentForGood) {
     EXPECT_FALSE(m->Objects[0].Transparent);
 }
 
-// Enter copies the cell into the row's object; Shift+Enter into every object that uses the
-// row's texture.
+// Enter copies the cell into the row's object; Shift+Enter also into every other object that
+// uses the row's texture. A refused value reaches none of them.
 TEST(ObjectGrid, EnterWritesTheCellToObjectsOfTheSameTexture) {
-    auto m = TriangleModel({{"a", "b", "c", "d", "e"}});
-    for (int i : {0, 1, 3, 4})
-        m->Objects[i].Material.TextureName = "shared.dds";
-    m->Objects[2].Material.TextureName = "other.dds";
-    m->Objects[4].Material.TextureName = "Shared.dds"; // the comparison is exact
+    const auto model = [] {
+        auto m = TriangleModel({{"a", "b", "c", "d", "e"}});
+        for (int i : {0, 1, 3})
+            m->Objects[i].Material.TextureName = "shared.dds";
+        m->Objects[2].Material.TextureName = "other.dds";
+        m->Objects[4].Material.TextureName = "Shared.dds"; // the comparison is exact
+        return m;
+    };
     const struct {
         const char* name;
         bool shift;
-        std::string texture;
+        int row, column;
+        std::string text;
+        TGridWrite result;
         std::vector<float> red;
+        std::vector<std::string> textures;
     } cases[] = {
-        {"Shift+Enter", true, "shared.dds", {0.5f, 0.5f, 1, 0.5f, 1}},
-        {"Enter", false, "shared.dds", {1, 0.5f, 1, 1, 1}},
-        {"Enter on a row whose texture cell names another", false, "other.dds", {1, 1, 1, 1, 1}},
+        {"Shift+Enter",
+         true,
+         1,
+         GridRed,
+         "0.50",
+         TGridWrite::Written,
+         {0.5f, 0.5f, 1, 0.5f, 1},
+         {}},
+        {"Enter", false, 1, GridRed, "0.50", TGridWrite::Written, {1, 0.5f, 1, 1, 1}, {}},
+        {"Shift+Enter on a texture of its own",
+         true,
+         2,
+         GridRed,
+         "0.50",
+         TGridWrite::Written,
+         {1, 1, 0.5f, 1, 1},
+         {}},
+        {"a refused value with Shift",
+         true,
+         1,
+         GridRed,
+         "1e39",
+         TGridWrite::Invalid,
+         {1, 1, 1, 1, 1},
+         {}},
+        {"a refused value", false, 0, GridRed, "red", TGridWrite::Invalid, {1, 1, 1, 1, 1}, {}},
+        {"the value the row shows",
+         true,
+         1,
+         GridRed,
+         "1.00",
+         TGridWrite::Unchanged,
+         {1, 1, 1, 1, 1},
+         {}},
+        {"a texture name, with Shift: the row takes it, and no other uses it yet",
+         true,
+         1,
+         GridTexture,
+         "new.dds",
+         TGridWrite::Written,
+         {1, 1, 1, 1, 1},
+         {"shared.dds", "new.dds", "other.dds", "shared.dds", "Shared.dds"}},
     };
     for (const auto& c : cases) {
-        auto copy = TriangleModel({{"a", "b", "c", "d", "e"}});
-        for (std::size_t i = 0; i < 5; ++i)
-            copy->Objects[i].Material.TextureName = m->Objects[i].Material.TextureName;
-        EXPECT_EQ(ApplyGridCellByTexture(*copy, 1, GridRed, "0.50", c.texture, c.shift),
-                  c.red[1] == 0.5f ? TGridWrite::Written : TGridWrite::Unchanged)
-            << c.name;
-        for (std::size_t i = 0; i < 5; ++i)
-            EXPECT_EQ(copy->Objects[i].Material.Color.R, c.red[i]) << c.name << " object " << i;
+        auto m = model();
+        EXPECT_EQ(ApplyGridCellByTexture(*m, c.row, c.column, c.text, c.shift), c.result) << c.name;
+        for (std::size_t i = 0; i < 5; ++i) {
+            EXPECT_EQ(m->Objects[i].Material.Color.R, c.red[i]) << c.name << ", object " << i;
+            if (!c.textures.empty()) {
+                EXPECT_EQ(m->Objects[i].Material.TextureName, c.textures[i]) << c.name;
+            }
+        }
     }
-    EXPECT_EQ(ApplyGridCellByTexture(*m, 0, GridRed, "red", "shared.dds", true),
-              TGridWrite::Invalid);
-    EXPECT_EQ(m->Objects[0].Material.Color.R, 1.0f);
+
+    // Texture names are matched by their bytes, whatever their encoding.
+    auto m = model();
+    for (int i : {0, 2})
+        m->Objects[i].Material.TextureName = "Stoffbez\xC3\xBCge.dds";
+    EXPECT_EQ(ApplyGridCellByTexture(*m, 0, GridRed, "0.25", true), TGridWrite::Written);
+    EXPECT_EQ(m->Objects[2].Material.Color.R, 0.25f);
+    EXPECT_EQ(m->Objects[1].Material.Color.R, 1.0f);
 }
 
 } // namespace

@@ -4,8 +4,10 @@
 #include "model_editing/app/window/ObjectGridWidget.h"
 #include "model_editing/app/window/ReplaceTexturesPathForm.h"
 #include "model_editing/core/ObjectGrid.h"
+#include "platform/Numbers.h"
 #include "platform/qt/tests/QtApp.h"
 
+#include <QFocusEvent>
 #include <QLineEdit>
 #include <QTest>
 
@@ -15,8 +17,8 @@ QString cell(const TForm1& form, int row, int column) {
     return form.ObjectGrid()->item(row, column)->text();
 }
 
-// Types text into a cell as a user does: open its editor, replace the text, press Enter.
-void type(TForm1& form, int row, int column, const QString& text, Qt::KeyboardModifiers keys = {}) {
+// Opens a cell's editor as a user does and replaces its text; null when no editor opened.
+QLineEdit* startTyping(TForm1& form, int row, int column, const QString& text) {
     TObjectGridWidget* grid = form.ObjectGrid();
     grid->setFocus();
     grid->setCurrentCell(row, column);
@@ -26,8 +28,15 @@ void type(TForm1& form, int row, int column, const QString& text, Qt::KeyboardMo
     for (QLineEdit* e : grid->viewport()->findChildren<QLineEdit*>())
         if (e->isVisible())
             editor = e;
+    if (editor)
+        editor->setText(text);
+    return editor;
+}
+
+// Types text into a cell as a user does: open its editor, replace the text, press Enter.
+void type(TForm1& form, int row, int column, const QString& text, Qt::KeyboardModifiers keys = {}) {
+    QLineEdit* editor = startTyping(form, row, column, text);
     ASSERT_NE(editor, nullptr) << "no cell editor";
-    editor->setText(text);
     QTest::keyClick(editor, Qt::Key_Return, keys);
     QCoreApplication::processEvents();
 }
@@ -77,6 +86,90 @@ TEST_F(YstrenWindowTest, ShiftEnterCopiesTheCellToEveryObjectOfTheRowsTexture) {
     type(form, 0, GridGreen, "0.5");
     EXPECT_EQ(m.Objects[0].Material.Color.G, 0.5f);
     EXPECT_EQ(m.Objects[1].Material.Color.G, 1.0f) << "Enter alone writes its own row";
+}
+
+// A value the model cannot hold is refused whichever way the edit ends: no object takes it,
+// and none takes the old value of the cell either.
+TEST_F(YstrenWindowTest, RefusedValueChangesNoObjectWhateverEndsTheEdit) {
+    TForm1& form = openModel("Kestrel");
+    TDX11File& m = *form.Plane()->Model;
+    TObjectGridWidget* grid = form.ObjectGrid();
+    // Fuselage (0.40), Wing (0.50) and Tail (0.40) share the livery.
+    const auto specs = [&m] {
+        std::vector<float> out;
+        for (const TDX11Object& o : m.Objects)
+            out.push_back(o.Material.SpecularStrength);
+        return out;
+    };
+    const std::vector<float> before = specs();
+    ASSERT_NE(before[0], before[1]);
+    const struct {
+        const char* name;
+        std::function<void(QLineEdit*)> end;
+    } endings[] = {
+        {"Enter", [](QLineEdit* e) { QTest::keyClick(e, Qt::Key_Return); }},
+        {"Shift+Enter",
+         [](QLineEdit* e) { QTest::keyClick(e, Qt::Key_Return, Qt::ShiftModifier); }},
+        {"keypad Shift+Enter",
+         [](QLineEdit* e) { QTest::keyClick(e, Qt::Key_Enter, Qt::ShiftModifier); }},
+        {"Tab", [](QLineEdit* e) { QTest::keyClick(e, Qt::Key_Tab); }},
+        {"a click on another cell",
+         [grid](QLineEdit*) {
+             const QRect cell = grid->visualRect(grid->model()->index(2, GridRed));
+             QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+         }},
+        {"the focus going to another field",
+         [&form](QLineEdit* editor) {
+             QLineEdit other(&form);
+             other.show();
+             other.setFocus();
+             // Without a window manager the window may not be active, and then no focus
+             // event is sent: the editor is told as it would be.
+             QFocusEvent out(QEvent::FocusOut, Qt::MouseFocusReason);
+             QCoreApplication::sendEvent(editor, &out);
+             QCoreApplication::processEvents();
+         }},
+    };
+    for (const auto& ending : endings) {
+        messages.clear();
+        for (std::size_t i = 0; i < before.size(); ++i)
+            m.Objects[i].Material.SpecularStrength = before[i];
+        form.FillObjectGrid(false);
+        QLineEdit* editor = startTyping(form, 0, GridSpec, "1e39");
+        ASSERT_NE(editor, nullptr) << ending.name;
+        ending.end(editor);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(messages.texts(), std::vector<std::string>{"You entered an invalid value."})
+            << ending.name;
+        EXPECT_EQ(specs(), before) << ending.name;
+        for (int row : {0, 1, 2})
+            EXPECT_EQ(cell(form, row, GridSpec).toStdString(),
+                      platform::numbers::formatFixed(before[std::size_t(row)], 2))
+                << ending.name << ", row " << row;
+    }
+}
+
+// Other modellers' .mtl files are UTF-8: their texture names show as they are, and keep their
+// bytes through edits of the rows that use them.
+TEST_F(YstrenWindowTest, TextureNamesFromAUtf8MtlShowAsUtf8) {
+    const std::string texture = "Stoffbez\xC3\xBCge.dds";
+    scratch.write("Seat.mtl", "newmtl Cloth\nKd 1 1 1\nd 1\nmap_Kd " + texture + "\n");
+    scratch.write("Seat.obj", "mtllib Seat.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\nvn 0 0 1\n"
+                              "o Seat\nusemtl Cloth\nf 1/1/1 2/1/1 3/1/1\n"
+                              "o Back\nusemtl Cloth\nf 1/1/1 3/1/1 2/1/1\n");
+    TForm1& form = start();
+    std::vector<std::string> files{work("Seat.obj")};
+    ASSERT_TRUE(form.LoadObjList(files, true));
+    TDX11File& m = *form.Plane()->Model;
+    for (int row : {0, 1})
+        EXPECT_EQ(cell(form, row, GridTexture).toStdString(), texture);
+    type(form, 0, GridRed, "0.25", Qt::ShiftModifier);
+    for (int row : {0, 1}) {
+        EXPECT_EQ(m.Objects[std::size_t(row)].Material.Color.R, 0.25f) << row;
+        EXPECT_EQ(m.Objects[std::size_t(row)].Material.TextureName, texture) << row;
+    }
+    type(form, 1, GridTexture, "Sitzbez\xC3\xBCge.dds");
+    EXPECT_EQ(m.Objects[1].Material.TextureName, "Sitzbez\xC3\xBCge.dds");
 }
 
 TEST_F(YstrenWindowTest, TexturePathToolsRewriteTheNames) {

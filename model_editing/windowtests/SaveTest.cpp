@@ -99,6 +99,34 @@ TEST_F(YstrenWindowTest, ObjTextFollowsTheFormatAndReadsBackToTheSameGeometry) {
     }
 }
 
+// Started on an instrument file, the model file name is empty: the save dialogs offer the
+// cockpit model shown. A chosen name that is only an extension writes nothing.
+TEST_F(YstrenWindowTest, AfterAnInstrumentFileTheSaveDialogsOfferTheCockpitModel) {
+    TForm1& form = start({QString::fromStdString(installDir() + "Planes/Kestrel/Kestrel.gau")});
+    ASSERT_NE(form.Plane(), nullptr);
+    ASSERT_EQ(form.ModelFileName(), "");
+    const std::string cockpit = installDir() + "Planes/Kestrel/KestrelIE";
+    form.SavetoC3D1Click(); // cancelled
+    EXPECT_EQ(files.requests().back().folder, cockpit + ".c3d");
+    form.SavetoOBJ1Click();
+    EXPECT_EQ(files.requests().back().folder, cockpit + ".obj");
+
+    for (const auto& [item, name] : {std::pair{"Save to C3D", ".c3d"}, {"Save to OBJ", ".obj"}}) {
+        messages.clear();
+        files.queueAnswer(work(name));
+        form.MenuItem(item)->trigger();
+        EXPECT_EQ(messages.texts(),
+                  std::vector<std::string>{std::string("The file name \"") + name +
+                                           "\" is only an extension: nothing was written."})
+            << item;
+    }
+    EXPECT_TRUE(fs::is_empty(scratch.path())) << "no file whose name is only an extension";
+
+    files.queueAnswer(work("Cockpit.c3d"));
+    form.SavetoC3D1Click();
+    EXPECT_EQ(slurp(work("Cockpit.c3d")), slurp(cockpit + ".c3d"));
+}
+
 // Three files, the middle one no model: it says "Load failed." and the others are written
 // beside their files; the progress window closes after the last, whose model stays shown.
 TEST_F(YstrenWindowTest, BatchConvertsEachFileThatLoads) {

@@ -547,16 +547,14 @@ void TForm1::StringGrid1CellEdited(int Row, int Column) {
     FillObjectGrid(false);
 }
 
-void TForm1::StringGrid1KeyDown(bool Shift) {
+void TForm1::StringGrid1KeyDown(bool Shift, const QString* Typed) {
     const int row = grid_->currentRow(), column = grid_->currentColumn();
     if (!modelReady() || row < 0 || column < 0)
         return;
-    const auto cellText = [this, row](int c) {
-        const QTableWidgetItem* item = grid_->item(row, c);
-        return item ? item->text().toStdString() : std::string();
-    };
-    if (ApplyGridCellByTexture(*plane_->Model, row, column, cellText(column), cellText(GridTexture),
-                               Shift) == TGridWrite::Invalid)
+    const QTableWidgetItem* item = grid_->item(row, column);
+    const QString text = Typed ? *Typed : item ? item->text() : QString();
+    if (ApplyGridCellByTexture(*plane_->Model, row, column, text.toStdString(), Shift) ==
+        TGridWrite::Invalid)
         services_.messages->error(kInvalidValue);
     FillObjectGrid(false);
 }
@@ -605,19 +603,24 @@ void TForm1::SavetoC3Dx1Click() {
 void TForm1::saveC3D(bool scramble) {
     if (!modelReady())
         return;
-    const std::string preset = platform::paths::changeFileExt(modelFileName_, ".c3d");
-    if (auto file = services_.files->saveFile("", preset, kC3DFilter))
+    if (auto file = services_.files->saveFile("", savePreset(".c3d"), kC3DFilter))
         if (!plane_->SaveC3D(*file, scramble))
             services_.messages->error("The model could not be saved: it breaks the limits of "
                                       "the file (names over 128 characters or ranges outside "
                                       "its arrays).");
 }
 
+std::string TForm1::savePreset(const char* extension) const {
+    // Started on an instrument file there is no model file name: the cockpit model shown.
+    const std::string base =
+        !modelFileName_.empty() ? ModelBaseName(modelFileName_) : plane_->Model->ModelName;
+    return base.empty() ? std::string() : base + extension;
+}
+
 void TForm1::SavetoOBJ1Click() {
     if (!modelReady())
         return;
-    const std::string preset = platform::paths::changeFileExt(modelFileName_, ".obj");
-    if (auto file = services_.files->saveFile("", preset, kObjFilter))
+    if (auto file = services_.files->saveFile("", savePreset(".obj"), kObjFilter))
         plane_->SaveOBJ(*file);
 }
 

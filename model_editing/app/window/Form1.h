@@ -75,7 +75,9 @@ public:
 
     void FillObjectGrid(bool SetWidths);
     void StringGrid1CellEdited(int Row, int Column);
-    void StringGrid1KeyDown(bool Shift);
+    // Enter in the grid: Typed is the text of the cell's open editor, null when none was open
+    // (the cell's own text is taken).
+    void StringGrid1KeyDown(bool Shift, const QString* Typed = nullptr);
 
     // Menu commands.
     void OpenObjClick(bool Blender);
@@ -149,6 +151,9 @@ private:
     bool modelReady() const;
     // "Save to C3D" and "Save to C3Dx": the save dialog preset with the model's name.
     void saveC3D(bool scramble);
+    // The save dialogs' name: the model file's with this extension, or the shown model's when
+    // there is no model file name; empty when neither is known.
+    std::string savePreset(const char* extension) const;
     void showGrid(bool shown);
     bool rearSeat() const;
     // Frees the model and its instruments and loads another model with load; on failure no
