@@ -81,21 +81,18 @@ TEST(HostileFolders, BasicFolderListListsLinksWithoutEnteringThem) {
                                             }()) +
                                                 ")",
                                             A + "/self (1)"};
-    EXPECT_EXIT(
-        {
-            alarm(10);
-            Harness h(dir.path().string());
-            InstallationCheck(h.ctx, "S");
-            const auto got = folderList(h.report.lines());
-            bool ok = got == expected && h.host.processed >= 5;
-            if (!ok) {
-                for (const auto& line : got)
-                    fprintf(stderr, "%s\n", line.c_str());
-                fprintf(stderr, "events handed %d times\n", h.host.processed);
-            }
-            _exit(ok ? 0 : 1);
-        },
-        ::testing::ExitedWithCode(0), "");
+    expectWithinTenSeconds([&] {
+        Harness h(dir.path().string());
+        InstallationCheck(h.ctx, "S");
+        const auto got = folderList(h.report.lines());
+        const bool ok = got == expected && h.host.processed >= 5;
+        if (!ok) {
+            for (const auto& line : got)
+                fprintf(stderr, "%s\n", line.c_str());
+            fprintf(stderr, "events handed %d times\n", h.host.processed);
+        }
+        return ok;
+    });
 }
 
 // The Developer scopes do not enter links to folders either: a model reached through a link to
@@ -108,20 +105,16 @@ TEST(HostileFolders, DeveloperScopesDoNotEnterLinkedFolders) {
     writeFile(L / "Autogen/b.c3d", c3d({{"b", ""}}));
     fs::create_directory_symlink("../World", L / "Autogen/world");
     fs::create_directory_symlink("/", L / "Autogen/root");
-    EXPECT_EXIT(
-        {
-            alarm(10);
-            const auto lines =
-                developerRun(dir.path(), {ScopeAutogen, ScopeAllObjects, ScopeUsage});
-            const bool ok = !linesHolding(lines, "Found 1 .c3d object files").empty() &&
-                            !linesHolding(lines, "Found 2 object files").empty() &&
-                            !linesHolding(lines, "Found 2 objects files").empty();
-            if (!ok)
-                for (const auto& line : lines)
-                    fprintf(stderr, "%s\n", line.c_str());
-            _exit(ok ? 0 : 1);
-        },
-        ::testing::ExitedWithCode(0), "");
+    expectWithinTenSeconds([&] {
+        const auto lines = developerRun(dir.path(), {ScopeAutogen, ScopeAllObjects, ScopeUsage});
+        const bool ok = !linesHolding(lines, "Found 1 .c3d object files").empty() &&
+                        !linesHolding(lines, "Found 2 object files").empty() &&
+                        !linesHolding(lines, "Found 2 objects files").empty();
+        if (!ok)
+            for (const auto& line : lines)
+                fprintf(stderr, "%s\n", line.c_str());
+        return ok;
+    });
 }
 
 // Folders the check may not read are named in every scope whose counts leave them out, with the

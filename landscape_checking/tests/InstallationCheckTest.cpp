@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <unistd.h>
 
 #include "CheckFixture.h"
 #include "Permissions.h"
@@ -34,9 +33,8 @@ Bytes truncated(Bytes bytes, size_t size) {
     return bytes;
 }
 
-// A map header may claim any size. Each check ends within seconds (the child running it is
-// stopped after ten) with the lines its header calls for; no claimed size makes it loop over
-// tiles that no landscape can have.
+// A map header may claim any size. Each check ends within seconds with the lines its header calls
+// for; no claimed size makes it loop over tiles that no landscape can have.
 TEST(BasicMap, HostileHeadersAreReportedAndBounded) {
     const std::string refused = ", each side must be 1 to 65536 pixels";
     platform::image::RgbaImage picture(256, 256);
@@ -103,18 +101,13 @@ TEST(BasicMap, HostileHeadersAreReportedAndBounded) {
         writeFile(L / "Textures/t0000.dds", {1});
         writeFile(L / "ForestMaps/0000.for", {1});
         writeFile(L / "HeightMaps/h0000.tr3", {1});
-        EXPECT_EXIT(
-            {
-                alarm(10);
-                Harness h(base.string());
-                const auto lines = textureStep(h);
-                if (lines != c.lines) {
-                    fprintf(stderr, "got:\n%s", joined(lines).c_str());
-                    _exit(1);
-                }
-                _exit(0);
-            },
-            ::testing::ExitedWithCode(0), "");
+        expectWithinTenSeconds([&] {
+            Harness h(base.string());
+            const auto lines = textureStep(h);
+            if (lines != c.lines)
+                fprintf(stderr, "got:\n%s", joined(lines).c_str());
+            return lines == c.lines;
+        });
     }
 }
 
