@@ -32,6 +32,11 @@ public:
         r.write(TextId::BasicHeading);
         r.write(std::string(43, '='));
         r.write(TextId::BasicScenery, {scene});
+        if (const auto real = ctx.files.resolve(L); real && folderUnreadable(*real)) {
+            // Every step would only find it empty.
+            r.write(TextId::FolderUnreadable, {"\\Landscapes\\" + scene});
+            return;
+        }
         version();
         if (detail > 1) {
             r.write(TextId::DirectoriesList);
@@ -46,10 +51,9 @@ public:
 private:
     std::string at(std::string_view name) const { return joinPath(L, name); }
 
-    // A folder inside the landscape ("" for the landscape's own) that exists but cannot be
-    // listed.
+    // A folder inside the landscape that exists but cannot be listed.
     bool unreadable(std::string_view folder) {
-        return ctx.files.unreadableDir(folder.empty() ? L : at(slashes(folder)));
+        return ctx.files.unreadableDir(at(slashes(folder)));
     }
 
     void version() {
@@ -171,13 +175,10 @@ private:
                 r.write(TextId::NestedTextures, {landscapes + "/Textures"});
         }
         // A folder the check cannot list would hide what is missing in it.
-        for (const std::string_view folder : {"", "Textures"}) {
-            if (unreadable(folder)) {
-                error = true;
-                if (detail > 1)
-                    r.write(TextId::FolderUnreadable,
-                            {folder.empty() ? "\\Landscapes\\" + scene : std::string(folder)});
-            }
+        if (unreadable("Textures")) {
+            error = true;
+            if (detail > 1)
+                r.write(TextId::FolderUnreadable, {"Textures"});
         }
         for (const char* folder :
              {"Airports", "Autogen", "Autogen\\Textures", "ForestMaps", "Heightmaps"}) {

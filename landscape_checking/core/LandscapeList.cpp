@@ -2,6 +2,7 @@
 
 #include "landscape_checking/core/ByteSize.h"
 #include "landscape_checking/core/FileSearch.h"
+#include "landscape_checking/core/FolderRead.h"
 #include "platform/Ini.h"
 #include "platform/Paths.h"
 
@@ -33,6 +34,11 @@ TLandscapeRow describeLandscape(const std::string& baseDir, const std::string& n
 
     TLandscapeRow row;
     row.name = name;
+    // Nothing inside can be looked at: said once rather than as missing files.
+    if (folderUnreadable(folder)) {
+        row.version = text(TextId::CellFolderUnreadable, lang);
+        return row;
+    }
     const bool hasIni = paths::fileExists(file(".ini"));
     if (hasIni) {
         const platform::TIniFile ini(file(".ini"));

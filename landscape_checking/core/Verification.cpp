@@ -171,6 +171,11 @@ void TVerification::developer(TCheckRun& run, const std::string& scene) {
     report_.writeRule();
     if (o.tree)
         tree.scene = report_.addRoot(scene);
+    // Every scope would only find it empty.
+    if (folderUnreadable(run.landscapeFolder(scene))) {
+        report_.write(TextId::FolderUnreadable, {"\\Landscapes\\" + scene});
+        return;
+    }
 
     if (o.scopes[ScopeAirports]) {
         report_.write(TextId::ScopeFile, {scene + ".apt"});

@@ -157,6 +157,55 @@ TEST(HostileFolders, UnreadableFoldersAndMapsAreReportedAsSuch) {
     }
 }
 
+// A landscape folder the check may not read is said to be so, once, in the words of the other
+// folders it cannot read, by the Basic check and by the Developer scopes alike: nothing in it
+// is reported missing or complete.
+TEST(HostileFolders, UnreadableLandscapeFolderIsSaidOnce) {
+    const AsOrdinaryUser user;
+    if (!user.ok())
+        GTEST_SKIP() << "cannot run as an ordinary user";
+    TempDir dir;
+    const fs::path L = dir.path() / "Landscapes/S";
+    writeText(L / "S.ini", "[General]\nVersion=1\n");
+    writeFile(L / "S.apt", airports({"Field"}));
+    writeFile(L / "S.bmp", bmp(64, 64, 32));
+    writeFile(L / "Autogen/b.c3d", c3d({{"b", ""}}));
+    const Unreadable locked(L);
+    const struct {
+        Lang lang;
+        std::vector<std::string> basic;
+        std::string line;
+    } cases[] = {
+        {Lang::English,
+         {"", "Basic check", std::string(43, '='), "Scenery: \"S\" selected"},
+         "   - Directory \\Landscapes\\S cannot be read"},
+        {Lang::French,
+         {"", "Niveau Basique", std::string(43, '='), "Scène: \"S\" sélectionnée"},
+         "   - Répertoire \\Landscapes\\S illisible"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(langCode(c.lang));
+        for (int detail : {DetailMinimum, DetailMaximum}) {
+            Harness h(dir.path().string(), c.lang, detail);
+            InstallationCheck(h.ctx, "S");
+            std::vector<std::string> basic = c.basic;
+            basic.push_back(c.line);
+            EXPECT_EQ(h.report.lines(), basic) << "detail " << detail;
+        }
+        const auto developer = developerRun(
+            dir.path(),
+            {ScopeAirports, ScopeSceneryObjects, ScopeAutogen, ScopeAllObjects, ScopeUsage},
+            c.lang);
+        // The scopes' lines follow the detail line and end before the closing date and rule.
+        const auto scopes =
+            std::find(developer.begin(), developer.end(),
+                      c.lang == Lang::English ? "Minimum detail" : "Détail minimum");
+        ASSERT_NE(scopes, developer.end());
+        EXPECT_EQ(std::vector<std::string>(scopes + 1, developer.end() - 2),
+                  (std::vector<std::string>{std::string(44, '_'), c.line}));
+    }
+}
+
 // Makes folders named name inside each other under top until their paths are longer than the
 // system opens, working from each folder's handle; removes them the same way.
 class DeepFolders {

@@ -261,17 +261,9 @@ TEST(BasicFolders, UnreadableFolderIsReportedAsSuch) {
           "textures manquantes",
           "   + ForestMaps trouvées : (format xxyy ) 4 / 4 : OK",
           "   + HeightMaps trouvées : (format xxyy ) 4 / 4 : OK"}},
-        {"",
-         Lang::English,
-         {"* Looking for anomaly in the directory structure",
-          "   - Directory \\Landscapes\\S cannot be read", "   - Directory Airports missing",
-          "   - Directory Autogen missing", "   - Directory Autogen\\Textures missing",
-          "   - Directory ForestMaps missing", "   - Directory Heightmaps missing",
-          "   - Errors detected in the directory \\Landscapes\\S", "* Checking textures",
-          "   - Fichier S.bmp missing "}},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(*c.folder ? c.folder : "the landscape's own folder");
+        SCOPED_TRACE(c.folder);
         TempDir dir;
         const fs::path L = dir.path() / "Landscapes/S";
         const std::string map = sample::bmp32File(platform::image::RgbaImage(128, 128));

@@ -3,6 +3,7 @@
 #include "landscape_checking/core/FolderRead.h"
 
 #include "Fixtures.h"
+#include "Permissions.h"
 
 #include <gtest/gtest.h>
 
@@ -73,6 +74,27 @@ TEST(LandscapeList, RowsOfAFixtureBase) {
             EXPECT_EQ(*cell, c.missing);
         EXPECT_EQ(bare.date, "-");
         EXPECT_EQ(bare.size, c.size);
+    }
+}
+
+// A landscape folder that cannot be read says so once, in its version cell; its other cells
+// are left empty rather than filled with what could not be looked at.
+TEST(LandscapeList, UnreadableFolderSaysSoOnce) {
+    const checking::testing::AsOrdinaryUser user;
+    if (!user.ok())
+        GTEST_SKIP() << "cannot run as an ordinary user";
+    Tree t;
+    t.file("b/Landscapes/Locked/Locked.ini", "[General]\nVersion=1\n");
+    t.file("b/Landscapes/Locked/Locked.trn");
+    const checking::testing::Unreadable locked(t.path("b/Landscapes/Locked"));
+    for (const auto& [lang, cell] : {std::pair{Lang::English, "Directory cannot be read"},
+                                     std::pair{Lang::French, "Répertoire illisible"}}) {
+        const TLandscapeRow row = describeLandscape(t.path("b"), "Locked", lang);
+        EXPECT_EQ(row.name, "Locked");
+        EXPECT_EQ(row.version, cell);
+        for (const std::string* other : {&row.origin, &row.terrain, &row.airports, &row.objects,
+                                         &row.textures, &row.texturesAutogen, &row.date, &row.size})
+            EXPECT_EQ(*other, "");
     }
 }
 
