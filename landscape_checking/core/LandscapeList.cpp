@@ -7,7 +7,7 @@
 #include "platform/Paths.h"
 
 #include <QDateTime>
-#include <QFileInfo>
+#include <sys/stat.h>
 
 namespace checking {
 
@@ -43,11 +43,13 @@ TLandscapeRow describeLandscape(const std::string& baseDir, const std::string& n
     if (hasIni) {
         const platform::TIniFile ini(file(".ini"));
         row.version = ini.ReadString("General", "Version", "");
+        // Asked of the system by the name's bytes: a Qt path holds only what UTF-8 can say.
         const auto resolved = paths::resolveExisting(file(".ini")).value_or(file(".ini"));
-        const QDateTime modified = QFileInfo(QString::fromStdString(resolved)).lastModified();
-        row.date = modified.isValid()
-                       ? modified.toString(QStringLiteral("dd/MM/yyyy")).toStdString()
-                       : std::string("-");
+        struct stat info {};
+        row.date = stat(resolved.c_str(), &info) == 0 ? QDateTime::fromSecsSinceEpoch(info.st_mtime)
+                                                            .toString(QStringLiteral("dd/MM/yyyy"))
+                                                            .toStdString()
+                                                      : std::string("-");
     } else {
         row.version = text(TextId::CellIniMissing, lang);
         row.date = "-";

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <utime.h>
 
 #include <QFile>
 
@@ -96,6 +97,32 @@ TEST(LandscapeList, UnreadableFolderSaysSoOnce) {
                                          &row.textures, &row.texturesAutogen, &row.date, &row.size})
             EXPECT_EQ(*other, "");
     }
+}
+
+// A folder named in Windows-1252 keeps its stored name, by which its files are found, and its
+// cells are those of any complete landscape, its date included.
+TEST(LandscapeList, Cp1252FolderKeepsItsStoredName) {
+    Tree t;
+    const std::string name = "Caf\xE9";
+    const std::string folder = "b/Landscapes/" + name + "/";
+    const std::string ini = t.file(folder + name + ".ini", "[General]\nVersion=1.0\n");
+    const time_t when = QDateTime(QDate(2023, 2, 7), QTime(12, 0)).toSecsSinceEpoch();
+    const utimbuf times{when, when};
+    ASSERT_EQ(utime(ini.c_str(), &times), 0);
+    for (const char* ext : {".tdm", ".tm3", ".trn", ".obj"})
+        t.file(folder + name + ext);
+    for (const char* sub : {"Airports", "Textures", "Autogen/Textures"})
+        t.folder(folder + sub);
+    ASSERT_EQ(landscapeNames(t.path("b")), std::vector<std::string>{name});
+    const TLandscapeRow row = describeLandscape(t.path("b"), name, Lang::English);
+    EXPECT_EQ(row.name, name);
+    EXPECT_EQ(row.version, "1.0");
+    EXPECT_EQ(row.origin, "V2+V3");
+    for (const std::string* cell :
+         {&row.terrain, &row.airports, &row.objects, &row.textures, &row.texturesAutogen})
+        EXPECT_EQ(*cell, "OK");
+    EXPECT_EQ(row.date, "07/02/2023");
+    EXPECT_EQ(row.size, "26 bytes");
 }
 
 TEST(LandscapeList, OriginAndVersionEdges) {
