@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "BoundedChild.h"
 #include "CheckFixture.h"
 #include "Fixtures.h"
 #include "Permissions.h"

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "BoundedChild.h"
 #include "CheckFixture.h"
 #include "Permissions.h"
 #include "landscape_checking/core/InstallationCheck.h"

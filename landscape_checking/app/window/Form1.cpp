@@ -140,6 +140,9 @@ std::unique_ptr<QTreeWidgetItem> landscapeItem(const TLandscapeRow& row) {
         item->setText(c + 1, q(cells[c]));
     item->setData(1, storedNameRole,
                   QByteArray(row.name.data(), static_cast<qsizetype>(row.name.size())));
+    // The column is narrow for what it may say ("Directory cannot be read"): shown whole on hover.
+    if (!row.version.empty())
+        item->setToolTip(2, q(row.version));
     item->setTextAlignment(10, Qt::AlignRight | Qt::AlignVCenter);
     return item;
 }
