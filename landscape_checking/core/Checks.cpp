@@ -7,6 +7,7 @@
 #include "landscape_checking/core/ModelTextureScan.h"
 #include "landscape_checking/core/ObjectListScan.h"
 #include "landscape_checking/core/PathKey.h"
+#include "landscape_checking/core/ReadableText.h"
 #include "landscape_checking/core/UsageCount.h"
 #include "platform/Messages.h"
 
@@ -17,7 +18,7 @@ public:
     TCheckRun* run = nullptr;
     void processMessages() override { run->ui.processEvents(); }
     void message(const std::string& text) override {
-        run->messages.show(text, "Information", platform::Buttons::Ok,
+        run->messages.show(readableText(text), "Information", platform::Buttons::Ok,
                            platform::Severity::Information);
     }
     void showBar(int percent) override {

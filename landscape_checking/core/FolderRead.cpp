@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <dirent.h>
+#include <sys/stat.h>
 
 namespace checking {
 
@@ -37,6 +38,18 @@ TFolderReads::TFolderReads() : outer_(openReads) {
 
 TFolderReads::~TFolderReads() {
     openReads = outer_;
+}
+
+bool folderUnreadable(const std::string& folder) {
+    struct stat info {};
+    if (stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+        return false;
+    DIR* dir = opendir(folder.c_str());
+    if (!dir)
+        return true;
+    closedir(dir);
+    // Listed but not entered: "folder/." is reached only through the folder.
+    return stat((folder + "/.").c_str(), &info) != 0;
 }
 
 void noteUnread(const std::string& folder, const TFolderRead& read, TUnreadFolders* out) {

@@ -119,6 +119,9 @@ struct TUnreadFolders {
     std::vector<std::string> tooDeep; // paths longer than the system can open
     bool empty() const { return unreadable.empty() && tooDeep.empty(); }
 };
+// Whether folder is a folder whose entries cannot be listed or opened (no permission).
+bool folderUnreadable(const std::string& folder);
+
 // Notes folder in out (when given) when read could not be made.
 void noteUnread(const std::string& folder, const TFolderRead& read, TUnreadFolders* out);
 

@@ -32,6 +32,11 @@ public:
         r.write(TextId::BasicHeading);
         r.write(std::string(43, '='));
         r.write(TextId::BasicScenery, {scene});
+        if (const auto real = ctx.files.resolve(L); real && folderUnreadable(*real)) {
+            // Every step would only find it empty.
+            r.write(TextId::FolderUnreadable, {"\\Landscapes\\" + scene});
+            return;
+        }
         version();
         if (detail > 1) {
             r.write(TextId::DirectoriesList);
@@ -46,10 +51,9 @@ public:
 private:
     std::string at(std::string_view name) const { return joinPath(L, name); }
 
-    // A folder inside the landscape ("" for the landscape's own) that exists but cannot be
-    // listed.
+    // A folder inside the landscape that exists but cannot be listed.
     bool unreadable(std::string_view folder) {
-        return ctx.files.unreadableDir(folder.empty() ? L : at(slashes(folder)));
+        return ctx.files.unreadableDir(at(slashes(folder)));
     }
 
     void version() {
@@ -171,13 +175,10 @@ private:
                 r.write(TextId::NestedTextures, {landscapes + "/Textures"});
         }
         // A folder the check cannot list would hide what is missing in it.
-        for (const std::string_view folder : {"", "Textures"}) {
-            if (unreadable(folder)) {
-                error = true;
-                if (detail > 1)
-                    r.write(TextId::FolderUnreadable,
-                            {folder.empty() ? "\\Landscapes\\" + scene : std::string(folder)});
-            }
+        if (unreadable("Textures")) {
+            error = true;
+            if (detail > 1)
+                r.write(TextId::FolderUnreadable, {"Textures"});
         }
         for (const char* folder :
              {"Airports", "Autogen", "Autogen\\Textures", "ForestMaps", "Heightmaps"}) {
@@ -246,11 +247,16 @@ private:
             r.write(TextId::Not32Bits, {scene + ".bmp", std::to_string(header.bitCount)});
         else if (detail > 1)
             r.write(TextId::Is32Bits, {scene + ".bmp"});
-        if (header.bitCount < 0)
-            return; // no size to build the tile sets from
-        if (!usableMapSize(header)) {
+        // Without a size the map's file bears out, there is no tile set to build.
+        const bool usable = header.bitCount >= 0 && usableMapSize(header);
+        const bool whole = usable && holdsItsPixels(header);
+        if (header.bitCount >= 0 && !usable)
             // A header may claim any size; no landscape has a grid that large.
             r.write(TextId::MapSizeRefused, {scene + ".bmp", std::to_string(H), std::to_string(W)});
+        else if (usable && !whole)
+            r.write(TextId::MapDamaged, {scene + ".bmp", std::to_string(H), std::to_string(W)});
+        if (!whole) {
+            r.write(TextId::MapSectionsSkipped, {scene + ".bmp"});
             return;
         }
         if (detail > 1)
@@ -375,12 +381,26 @@ TBmpHeader readBmpHeader(const std::string& path) {
     header.width = le32(bytes + 18);
     const std::int64_t height = le32(bytes + 22);
     header.height = height < 0 ? -height : height; // negative: rows stored top-down
+    header.compression = static_cast<std::uint32_t>(le32(bytes + 30));
+    header.pixelsOffset = static_cast<std::uint32_t>(le32(bytes + 10));
+    in.seekg(0, std::ios::end);
+    header.fileSize = static_cast<std::int64_t>(in.tellg());
     return header;
 }
 
 bool usableMapSize(const TBmpHeader& header) {
     return header.width > 0 && header.height > 0 && header.width <= maxMapSide &&
            header.height <= maxMapSide;
+}
+
+bool holdsItsPixels(const TBmpHeader& header) {
+    // Plain rows (BI_RGB) and rows with bit-field masks; a compressed file may be any shorter.
+    if (header.compression != 0 && header.compression != 3 && header.compression != 6)
+        return true;
+    const std::int64_t rowBits = header.width * header.bitCount;
+    const std::int64_t paddedRow = (rowBits + 31) / 32 * 4;
+    return header.fileSize >=
+           std::int64_t{header.pixelsOffset} + paddedRow * (header.height - 1) + (rowBits + 7) / 8;
 }
 
 std::string tileNumber(int n, TileForm form) {

@@ -2,11 +2,12 @@
 
 #include "landscape_checking/core/ByteSize.h"
 #include "landscape_checking/core/FileSearch.h"
+#include "landscape_checking/core/FolderRead.h"
 #include "platform/Ini.h"
 #include "platform/Paths.h"
 
 #include <QDateTime>
-#include <QFileInfo>
+#include <sys/stat.h>
 
 namespace checking {
 
@@ -33,15 +34,22 @@ TLandscapeRow describeLandscape(const std::string& baseDir, const std::string& n
 
     TLandscapeRow row;
     row.name = name;
+    // Nothing inside can be looked at: said once rather than as missing files.
+    if (folderUnreadable(folder)) {
+        row.version = text(TextId::CellFolderUnreadable, lang);
+        return row;
+    }
     const bool hasIni = paths::fileExists(file(".ini"));
     if (hasIni) {
         const platform::TIniFile ini(file(".ini"));
         row.version = ini.ReadString("General", "Version", "");
+        // Asked of the system by the name's bytes: a Qt path holds only what UTF-8 can say.
         const auto resolved = paths::resolveExisting(file(".ini")).value_or(file(".ini"));
-        const QDateTime modified = QFileInfo(QString::fromStdString(resolved)).lastModified();
-        row.date = modified.isValid()
-                       ? modified.toString(QStringLiteral("dd/MM/yyyy")).toStdString()
-                       : std::string("-");
+        struct stat info {};
+        row.date = stat(resolved.c_str(), &info) == 0 ? QDateTime::fromSecsSinceEpoch(info.st_mtime)
+                                                            .toString(QStringLiteral("dd/MM/yyyy"))
+                                                            .toStdString()
+                                                      : std::string("-");
     } else {
         row.version = text(TextId::CellIniMissing, lang);
         row.date = "-";

@@ -1,5 +1,7 @@
 #include "landscape_checking/core/Report.h"
 
+#include "landscape_checking/core/ReadableText.h"
+
 #include <QSaveFile>
 
 #include <algorithm>
@@ -23,7 +25,10 @@ void TReport::write(std::string_view line) {
             line.substr(start, lf == std::string_view::npos ? line.npos : lf - start);
         if (lf != std::string_view::npos && !part.empty() && part.back() == '\r')
             part.remove_suffix(1);
-        lines_.emplace_back(part);
+        if (isReadable(part))
+            lines_.emplace_back(part);
+        else
+            lines_.push_back(readableText(part));
         if (view_)
             view_->lineAppended(lines_.back());
         if (lf == std::string_view::npos)
@@ -33,6 +38,8 @@ void TReport::write(std::string_view line) {
 }
 
 void TReport::write(std::string&& line) {
+    if (!isReadable(line))
+        line = readableText(line);
     // The lines before the last break are copied; the last keeps the text's storage.
     if (line.find('\n') != std::string::npos) {
         const size_t lf = line.rfind('\n');
@@ -89,14 +96,18 @@ void TTreeNodes::addBlock() {
     capacity_ += blockNodes;
 }
 
+std::string_view TReport::keepCaption(std::string_view caption) {
+    return isReadable(caption) ? captions_.add(caption) : captions_.add(readableText(caption));
+}
+
 NodeHandle TReport::addRoot(std::string_view caption) {
-    return addNode(-1, captions_.add(caption));
+    return addNode(-1, keepCaption(caption));
 }
 
 NodeHandle TReport::addChild(NodeHandle parent, std::string_view caption) {
     if (!alive(parent))
         return {};
-    return addNode(parent.index, captions_.add(caption));
+    return addNode(parent.index, keepCaption(caption));
 }
 
 NodeHandle TReport::addChild(NodeHandle parent, TextId id,
@@ -106,8 +117,12 @@ NodeHandle TReport::addChild(NodeHandle parent, TextId id,
     // Filled straight into the caption blocks: no text is made only to be copied there.
     const TTextPattern& pattern = textPattern(id, lang_);
     const size_t size = filledSize(pattern, args);
-    if (size > 0)
-        fillTo(captions_.room(size), pattern, args);
+    if (size == 0)
+        return addNode(parent.index, {});
+    char* const room = captions_.room(size);
+    fillTo(room, pattern, args);
+    if (!isReadable({room, size})) // left in the room, which the next caption takes over
+        return addNode(parent.index, captions_.add(readableText({room, size})));
     return addNode(parent.index, captions_.take(size));
 }
 

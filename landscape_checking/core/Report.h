@@ -98,7 +98,8 @@ public:
         return text(id, lang_, args);
     }
 
-    // Appends one line; a "\r\n" inside it starts a further line, as in the memo.
+    // Appends one line; a "\r\n" inside it starts a further line, as in the memo. Lines and
+    // captions are kept readable (ReadableText.h), whatever bytes the names in them hold.
     void write(std::string_view line);
     // The same, taking over the text when it is one line.
     void write(std::string&& line);
@@ -186,6 +187,8 @@ public:
     void startTree();
 
 private:
+    // The caption kept in the caption blocks, as UTF-8.
+    std::string_view keepCaption(std::string_view caption);
     NodeHandle addNode(int parent, std::string_view caption) {
         TreeNode& node = nodes_.add();
         node.parent = parent;

@@ -171,7 +171,21 @@ void TVerification::developer(TCheckRun& run, const std::string& scene) {
     report_.writeRule();
     if (o.tree)
         tree.scene = report_.addRoot(scene);
+    // Every scope would only find it empty.
+    if (folderUnreadable(run.landscapeFolder(scene)))
+        report_.write(TextId::FolderUnreadable, {"\\Landscapes\\" + scene});
+    else
+        developerScopes(run, scene);
 
+    if (o.tree)
+        run.ui.showPage(Page::Tree);
+    if (o.fixGhosts)
+        run.ui.showPage(Page::Ghosts);
+}
+
+void TVerification::developerScopes(TCheckRun& run, const std::string& scene) {
+    const TRunOptions& o = run.options;
+    auto& tree = report_.current();
     if (o.scopes[ScopeAirports]) {
         report_.write(TextId::ScopeFile, {scene + ".apt"});
         if (o.tree)
@@ -194,11 +208,6 @@ void TVerification::developer(TCheckRun& run, const std::string& scene) {
         allObjectsScope(run, scene);
     if (o.scopes[ScopeUsage])
         checks_.usageScope(run, scene);
-
-    if (o.tree)
-        run.ui.showPage(Page::Tree);
-    if (o.fixGhosts)
-        run.ui.showPage(Page::Ghosts);
 }
 
 void TVerification::autogenScope(TCheckRun& run, const std::string& scene) {

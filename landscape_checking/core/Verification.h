@@ -121,6 +121,7 @@ public:
 private:
     void landscape(TCheckRun& run, const std::string& scene);
     void developer(TCheckRun& run, const std::string& scene);
+    void developerScopes(TCheckRun& run, const std::string& scene);
     void autogenScope(TCheckRun& run, const std::string& scene);
     void allObjectsScope(TCheckRun& run, const std::string& scene);
     void selection(TCheckRun& run, const std::string& scene);

@@ -81,19 +81,29 @@ inline Bytes airports(const std::vector<std::string>& names) {
     return b;
 }
 
-// The 54-byte header of a BMP of that size and bit count (no pixels: the checks read only it).
-inline Bytes bmp(int width, int height, int bits) {
+// The 54-byte header of a BMP of that size and bit count, without its pixels.
+inline Bytes bmpHeader(int width, int height, int bits) {
     Bytes b{'B', 'M'};
     b.resize(54, 0);
     auto at = [&](size_t pos, std::int32_t v) {
         for (int i = 0; i < 4; ++i)
             b[pos + i] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(v) >> (8 * i));
     };
+    at(10, 54);
     at(14, 40);
     at(18, width);
     at(22, height);
     b[26] = 1;
     b[28] = static_cast<std::uint8_t>(bits);
+    return b;
+}
+
+// A whole BMP of that size and bit count: the header and rows of zero pixels, each padded to
+// four bytes.
+inline Bytes bmp(int width, int height, int bits) {
+    Bytes b = bmpHeader(width, height, bits);
+    const size_t row = (static_cast<size_t>(width) * static_cast<size_t>(bits) + 31) / 32 * 4;
+    b.resize(b.size() + row * static_cast<size_t>(height < 0 ? -height : height), 0);
     return b;
 }
 

@@ -19,6 +19,13 @@ namespace fixtures {
 class Tree {
 public:
     Tree() : root_(dir_.path().toStdString()) {}
+    // Removed by the bytes of its names: a Qt path cannot name one that is not UTF-8.
+    ~Tree() {
+        std::error_code ec;
+        std::filesystem::remove_all(root_, ec);
+    }
+    Tree(const Tree&) = delete;
+    Tree& operator=(const Tree&) = delete;
     const std::string& root() const { return root_; }
     std::string path(const std::string& relative) const { return root_ + "/" + relative; }
     // Writes bytes to relative, making the folders on the way.

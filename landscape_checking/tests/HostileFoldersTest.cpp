@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "BoundedChild.h"
 #include "CheckFixture.h"
 #include "Fixtures.h"
 #include "Permissions.h"
@@ -81,21 +82,18 @@ TEST(HostileFolders, BasicFolderListListsLinksWithoutEnteringThem) {
                                             }()) +
                                                 ")",
                                             A + "/self (1)"};
-    EXPECT_EXIT(
-        {
-            alarm(10);
-            Harness h(dir.path().string());
-            InstallationCheck(h.ctx, "S");
-            const auto got = folderList(h.report.lines());
-            bool ok = got == expected && h.host.processed >= 5;
-            if (!ok) {
-                for (const auto& line : got)
-                    fprintf(stderr, "%s\n", line.c_str());
-                fprintf(stderr, "events handed %d times\n", h.host.processed);
-            }
-            _exit(ok ? 0 : 1);
-        },
-        ::testing::ExitedWithCode(0), "");
+    expectWithinTenSeconds([&] {
+        Harness h(dir.path().string());
+        InstallationCheck(h.ctx, "S");
+        const auto got = folderList(h.report.lines());
+        const bool ok = got == expected && h.host.processed >= 5;
+        if (!ok) {
+            for (const auto& line : got)
+                fprintf(stderr, "%s\n", line.c_str());
+            fprintf(stderr, "events handed %d times\n", h.host.processed);
+        }
+        return ok;
+    });
 }
 
 // The Developer scopes do not enter links to folders either: a model reached through a link to
@@ -108,20 +106,16 @@ TEST(HostileFolders, DeveloperScopesDoNotEnterLinkedFolders) {
     writeFile(L / "Autogen/b.c3d", c3d({{"b", ""}}));
     fs::create_directory_symlink("../World", L / "Autogen/world");
     fs::create_directory_symlink("/", L / "Autogen/root");
-    EXPECT_EXIT(
-        {
-            alarm(10);
-            const auto lines =
-                developerRun(dir.path(), {ScopeAutogen, ScopeAllObjects, ScopeUsage});
-            const bool ok = !linesHolding(lines, "Found 1 .c3d object files").empty() &&
-                            !linesHolding(lines, "Found 2 object files").empty() &&
-                            !linesHolding(lines, "Found 2 objects files").empty();
-            if (!ok)
-                for (const auto& line : lines)
-                    fprintf(stderr, "%s\n", line.c_str());
-            _exit(ok ? 0 : 1);
-        },
-        ::testing::ExitedWithCode(0), "");
+    expectWithinTenSeconds([&] {
+        const auto lines = developerRun(dir.path(), {ScopeAutogen, ScopeAllObjects, ScopeUsage});
+        const bool ok = !linesHolding(lines, "Found 1 .c3d object files").empty() &&
+                        !linesHolding(lines, "Found 2 object files").empty() &&
+                        !linesHolding(lines, "Found 2 objects files").empty();
+        if (!ok)
+            for (const auto& line : lines)
+                fprintf(stderr, "%s\n", line.c_str());
+        return ok;
+    });
 }
 
 // Folders the check may not read are named in every scope whose counts leave them out, with the
@@ -161,6 +155,55 @@ TEST(HostileFolders, UnreadableFoldersAndMapsAreReportedAsSuch) {
         const std::string line = std::string("   - File ") + unreadableMap + " unreadable";
         EXPECT_NE(std::find(basic.begin(), basic.end(), line), basic.end());
         EXPECT_TRUE(linesHolding(basic, "-1 bits").empty());
+    }
+}
+
+// A landscape folder the check may not read is said to be so, once, in the words of the other
+// folders it cannot read, by the Basic check and by the Developer scopes alike: nothing in it
+// is reported missing or complete.
+TEST(HostileFolders, UnreadableLandscapeFolderIsSaidOnce) {
+    const AsOrdinaryUser user;
+    if (!user.ok())
+        GTEST_SKIP() << "cannot run as an ordinary user";
+    TempDir dir;
+    const fs::path L = dir.path() / "Landscapes/S";
+    writeText(L / "S.ini", "[General]\nVersion=1\n");
+    writeFile(L / "S.apt", airports({"Field"}));
+    writeFile(L / "S.bmp", bmp(64, 64, 32));
+    writeFile(L / "Autogen/b.c3d", c3d({{"b", ""}}));
+    const Unreadable locked(L);
+    const struct {
+        Lang lang;
+        std::vector<std::string> basic;
+        std::string line;
+    } cases[] = {
+        {Lang::English,
+         {"", "Basic check", std::string(43, '='), "Scenery: \"S\" selected"},
+         "   - Directory \\Landscapes\\S cannot be read"},
+        {Lang::French,
+         {"", "Niveau Basique", std::string(43, '='), "Scène: \"S\" sélectionnée"},
+         "   - Répertoire \\Landscapes\\S illisible"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(langCode(c.lang));
+        for (int detail : {DetailMinimum, DetailMaximum}) {
+            Harness h(dir.path().string(), c.lang, detail);
+            InstallationCheck(h.ctx, "S");
+            std::vector<std::string> basic = c.basic;
+            basic.push_back(c.line);
+            EXPECT_EQ(h.report.lines(), basic) << "detail " << detail;
+        }
+        const auto developer = developerRun(
+            dir.path(),
+            {ScopeAirports, ScopeSceneryObjects, ScopeAutogen, ScopeAllObjects, ScopeUsage},
+            c.lang);
+        // The scopes' lines follow the detail line and end before the closing date and rule.
+        const auto scopes =
+            std::find(developer.begin(), developer.end(),
+                      c.lang == Lang::English ? "Minimum detail" : "Détail minimum");
+        ASSERT_NE(scopes, developer.end());
+        EXPECT_EQ(std::vector<std::string>(scopes + 1, developer.end() - 2),
+                  (std::vector<std::string>{std::string(44, '_'), c.line}));
     }
 }
 

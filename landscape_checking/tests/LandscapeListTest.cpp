@@ -3,10 +3,12 @@
 #include "landscape_checking/core/FolderRead.h"
 
 #include "Fixtures.h"
+#include "Permissions.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <utime.h>
 
 #include <QFile>
 
@@ -74,6 +76,53 @@ TEST(LandscapeList, RowsOfAFixtureBase) {
         EXPECT_EQ(bare.date, "-");
         EXPECT_EQ(bare.size, c.size);
     }
+}
+
+// A landscape folder that cannot be read says so once, in its version cell; its other cells
+// are left empty rather than filled with what could not be looked at.
+TEST(LandscapeList, UnreadableFolderSaysSoOnce) {
+    const checking::testing::AsOrdinaryUser user;
+    if (!user.ok())
+        GTEST_SKIP() << "cannot run as an ordinary user";
+    Tree t;
+    t.file("b/Landscapes/Locked/Locked.ini", "[General]\nVersion=1\n");
+    t.file("b/Landscapes/Locked/Locked.trn");
+    const checking::testing::Unreadable locked(t.path("b/Landscapes/Locked"));
+    for (const auto& [lang, cell] : {std::pair{Lang::English, "Directory cannot be read"},
+                                     std::pair{Lang::French, "Répertoire illisible"}}) {
+        const TLandscapeRow row = describeLandscape(t.path("b"), "Locked", lang);
+        EXPECT_EQ(row.name, "Locked");
+        EXPECT_EQ(row.version, cell);
+        for (const std::string* other : {&row.origin, &row.terrain, &row.airports, &row.objects,
+                                         &row.textures, &row.texturesAutogen, &row.date, &row.size})
+            EXPECT_EQ(*other, "");
+    }
+}
+
+// A folder named in Windows-1252 keeps its stored name, by which its files are found, and its
+// cells are those of any complete landscape, its date included.
+TEST(LandscapeList, Cp1252FolderKeepsItsStoredName) {
+    Tree t;
+    const std::string name = "Caf\xE9";
+    const std::string folder = "b/Landscapes/" + name + "/";
+    const std::string ini = t.file(folder + name + ".ini", "[General]\nVersion=1.0\n");
+    const time_t when = QDateTime(QDate(2023, 2, 7), QTime(12, 0)).toSecsSinceEpoch();
+    const utimbuf times{when, when};
+    ASSERT_EQ(utime(ini.c_str(), &times), 0);
+    for (const char* ext : {".tdm", ".tm3", ".trn", ".obj"})
+        t.file(folder + name + ext);
+    for (const char* sub : {"Airports", "Textures", "Autogen/Textures"})
+        t.folder(folder + sub);
+    ASSERT_EQ(landscapeNames(t.path("b")), std::vector<std::string>{name});
+    const TLandscapeRow row = describeLandscape(t.path("b"), name, Lang::English);
+    EXPECT_EQ(row.name, name);
+    EXPECT_EQ(row.version, "1.0");
+    EXPECT_EQ(row.origin, "V2+V3");
+    for (const std::string* cell :
+         {&row.terrain, &row.airports, &row.objects, &row.textures, &row.texturesAutogen})
+        EXPECT_EQ(*cell, "OK");
+    EXPECT_EQ(row.date, "07/02/2023");
+    EXPECT_EQ(row.size, "26 bytes");
 }
 
 TEST(LandscapeList, OriginAndVersionEdges) {

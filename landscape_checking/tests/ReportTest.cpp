@@ -58,6 +58,40 @@ TEST(Report, LinesSplitOnLineBreaksAndSaveWithCrLf) {
     EXPECT_EQ(r.savedBytes(), "");
 }
 
+// Names found on disk may be Windows-1252 bytes; lines and captions are shown and saved as UTF-8
+// whatever their parts are: well-formed UTF-8 stays, every other byte is read as Windows-1252.
+TEST(Report, LinesAndCaptionsAreUtf8WhateverTheNamesInThem) {
+    const struct {
+        const char* name;
+        const char* shown;
+    } cases[] = {
+        {"Caf\xE9", "Café"},
+        {"Caf\xC3\xA9", "Café"},               // UTF-8 already
+        {"\xC3\xA9t\xE9", "été"},              // both in one name
+        {"\x80\x9D", "€\xC2\x9D"},             // the code page's own and its unused byte
+        {"caf\xC3", "cafÃ"},                   // a sequence cut short
+        {"\xED\xA0\x80", "\xC3\xAD\xC2\xA0€"}, // a surrogate is no character
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown);
+        TReport r;
+        r.setLang(Lang::French);
+        r.write(TextId::SelectedScenery, {c.name});
+        r.write(std::string("/L/") + c.name);
+        r.write(std::string_view(c.name));
+        const NodeHandle root = r.addRoot(c.name);
+        r.addChild(root, std::string(c.name) + ".apt");
+        r.addChild(root, TextId::FileNode, {"1", c.name});
+        const std::string shown = c.shown;
+        EXPECT_EQ(r.lines(), (std::vector<std::string>{"", "Scène sélectionnée : " + shown,
+                                                       "/L/" + shown, shown}));
+        ASSERT_EQ(r.nodes().size(), 3u);
+        EXPECT_EQ(r.nodes()[0].caption, shown);
+        EXPECT_EQ(r.nodes()[1].caption, shown + ".apt");
+        EXPECT_EQ(r.nodes()[2].caption, "Fichier n°1 : " + shown);
+    }
+}
+
 // A text handed over keeps its storage for its last line; it must split as a viewed one does.
 TEST(Report, HandedOverTextSplitsAsAViewedOne) {
     for (const char* text : {"plain", "\n", "\r\n", "a\r\n\r\nb\r", "x\r\r\ny\n", "\r\nFile #1"}) {

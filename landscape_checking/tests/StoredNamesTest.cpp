@@ -5,11 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <sys/stat.h>
 
 #include "CheckFixture.h"
+#include "Fixtures.h"
+#include "landscape_checking/core/Checks.h"
 #include "landscape_checking/core/GhostTextures.h"
+#include "landscape_checking/core/InstallationCheck.h"
 #include "landscape_checking/core/ModelTextureScan.h"
 #include "landscape_checking/core/ObjectListScan.h"
+#include "landscape_checking/core/Verification.h"
 #include "platform/Codepage.h"
 
 namespace checking::testing {
@@ -55,6 +60,56 @@ TEST(StoredNames, Cp1252NamesFindTheirUtf8FilesAndAreReportedInUtf8) {
         EXPECT_EQ(h.report.counter(Counter::Present), 2);
         EXPECT_EQ(h.report.counter(Counter::Missing), 1);
     }
+}
+
+// A landscape whose folder and files are named in Windows-1252 is checked by those names and
+// reported in UTF-8.
+TEST(StoredNames, Cp1252LandscapeIsCheckedByItsNameAndReportedInUtf8) {
+    TempDir dir;
+    const std::string name = "Caf\xE9";
+    const fs::path L = dir.path() / "Landscapes" / name;
+    for (const char* ext : {".aha", ".air", ".cup", ".fha", ".ini", ".obj", ".tha", ".tm3", ".trn"})
+        writeFile(L / (name + ext), {1});
+    writeFile(L / (name + ".apt"), airports({"Field"}));
+    for (const char* model : {"FieldG.c3d", "FieldO.c3d", "Field.grs"})
+        writeFile(L / "Airports" / model, {1});
+    writeFile(L / (name + ".bmp"), bmp(64, 64, 32));
+    for (const Lang lang : {Lang::English, Lang::French}) {
+        Harness h(dir.path().string(), lang, 3);
+        InstallationCheck(h.ctx, name);
+        const auto& lines = h.report.lines();
+        EXPECT_TRUE(allUtf8(lines));
+        const bool english = lang == Lang::English;
+        for (const std::string line :
+             {english ? "Scenery: \"Café\" selected" : "Scène: \"Café\" sélectionnée",
+              english ? "   + File Café.ini present" : "   + Fichier Café.ini présent",
+              english ? "   + All basic files found" : "   + Tous les fichiers de base trouvés",
+              english ? "   + Airport  # 001  GOgrs: Field" : "   + Aéroport  n° 001  GOgrs: Field",
+              english ? "   + Café.bmp is a  32 bits BMP" : "   + Café.bmp est un BMP 32 bits"})
+            EXPECT_TRUE(holds(lines, line)) << line;
+    }
+}
+
+// A message box naming a file under such a folder names it in UTF-8 too.
+TEST(StoredNames, MessageNamingACp1252FolderIsUtf8) {
+    TempDir dir;
+    const fs::path L = dir.path() / "Landscapes/Gar\xE7on";
+    fs::create_directories(L);
+    ASSERT_EQ(mkfifo((L / "Gar\xE7on.apt").c_str(), 0600), 0); // no copy can be made of it
+    TChecks checks;
+    TReport report;
+    TCheckState state;
+    ICheckUi ui;
+    fixtures::RecordingMessages messages;
+    fixtures::StubFileChoice files;
+    fixtures::FakeClock clock;
+    TRunOptions o;
+    o.baseDir = dir.path().string();
+    TVerification(checks, report, state, ui, messages, files, clock).run(o, {"Gar\xE7on"});
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_TRUE(platform::codepage::isValidUtf8(messages.shown[0].text));
+    EXPECT_NE(messages.shown[0].text.find("/Garçon/Garçon.apt Non accessible"), std::string::npos)
+        << messages.shown[0].text;
 }
 
 // A baked reference under a folder named in Windows-1252: its generic is found on the UTF-8

@@ -32,7 +32,9 @@ namespace {
 
 struct HookedChecks : IChecks {
     std::function<void(TCheckRun&)> onBasic;
-    void basicCheck(TCheckRun& run, const std::string&) override {
+    std::vector<std::string> basicScenes; // the names the Basic check was given
+    void basicCheck(TCheckRun& run, const std::string& scene) override {
+        basicScenes.push_back(scene);
         if (onBasic)
             onBasic(run);
     }
@@ -233,6 +235,22 @@ TEST_F(WindowTest, SpaceTicksTheCurrentRow) {
     w->verifier->click();
     EXPECT_TRUE(w->Memo1->toPlainText().contains("Selected Scenery : Sample"));
     EXPECT_FALSE(w->Memo1->toPlainText().contains("Selected Scenery : Bare"));
+}
+
+// A landscape folder named in Windows-1252 is shown in UTF-8 and checked by the name it has on
+// disk, not by the text of its row.
+TEST_F(WindowTest, Cp1252LandscapeIsShownReadablyAndCheckedByItsStoredName) {
+    tree.file("base/Landscapes/Caf\xE9/Caf\xE9.trn");
+    auto w = open("[Repertoire]\nCourant=" + tree.path("base") + "\n");
+    w->LoadClick();
+    ASSERT_EQ(w->ListScenes->topLevelItemCount(), 3);
+    QTreeWidgetItem* row = w->ListScenes->topLevelItem(1);
+    EXPECT_EQ(row->text(1), "Café");
+    EXPECT_EQ(row->text(4), "OK");
+    row->setCheckState(0, Qt::Checked);
+    w->verifier->click();
+    EXPECT_EQ(checks.basicScenes, std::vector<std::string>{"Caf\xE9"});
+    EXPECT_TRUE(w->Memo1->toPlainText().contains("Selected Scenery : Café"));
 }
 
 TEST_F(WindowTest, OutOfRangeDetailShowsAndUsesStandard) {

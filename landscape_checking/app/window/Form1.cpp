@@ -4,6 +4,7 @@
 
 #include "landscape_checking/core/InstallFolder.h"
 #include "landscape_checking/core/LandscapeList.h"
+#include "landscape_checking/core/ReadableText.h"
 #include "platform/FileChoice.h"
 #include "platform/Messages.h"
 
@@ -117,16 +118,31 @@ QIcon flagIcon(bool french) {
 
 constexpr int ghostTabIndex = 3;
 
+// Where a landscape row keeps its folder's name as stored on disk: its shown text is UTF-8.
+constexpr int storedNameRole = Qt::UserRole;
+
 // One row of the landscape list, unticked, not yet in the list.
 std::unique_ptr<QTreeWidgetItem> landscapeItem(const TLandscapeRow& row) {
     auto item = std::make_unique<QTreeWidgetItem>();
     item->setFlags((item->flags() | Qt::ItemIsUserCheckable) & ~Qt::ItemIsEditable);
     item->setCheckState(0, Qt::Unchecked);
-    const std::string cells[10] = {row.name,     row.version, row.origin,   row.terrain,
-                                   row.airports, row.objects, row.textures, row.texturesAutogen,
-                                   row.date,     row.size};
+    const std::string cells[10] = {readableText(row.name),
+                                   row.version,
+                                   row.origin,
+                                   row.terrain,
+                                   row.airports,
+                                   row.objects,
+                                   row.textures,
+                                   row.texturesAutogen,
+                                   row.date,
+                                   row.size};
     for (int c = 0; c < 10; ++c)
         item->setText(c + 1, q(cells[c]));
+    item->setData(1, storedNameRole,
+                  QByteArray(row.name.data(), static_cast<qsizetype>(row.name.size())));
+    // The column is narrow for what it may say ("Directory cannot be read"): shown whole on hover.
+    if (!row.version.empty())
+        item->setToolTip(2, q(row.version));
     item->setTextAlignment(10, Qt::AlignRight | Qt::AlignVCenter);
     return item;
 }
@@ -659,7 +675,7 @@ void TForm1::VerifClick() {
     for (int i = 0; i < ListScenes->topLevelItemCount(); ++i) {
         const QTreeWidgetItem* item = ListScenes->topLevelItem(i);
         if (item->checkState(0) == Qt::Checked)
-            scenes.push_back(item->text(1).toStdString());
+            scenes.push_back(item->data(1, storedNameRole).toByteArray().toStdString());
     }
     const TRunOptions options = runOptions();
     setRunning(true);
@@ -811,8 +827,8 @@ void TForm1::ghostListChanged() {
     ListGhosts->clear();
     for (const TGhost& g : state_.listedGhosts) {
         auto* item = new QTreeWidgetItem(ListGhosts);
-        item->setText(0, q(g.landscape));
-        item->setText(1, q(g.c3dFile));
+        item->setText(0, q(readableText(g.landscape)));
+        item->setText(1, q(readableText(g.c3dFile)));
         item->setText(2, QString::number(g.offset));
         item->setText(3, QString::number(g.meshIndex));
         item->setText(4, q(g.textureName));
