@@ -225,18 +225,21 @@ void encodeBc1Quick(const std::uint8_t* rgba, unsigned mask, std::uint8_t* block
         stops[0] = float(s1 + s3), stops[1] = float(s3 + s2), stops[2] = float(s2 + s0);
     }
     // The index of each run between the stops, from the second end up: 1, 3, 2, 0 with four
-    // colours, 1, 2, 0 with three; transparent pixels take 3, those that do not count 0.
-    const unsigned runs = three ? 0x09u : 0x2Du; // two bits a run
+    // colours (bit 1 is the run's two bits differing, bit 0 its high bit clear), 1, 2, 0 with
+    // three; transparent pixels take 3, those that do not count 0. Then each lane's two bits
+    // moved to its place, the lanes of a quarter summed and the quarters placed.
     std::uint32_t indices = 0;
     for (int q = 0; q < 4; ++q) {
         const Floats twice = 2 * (r[q] * float(ar) + g[q] * float(ag) + b[q] * float(ab));
         const Ints run =
             -(Ints(twice > stops[0]) + Ints(twice > stops[1]) + Ints(twice > stops[2]));
-        for (int l = 0; l < 4; ++l) {
-            const int i = 4 * q + l;
-            const unsigned index = in[q][l] ? runs >> (2 * run[l]) & 3 : (mask >> i & 1) ? 3u : 0u;
-            indices |= index << (2 * i);
-        }
+        const Ints index =
+            three ? (run + 1) & Ints(run != 2) : ((run ^ run >> 1) & 1) << 1 | (~run >> 1 & 1);
+        const Ints outside = Ints{int(mask >> 4 * q), int(mask >> (4 * q + 1)),
+                                  int(mask >> (4 * q + 2)), int(mask >> (4 * q + 3))} &
+                             1;
+        const Ints placed = ((index & in[q]) | (outside * 3 & ~in[q])) * Ints{1, 4, 16, 64};
+        indices |= std::uint32_t(placed[0] | placed[1] | placed[2] | placed[3]) << (8 * q);
     }
     put(block, ends[0], ends[1], indices);
 }
