@@ -152,7 +152,7 @@ class Bc1Rows {
 public:
     explicit Bc1Rows(int width)
         : blocks_(std::size_t((width + 3) / 4)), shuffles_(hasByteShuffles()),
-          colours_(blocks_ * 4), rows_(blocks_ * 16 * 4) {}
+          colours_(blocks_ * 4), rows_(words() * 4) {}
     // The rows, stride() bytes apart; the last block's pixels past the width are left over.
     const std::uint8_t* decode(const std::uint8_t* blocks) {
         std::size_t b = 0;
@@ -163,7 +163,7 @@ public:
         for (; b < blocks_; ++b)
             bc1Colours(blocks + 8 * b, &colours_[4 * b]);
         for (int r = 0; r < 4; ++r) {
-            std::uint32_t* to = &rows_[std::size_t(r) * blocks_ * 4];
+            std::uint32_t* to = &rows_[std::size_t(r) * words()];
 #if defined(__x86_64__) || defined(__i386__)
             if (shuffles_) {
                 pickShuffled(blocks, blocks_, colours_.data(), r,
@@ -183,10 +183,16 @@ public:
         return reinterpret_cast<const std::uint8_t*>(rows_.data());
     }
     std::size_t stride() const {
-        return blocks_ * 16;
+        return words() * 4;
     }
 
 private:
+    // A row's 32-bit words, with a cache line spare: rows a multiple of 4 KB apart would fall in
+    // the same sets of the processor's first cache and push each other out as they are read.
+    std::size_t words() const {
+        return blocks_ * 4 + 16;
+    }
+
     std::size_t blocks_;
     bool shuffles_;
     std::vector<std::uint32_t> colours_; // four RGBA colours a block
