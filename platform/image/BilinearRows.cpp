@@ -282,6 +282,48 @@ BilinearRows::downWide(const std::uint8_t* rows, std::size_t stride, std::size_t
     if (targets < reach.size())
         return 0; // more targets than kept here: left to the usual way
     std::size_t i = 0;
+    // Weights below 128 fit a signed byte: each pair of rows, their bytes side by side, times
+    // their two weights and summed in one step (at most 255 * 128, so nothing saturates).
+    bool bytes = true;
+    for (std::size_t e = 0; e < targets; ++e)
+        for (int j = 0; j < kRowsAtOnce; ++j)
+            bytes = bytes && reach[e].weights[j] < 128;
+    if (bytes) {
+        __m256i pairs[16][2];
+        for (std::size_t e = 0; e < targets; ++e)
+            for (int k = 0; k < 2; ++k)
+                pairs[e][k] = _mm256_set1_epi16(
+                    short(reach[e].weights[2 * k] | reach[e].weights[2 * k + 1] << 8));
+        for (; i + 32 <= n; i += 32) {
+            // Each row's quarters put in the order 0, 2, 1, 3, so that interleaving within
+            // halves gives pixels 0 to 3, then 4 to 7, in the sums' order.
+            __m256i row[kRowsAtOnce];
+#pragma GCC unroll 4
+            for (int j = 0; j < kRowsAtOnce; ++j)
+                row[j] =
+                    _mm256_permute4x64_epi64(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(
+                                                 rows + std::size_t(j) * stride + i)),
+                                             _MM_SHUFFLE(3, 1, 2, 0));
+            const __m256i low01 = _mm256_unpacklo_epi8(row[0], row[1]);
+            const __m256i high01 = _mm256_unpackhi_epi8(row[0], row[1]);
+            const __m256i low23 = _mm256_unpacklo_epi8(row[2], row[3]);
+            const __m256i high23 = _mm256_unpackhi_epi8(row[2], row[3]);
+            for (std::size_t e = 0; e < targets; ++e) {
+                __m256i* to = reinterpret_cast<__m256i*>(spread[e].sums + i);
+                __m256i a = _mm256_add_epi16(_mm256_maddubs_epi16(low01, pairs[e][0]),
+                                             _mm256_maddubs_epi16(low23, pairs[e][1]));
+                __m256i b = _mm256_add_epi16(_mm256_maddubs_epi16(high01, pairs[e][0]),
+                                             _mm256_maddubs_epi16(high23, pairs[e][1]));
+                if (!spread[e].fresh) {
+                    a = _mm256_add_epi16(a, _mm256_loadu_si256(to));
+                    b = _mm256_add_epi16(b, _mm256_loadu_si256(to + 1));
+                }
+                _mm256_storeu_si256(to, a);
+                _mm256_storeu_si256(to + 1, b);
+            }
+        }
+        return i;
+    }
     for (; i + 32 <= n; i += 32) {
         __m256i low[kRowsAtOnce], high[kRowsAtOnce];
 #pragma GCC unroll 4
