@@ -71,13 +71,14 @@ TEST(ParallelMap, AFailureStopsTheWorkAtItsPlace) {
     for (const bool inTake : {false, true}) {
         SCOPED_TRACE(inTake ? "take fails" : "make fails");
         std::atomic<bool> returned{false};
-        std::atomic<int> lateWork{0};
+        std::atomic<int> lateWork{0}, made{0};
         std::vector<std::size_t> taken;
         const auto run = [&] {
             parallelMapInOrder(
                 1000, 4,
                 [&](std::size_t i) {
                     lateWork += returned.load();
+                    ++made;
                     std::this_thread::sleep_for(100us);
                     if (!inTake && i == 10)
                         throw std::runtime_error("item 10");
@@ -94,6 +95,7 @@ TEST(ParallelMap, AFailureStopsTheWorkAtItsPlace) {
         returned = true;
         std::this_thread::sleep_for(5ms);
         EXPECT_EQ(lateWork, 0);
+        EXPECT_LT(made, 500); // the items after the failure were left alone
         ASSERT_EQ(taken.size(), 10u);
         EXPECT_EQ(taken.back(), 9u);
     }
