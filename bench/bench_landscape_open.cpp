@@ -1,11 +1,14 @@
 // Opening a landscape of 64 x 64 patches as korvel does when one is chosen: its folders, the
 // object catalogue of 200 models, the document with every patch's texture reduced (the View
 // menu's "Draw textures" is on by default), and the first draw into a 1920 x 1080 view; against
-// reading the same files into memory, both warm, in the same run. Two openings are measured:
-// the first one, which reduces the full-size textures and writes the reduced copies, and every
-// later one, which reads those copies. Ratios are of processor time (the whole process); the
-// peak memory of an opening is the process's peak while it runs over what it held before.
-// bench_landscape_open --patches=128 opens a landscape of 128 x 128 patches instead.
+// reading the same files with plain read() calls into one buffer, both warm, in the same run.
+// Two openings are measured: the first one, which reduces the full-size textures (1024 pixels a
+// side, DXT1 with their mipmaps, as the converter writes them) and writes the reduced copies,
+// and every later one, which reads those copies. Both wall-clock and processor-time ratios are
+// reported (processor time of the whole process, all its threads); the peak memory of an
+// opening is the process's peak while it runs over what it held before.
+// bench_landscape_open --patches=128 opens a landscape of 128 x 128 patches instead;
+// --threads=N makes the reduced copies on N threads instead of one a processor.
 
 #include "GeneratedLandscape.h"
 #include "engine/DX11File.h"
@@ -24,23 +27,28 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <fcntl.h>
 #include <fstream>
 #include <malloc.h>
 #include <memory>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
 
 constexpr int kWidth = 1920, kHeight = 1080;
 constexpr int kModels = 200;
-constexpr int kTextureSize = 256; // full-size textures: BC1 with their mipmaps
+constexpr int kTextureSize = 1024; // full-size textures: BC1 with their mipmaps
 int patchesASide = 64;
+unsigned threads = 0; // of the texture loading; 0: one a processor
 
 // Kilobytes of a line of /proc/self/status ("VmHWM", "VmRSS").
 long StatusKilobytes(const char* key) {
@@ -156,9 +164,15 @@ struct Install {
     }
 
     std::string SmallFolder() const { return land.folder + "/Working/Textures/Small"; }
-    void RemoveReducedCopies() const {
-        QDir(QString::fromStdString(SmallFolder())).removeRecursively();
+    // The copies of the last opening moved out of the way, not removed: a file system that
+    // has just freed thousands of files searches past them while it makes new ones, which a
+    // user's first opening does not meet. The temporary folder goes at the end.
+    void SetReducedCopiesAside() {
+        const QString small = QString::fromStdString(SmallFolder());
+        if (QDir(small).exists())
+            QDir().rename(small, small + ".old" + QString::number(++setAside));
     }
+    int setAside = 0;
     std::vector<std::string> ReducedCopies() const {
         std::vector<std::string> copies;
         for (const std::string& t : textures)
@@ -187,6 +201,7 @@ struct Install {
         TLandscapeServices services;
         services.Catalogue = &catalogue;
         services.Renderer = &renderer;
+        services.Threads = threads;
         TLandscape landscape(LandscapeDocumentPath(folder, "Big"), s, services);
         benchmark::DoNotOptimize(shown.constBits());
         if (!unreadable.empty() || landscape.PatchTextures.empty() ||
@@ -200,12 +215,43 @@ Install& TheInstall() {
     return install;
 }
 
-void ReadAll(const std::vector<std::string>& files) {
-    for (const std::string& f : files)
-        benchmark::DoNotOptimize(ReadFileBytes(f).data());
+// One buffer for every file, as large as the largest one and page-aligned: on some processors
+// the system's copy into memory that is not aligned to 32 bytes runs several times slower, which
+// would flatter every ratio against it.
+struct ReadBuffer {
+    std::size_t size = 0;
+    std::unique_ptr<char, decltype(&std::free)> bytes{nullptr, &std::free};
+
+    explicit ReadBuffer(const std::vector<std::string>& files) {
+        for (const std::string& f : files)
+            size = std::max(size, std::size_t(QFileInfo(QString::fromStdString(f)).size()));
+        size = (size / 4096 + 1) * 4096; // room for the read that meets the end
+        bytes.reset(static_cast<char*>(std::aligned_alloc(4096, size)));
+    }
+};
+
+// Each file read whole with read() calls into the one buffer, until a read meets its end.
+void ReadAll(const std::vector<std::string>& files, ReadBuffer& buffer) {
+    for (const std::string& f : files) {
+        const int fd = ::open(f.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            std::fprintf(stderr, "cannot open %s\n", f.c_str());
+            continue;
+        }
+        for (std::size_t done = 0; done < buffer.size;) {
+            const ssize_t n = ::read(fd, buffer.bytes.get() + done, buffer.size - done);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            done += std::size_t(n);
+        }
+        ::close(fd);
+        benchmark::DoNotOptimize(buffer.bytes.get());
+    }
 }
 
-// first: the reduced copies are removed before each opening, which then writes them again.
+// first: the reduced copies are set aside before each opening, which then writes them again.
 void OpenVsRead(benchmark::State& state, bool first) {
     Install& install = TheInstall();
     std::vector<std::string> files = install.land.files;
@@ -214,46 +260,51 @@ void OpenVsRead(benchmark::State& state, bool first) {
     files.insert(files.end(), textures.begin(), textures.end());
     if (!first && !QDir(QString::fromStdString(install.SmallFolder())).exists())
         install.Open(); // the copies a first opening leaves
+    ReadBuffer buffer(files);
+    ReadAll(files, buffer); // warm, both
     Clock read, open;
-    double peakKb = 0, ratioMin = 1e9, ratioMax = 0;
+    double peakKb = 0, wallMin = 1e9, wallMax = 0;
     for (auto _ : state) {
         state.PauseTiming();
         if (first)
-            install.RemoveReducedCopies();
+            install.SetReducedCopiesAside();
         state.ResumeTiming();
-        const double readBefore = read.cpu, openBefore = open.cpu;
+        const double readBefore = read.wall, openBefore = open.wall;
         // Freed memory goes back to the system first: each side starts as a fresh program does.
         malloc_trim(0);
-        read.Add([&] { ReadAll(files); });
+        read.Add([&] { ReadAll(files, buffer); });
         malloc_trim(0);
         const long before = StatusKilobytes("VmRSS");
         ResetPeak();
         open.Add([&] { install.Open(); });
         peakKb = std::max(peakKb, double(StatusKilobytes("VmHWM") - before));
-        const double ratio = (open.cpu - openBefore) / (read.cpu - readBefore);
-        ratioMin = std::min(ratioMin, ratio);
-        ratioMax = std::max(ratioMax, ratio);
+        const double ratio = (open.wall - openBefore) / (read.wall - readBefore);
+        wallMin = std::min(wallMin, ratio);
+        wallMax = std::max(wallMax, ratio);
     }
     const double n = double(state.iterations());
     state.counters["open_cpu_ms"] = 1000 * open.cpu / n;
     state.counters["read_cpu_ms"] = 1000 * read.cpu / n;
     state.counters["open_wall_ms"] = 1000 * open.wall / n;
     state.counters["read_wall_ms"] = 1000 * read.wall / n;
-    state.counters["ratio"] = open.cpu / read.cpu;
+    state.counters["wall_ratio"] = open.wall / read.wall;
+    state.counters["cpu_ratio"] = open.cpu / read.cpu;
     state.counters["peak_MB"] = peakKb / 1024;
-    std::printf(
-        "%s opening of %d x %d patches (%zu files, %.0f MB): %.2f x the reading in "
-        "processor time (%.0f ms against %.0f ms; per run %.2f to %.2f; wall clock %.0f "
-        "ms against %.0f ms), peak memory of the opening %.0f MB\n",
-        first ? "First" : "Later", patchesASide, patchesASide, files.size(),
-        [&] {
-            double bytes = 0;
-            for (const std::string& f : files)
-                bytes += double(QFileInfo(QString::fromStdString(f)).size());
-            return bytes / 1048576;
-        }(),
-        open.cpu / read.cpu, 1000 * open.cpu / n, 1000 * read.cpu / n, ratioMin, ratioMax,
-        1000 * open.wall / n, 1000 * read.wall / n, peakKb / 1024);
+    double megabytes = 0;
+    for (const std::string& f : files)
+        megabytes += double(QFileInfo(QString::fromStdString(f)).size()) / 1048576;
+    const std::string what = first ? "First opening of " + std::to_string(patchesASide) + " x " +
+                                         std::to_string(patchesASide) + " patches with " +
+                                         std::to_string(kTextureSize) + "-pixel DXT1 textures"
+                                   : "Later opening of " + std::to_string(patchesASide) + " x " +
+                                         std::to_string(patchesASide) + " patches (reduced copies)";
+    std::printf("%s (%zu files, %.0f MB): wall clock %.2f x the reading (%.0f ms against %.0f ms; "
+                "per run %.2f to %.2f; goal within %.1f x), processor time %.2f x (%.0f ms "
+                "against %.0f ms; %.2f ms a patch), peak memory of the opening %.0f MB\n",
+                what.c_str(), files.size(), megabytes, open.wall / read.wall, 1000 * open.wall / n,
+                1000 * read.wall / n, wallMin, wallMax, first ? 3.0 : 1.5, open.cpu / read.cpu,
+                1000 * open.cpu / n, 1000 * read.cpu / n,
+                1000 * open.cpu / n / double(install.textures.size()), peakKb / 1024);
 }
 
 } // namespace
@@ -263,13 +314,15 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i)
         if (std::strncmp(argv[i], "--patches=", 10) == 0)
             patchesASide = std::max(1, std::atoi(argv[i] + 10));
+        else if (std::strncmp(argv[i], "--threads=", 10) == 0)
+            threads = unsigned(std::max(0, std::atoi(argv[i] + 10)));
     // Text on the map needs the font database of a GUI application; no display is needed.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     benchmark::RegisterBenchmark("OpenLandscape/first", OpenVsRead, true)
         ->Unit(benchmark::kMillisecond)
-        ->Iterations(1) // one opening reduces every texture: long enough alone
+        ->Iterations(3) // each opening reduces every texture: long enough alone
         ->MeasureProcessCPUTime();
     benchmark::RegisterBenchmark("OpenLandscape/later", OpenVsRead, false)
         ->Unit(benchmark::kMillisecond)

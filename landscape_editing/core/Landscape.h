@@ -56,6 +56,7 @@ struct TLandscapeServices {
     const TObjectCatalogue* Catalogue = nullptr;
     IAirportPropertiesDialog* AirportDialog = nullptr;
     ILandscapeRenderer* Renderer = nullptr;
+    unsigned Threads = 0; // threads that load and reduce textures; 0: one a processor
 };
 
 struct TPatchTexture {

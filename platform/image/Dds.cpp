@@ -1,5 +1,7 @@
 #include "platform/image/Dds.h"
 
+#include "platform/image/Bc1Encode.h"
+
 #include <squish.h>
 
 #include <algorithm>
@@ -215,7 +217,7 @@ void decodeBlocks(const std::uint8_t* blocks, DdsFormat f, RgbaImage& out) {
     decodeBlockLevel(blocks, out.width, out.height, f, out.rgba.data());
 }
 
-// Block rows firstRow up to lastRow (exclusive) of the level.
+// Block rows firstRow up to lastRow (exclusive) of the level; flags 0: encodeBc1Quick.
 void encodeBlockRows(const RgbaImage& level, DdsFormat f, std::uint8_t* blocks, int firstRow,
                      int lastRow, int flags) {
     std::uint8_t texels[16 * 4] = {};
@@ -224,20 +226,31 @@ void encodeBlockRows(const RgbaImage& level, DdsFormat f, std::uint8_t* blocks, 
     for (int by = firstRow * 4; by < std::min(lastRow * 4, level.height); by += 4)
         for (int bx = 0; bx < level.width; bx += 4, blocks += blockBytes(f)) {
             int mask = 0;
-            for (int y = by; y < std::min(by + 4, level.height); ++y)
-                for (int x = bx; x < std::min(bx + 4, level.width); ++x) {
-                    const int i = (y - by) * 4 + (x - bx);
-                    std::memcpy(&texels[i * 4], level.pixel(x, y), 4);
-                    mask |= 1 << i;
-                }
-            squish::CompressMasked(texels, mask, blocks, flags);
+            if (bx + 4 <= level.width && by + 4 <= level.height) { // a whole block: four rows
+                for (int y = 0; y < 4; ++y)
+                    std::memcpy(&texels[y * 16], level.pixel(bx, by + y), 16);
+                mask = 0xFFFF;
+            } else {
+                for (int y = by; y < std::min(by + 4, level.height); ++y)
+                    for (int x = bx; x < std::min(bx + 4, level.width); ++x) {
+                        const int i = (y - by) * 4 + (x - bx);
+                        std::memcpy(&texels[i * 4], level.pixel(x, y), 4);
+                        mask |= 1 << i;
+                    }
+            }
+            if (flags == 0)
+                encodeBc1Quick(texels, unsigned(mask), blocks);
+            else
+                squish::CompressMasked(texels, mask, blocks, flags);
         }
 }
 
 // Large levels are shared out among the threads by rows of blocks.
 void encodeBlocks(const RgbaImage& level, DdsFormat f, std::uint8_t* blocks,
                   const DdsWriteOptions& options) {
-    const int flags = squishFlags(f) | (options.fastFit ? squish::kColourRangeFit : 0);
+    const int flags = f == DdsFormat::Bc1 && options.quickFit
+                          ? 0
+                          : squishFlags(f) | (options.fastFit ? squish::kColourRangeFit : 0);
     const int rows = (level.height + 3) / 4;
     constexpr int kRowsPerThreadAtLeast = 16;
     const int parts =
@@ -318,7 +331,7 @@ void decodeBlockLevel(const std::uint8_t* blocks, int width, int height, DdsForm
         }
 }
 
-ImageResult<DdsStored> readDdsStored(std::span<const std::uint8_t> bytes) {
+ImageResult<DdsStored> readDdsStored(std::span<const std::uint8_t> bytes, int keepLevels) {
     using Result = ImageResult<DdsStored>;
     const Reader in(bytes);
     if (bytes.size() < 4 + kHeaderSize)
@@ -382,8 +395,10 @@ ImageResult<DdsStored> readDdsStored(std::span<const std::uint8_t> bytes) {
             level.width = w;
             level.height = h;
             level.rowPitch = levelBytes(image.format, w, 1); // one row of pixels or of blocks
-            level.bytes.assign(bytes.begin() + std::ptrdiff_t(offset),
-                               bytes.begin() + std::ptrdiff_t(offset + size));
+            level.offset = offset;
+            if (keepLevels < 0 || int(i) < keepLevels)
+                level.bytes.assign(bytes.begin() + std::ptrdiff_t(offset),
+                                   bytes.begin() + std::ptrdiff_t(offset + size));
             image.faces[face].push_back(std::move(level));
             offset += size;
         }

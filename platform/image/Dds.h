@@ -52,6 +52,7 @@ struct DdsStoredLevel {
     int height = 0;
     std::size_t rowPitch = 0; // bytes per row of pixels, or per row of 4 x 4 blocks
     std::vector<std::uint8_t> bytes;
+    std::size_t offset = 0; // where the level starts in the file it was read from
 };
 
 // A DDS texture with its levels undecoded, as a device that takes BC blocks wants them.
@@ -63,8 +64,9 @@ struct DdsStored {
     std::vector<std::vector<DdsStoredLevel>> faces; // [face][level]
 };
 
-// Checks the whole layout as readDds does and copies out the stored levels.
-ImageResult<DdsStored> readDdsStored(std::span<const std::uint8_t> bytes);
+// Checks the whole layout as readDds does and copies out the stored levels: the first
+// keepLevels of each face, all of them when it is negative (the others stay in the list, empty).
+ImageResult<DdsStored> readDdsStored(std::span<const std::uint8_t> bytes, int keepLevels = -1);
 
 // The BC1, BC2 or BC3 blocks of a width x height level decoded into RGBA rows of width * 4
 // bytes.
@@ -117,9 +119,11 @@ ImageResult<DdsImage> readDds(std::span<const std::uint8_t> bytes);
 // the usual B, G, R (, A) byte order). Levels must halve down from level 0 (each side at least 1),
 // and a cube map needs six square faces with the same levels.
 struct DdsWriteOptions {
-    unsigned threads = 1; // block compression of large levels is shared among this many threads
-    bool fastFit = false; // end colours from the block's colour range instead of clustering:
-                          // many times faster, a little less exact
+    unsigned threads = 1;  // block compression of large levels is shared among this many threads
+    bool fastFit = false;  // end colours from the block's colour range instead of clustering:
+                           // many times faster, a little less exact
+    bool quickFit = false; // BC1 blocks by encodeBc1Quick (Bc1Encode.h) in place of either:
+                           // several times faster again, about as close as fastFit
 };
 ImageResult<std::vector<std::uint8_t>> writeDds(const DdsImage& image,
                                                 const DdsWriteOptions& options = {});

@@ -563,6 +563,35 @@ TEST(Dds, EveryTruncationIsRefused) {
         EXPECT_FALSE(readDds(std::span(bytes.data(), n))) << n;
 }
 
+// A reader that wants the first level alone still has the whole layout checked, and finds where
+// every level lies in the file.
+TEST(Dds, StoredLevelsKeptOrLeftInPlace) {
+    const auto written = writeDds(flat(DdsFormat::Bc1, chain(ramp(16, 8, false), 5)));
+    ASSERT_TRUE(written);
+    const std::vector<std::uint8_t>& bytes = *written.value;
+    const auto all = readDdsStored(bytes);
+    ASSERT_TRUE(all);
+    for (const int keep : {0, 1, 3}) {
+        SCOPED_TRACE(keep);
+        const auto some = readDdsStored(bytes, keep);
+        ASSERT_TRUE(some) << some.error;
+        ASSERT_EQ(some.value->faces[0].size(), 5u);
+        for (std::size_t i = 0; i < 5; ++i) {
+            const DdsStoredLevel& got = some.value->faces[0][i];
+            const DdsStoredLevel& whole = all.value->faces[0][i];
+            EXPECT_EQ(got.width, whole.width);
+            EXPECT_EQ(got.offset, whole.offset);
+            EXPECT_TRUE(std::equal(whole.bytes.begin(), whole.bytes.end(),
+                                   bytes.begin() + std::ptrdiff_t(whole.offset)));
+            EXPECT_EQ(got.bytes.empty(), int(i) >= keep) << i;
+            if (!got.bytes.empty()) {
+                EXPECT_EQ(got.bytes, whole.bytes) << i;
+            }
+        }
+        EXPECT_FALSE(readDdsStored(std::span(bytes.data(), bytes.size() - 1), keep));
+    }
+}
+
 TEST(Dds, WriterRefusesShapesAFileCannotHold) {
     struct Case {
         const char* what;
