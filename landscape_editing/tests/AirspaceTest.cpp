@@ -470,8 +470,9 @@ TEST_F(AirspaceFile, BackupTakesTheModeOfTheFile) {
         SCOPED_TRACE(backupExists ? "backup from an earlier run" : "first backup");
         WriteText(path, "AC R\nDP 45:30:00 N 007:15:00 E\n");
         ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
-        if (backupExists)
+        if (backupExists) {
             ASSERT_EQ(::chmod((path + "_orig").c_str(), 0644), 0);
+        }
         ASSERT_TRUE(TAirspace().LoadAirspaceFile(path, Wide()));
         EXPECT_EQ(platform::testing::FileMode(path + "_orig"), 0640);
         EXPECT_EQ(platform::testing::FileMode(path), 0640);

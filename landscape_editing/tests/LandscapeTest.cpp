@@ -244,7 +244,7 @@ TEST_F(LandscapeTest, ReducedCopiesThatCannotBeWrittenAreToldWithTheReason) {
     const auto land = Open();
     EXPECT_EQ(land->PatchTextures[0].Width(), 128);
     const std::string warnings = AllWarnings();
-    for (const std::string copy :
+    for (const std::string& copy :
          {"The reduced texture \"" + dir + "/Working/Textures/Small/t000000.dds\"",
           "The reduced forest map \"" + dir + "/Working/ForestMaps/Small/s001000.bmp\""})
         EXPECT_NE(warnings.find(copy + " could not be written: " + std::strerror(ENOTDIR) + "."),

@@ -497,8 +497,9 @@ TEST_F(MenuCommands, SaveSaysSavedOnlyWhenEveryFileWasWritten) {
         MenuItemCalled(form.FileMenu(), command)->trigger();
         EXPECT_EQ(texts(), plain ? std::vector<std::string>{"Landscape saved."}
                                  : std::vector<std::string>{});
-        if (plain)
+        if (plain) {
             EXPECT_EQ(messages.shown()[0].caption, "Info");
+        }
 
         // The airports file cannot be replaced: the message names it, and nothing says saved.
         messages.clear();

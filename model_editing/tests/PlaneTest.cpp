@@ -138,8 +138,10 @@ TEST_F(PlaneFiles, AnObjWithoutTrianglesFailsWithTheReason) {
             ADD_FAILURE() << c.name << " loaded";
         } catch (const TModelFileError& e) {
             // Random bytes may also hold a line the importer refuses for itself.
-            if (c.name != std::string("random bytes") || std::string(e.what()).find("no tri") == 0)
+            if (c.name != std::string("random bytes") ||
+                std::string(e.what()).find("no tri") == 0) {
                 EXPECT_EQ(std::string(e.what()), "no triangles in " + path("bad.obj")) << c.name;
+            }
         }
         EXPECT_FALSE(plane.Loaded) << c.name;
     }

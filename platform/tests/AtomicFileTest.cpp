@@ -230,8 +230,9 @@ TEST(AtomicFile, WriteKilledPartWayLeavesTheOldFilesAndNothingElse) {
                           c.write(dir.str());
                       }),
                       "killed by signal " + std::to_string(SIGXFSZ));
-            if (unnamed)
+            if (unnamed) {
                 EXPECT_EQ(Listing(dir.path()), (std::set<std::string>{"a", "b"}));
+            }
             // The next process that writes into the folder finds what was left and removes it.
             EXPECT_EQ(inChild([&] { platform::writeFileAtomically(dir.str() + "/c", "c"); }), "");
             EXPECT_EQ(Listing(dir.path()), (std::set<std::string>{"a", "b", "c"}));

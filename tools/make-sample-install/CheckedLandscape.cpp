@@ -34,7 +34,7 @@ Bytes readBytes(const fs::path& file) {
 }
 
 std::string patchName(int x, int y, int digits) {
-    char buffer[16];
+    char buffer[24];
     std::snprintf(buffer, sizeof buffer, digits == 2 ? "%02d%02d" : "%03d%03d", x, y);
     return buffer;
 }
