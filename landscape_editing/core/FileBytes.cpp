@@ -6,7 +6,12 @@
 #include <QFileInfo>
 #include <QString>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <stdexcept>
+#include <sys/stat.h>
+#include <unistd.h>
 
 TBytes ReadFileBytes(const std::string& path) {
     QFile file(QString::fromStdString(path));
@@ -26,6 +31,13 @@ TBytes ReadFileBytes(const std::string& path) {
     return bytes;
 }
 
+platform::LargeArray<std::uint8_t> ReadLargeFile(const std::string& path) {
+    TFileReader file(path);
+    platform::LargeArray<std::uint8_t> bytes(static_cast<std::size_t>(file.Size()));
+    bytes.resize(file.Read(bytes.data(), bytes.size()));
+    return bytes;
+}
+
 void WriteFileBytes(const std::string& path, const TBytes& bytes) {
     const platform::WriteResult written = platform::writeFileAtomically(
         path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
@@ -38,24 +50,39 @@ bool FileExists(const std::string& path) {
     return info.exists() && info.isFile();
 }
 
-TFileReader::TFileReader(const std::string& path)
-    : path_(path), file_(std::make_unique<QFile>(QString::fromStdString(path))) {
-    // Unbuffered: every read goes straight into the caller's memory.
-    if (!file_->open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-        throw std::runtime_error("Cannot open \"" + path +
-                                 "\": " + file_->errorString().toStdString());
-    size_ = static_cast<std::uint64_t>(std::max<qint64>(0, file_->size()));
+TFileReader::TFileReader(const std::string& path) : path_(path) {
+    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd_ < 0)
+        throw std::runtime_error("Cannot open \"" + path + "\": " + std::strerror(errno));
+    struct stat info {};
+    if (::fstat(fd_, &info) != 0 || S_ISDIR(info.st_mode)) {
+        const std::string why =
+            S_ISDIR(info.st_mode) ? "file to open is a directory" : std::strerror(errno);
+        ::close(fd_);
+        throw std::runtime_error("Cannot open \"" + path + "\": " + why);
+    }
+    size_ = static_cast<std::uint64_t>(std::max<off_t>(0, info.st_size));
 }
 
-TFileReader::~TFileReader() = default;
+TFileReader::~TFileReader() {
+    ::close(fd_);
+}
 
 std::size_t TFileReader::Read(void* out, std::size_t count) {
+    const std::size_t done = ReadAt(position_, out, count);
+    position_ += done;
+    return done;
+}
+
+std::size_t TFileReader::ReadAt(std::uint64_t offset, void* out, std::size_t count) const {
     std::size_t done = 0;
     while (done < count) {
-        const qint64 n = file_->read(static_cast<char*>(out) + done, qint64(count - done));
+        const ssize_t n =
+            ::pread(fd_, static_cast<char*>(out) + done, count - done, off_t(offset + done));
+        if (n < 0 && errno == EINTR)
+            continue;
         if (n < 0)
-            throw std::runtime_error("Cannot read \"" + path_ +
-                                     "\": " + file_->errorString().toStdString());
+            throw std::runtime_error("Cannot read \"" + path_ + "\": " + std::strerror(errno));
         if (n == 0)
             break;
         done += std::size_t(n);

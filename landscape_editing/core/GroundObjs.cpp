@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-TPlacedObjectFile ParsePlacedObjects(const TBytes& bytes) {
+TPlacedObjectFile ParsePlacedObjects(std::span<const std::uint8_t> bytes) {
     TPlacedObjectFile file;
     const std::size_t count = bytes.size() / kPlacedObjectRecordSize;
     file.TrailingBytes = bytes.size() % kPlacedObjectRecordSize;
@@ -68,7 +68,7 @@ TGroundObjs::TGroundObjs(std::string fileName, const TObjectCatalogue* catalogue
 std::string TGroundObjs::LoadFromFile(const std::string& fileName) {
     if (!FileExists(fileName))
         return {};
-    const TPlacedObjectFile file = ParsePlacedObjects(ReadFileBytes(fileName));
+    const TPlacedObjectFile file = ParsePlacedObjects(ReadLargeFile(fileName));
     for (const TPlacedObjectRecord& r : file.Records)
         AddObject(r.Position, TypeNameFromStored(r.StoredName), r.Scale, r.Heading);
     std::string warning;

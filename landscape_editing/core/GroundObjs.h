@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -42,7 +43,7 @@ struct TPlacedObjectFile {
     std::size_t NamesCutAtNul = 0; // names whose length took in the field's NUL padding
 };
 
-TPlacedObjectFile ParsePlacedObjects(const TBytes& bytes);
+TPlacedObjectFile ParsePlacedObjects(std::span<const std::uint8_t> bytes);
 TBytes FormatPlacedObjects(const std::vector<TPlacedObjectRecord>& records);
 // The type name of a stored model file name: only a trailing ".c3d" goes.
 std::string TypeNameFromStored(const std::string& storedName);

@@ -10,6 +10,7 @@
 #include "landscape_editing/core/LandscapeTools.h"
 #include "landscape_editing/core/MapView.h"
 #include "landscape_editing/core/ObjectCatalogue.h"
+#include "platform/LargeArray.h"
 #include "platform/Messages.h"
 #include "platform/Progress.h"
 #include "platform/image/Bitmap.h"
@@ -82,6 +83,8 @@ public:
     explicit TAlbedoMap(platform::image::Bitmap24 colour);
     // A black grey map of width x height points.
     static TAlbedoMap Grey(int width, int height);
+    // A grey map of width x height points holding grey, row by row.
+    static TAlbedoMap Grey(int width, int height, platform::LargeArray<std::uint8_t> grey);
 
     int width = 0, height = 0;
     bool empty() const { return width <= 0 || height <= 0; }
@@ -90,13 +93,13 @@ public:
     std::array<std::uint8_t, 3> Pixel(int x, int y) const;
     // Row y of a grey map.
     std::uint8_t* GreyRow(int y) { return grey_.data() + std::size_t(y) * std::size_t(width); }
-    const std::vector<std::uint8_t>& GreyBytes() const { return grey_; }
+    const platform::LargeArray<std::uint8_t>& GreyBytes() const { return grey_; }
     // The map in colour, made so first when it is grey.
     platform::image::Bitmap24& Colour();
     const platform::image::Bitmap24& ColourBitmap() const { return colour_; }
 
 private:
-    std::vector<std::uint8_t> grey_;
+    platform::LargeArray<std::uint8_t> grey_;
     platform::image::Bitmap24 colour_;
 };
 
@@ -261,7 +264,7 @@ public:
     std::string LandscapeDir; // with a trailing separator
     TTRNHeader Header;
     float Resolution = 0;
-    std::vector<std::uint16_t> Heights; // Width columns of Height values: [i * Height + j]
+    platform::LargeArray<std::uint16_t> Heights; // Width columns of Height values: [i * Height + j]
     int MaxHeight = 100;
     int PatchesX = 0;
     int PatchesY = 0;

@@ -3,14 +3,148 @@
 #include "landscape_editing/core/BitmapFiles.h"
 #include "landscape_editing/core/ByteIO.h"
 #include "landscape_editing/core/FileBytes.h"
+#include "platform/ParallelMap.h"
+#include "platform/image/ProcessorExtras.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <vector>
+#if defined(__x86_64__) || defined(__i386__)
+#include <tmmintrin.h>
+#endif
 
 using platform::image::Bitmap24;
 
+namespace {
+
+// out[-1 - i] = in[i * stride] for i below count: the points of a grid row into its row of the
+// mirrored picture, from the row's end.
+void ReversedPoints(const std::uint8_t* in, std::size_t stride, std::size_t count,
+                    std::uint8_t* outEnd) {
+    for (std::size_t i = 0; i < count; ++i)
+        outEnd[-1 - std::ptrdiff_t(i)] = in[i * stride];
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+// The same sixteen points at a time, picked and turned round by byte shuffles.
+__attribute__((target("ssse3"))) void ReversedPointsShuffled(const std::uint8_t* in,
+                                                             std::size_t stride, std::size_t count,
+                                                             std::uint8_t* outEnd) {
+    std::size_t i = 0;
+    if (stride == 3) {
+        // Sixteen points lie in three loads: 0..5 in the first, 6..10 in the second and
+        // 11..15 in the third; -1 gives a zero, so the three picks are or-ed together.
+        const __m128i first =
+            _mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 15, 12, 9, 6, 3, 0);
+        const __m128i second =
+            _mm_setr_epi8(-1, -1, -1, -1, -1, 14, 11, 8, 5, 2, -1, -1, -1, -1, -1, -1);
+        const __m128i third =
+            _mm_setr_epi8(13, 10, 7, 4, 1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+        for (; i + 16 <= count; i += 16) {
+            const auto* from = reinterpret_cast<const __m128i*>(in + 3 * i);
+            const __m128i picked =
+                _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(_mm_loadu_si128(from), first),
+                                          _mm_shuffle_epi8(_mm_loadu_si128(from + 1), second)),
+                             _mm_shuffle_epi8(_mm_loadu_si128(from + 2), third));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(outEnd - std::ptrdiff_t(i) - 16), picked);
+        }
+    } else if (stride == 1) {
+        const __m128i backwards =
+            _mm_setr_epi8(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
+        for (; i + 16 <= count; i += 16)
+            _mm_storeu_si128(
+                reinterpret_cast<__m128i*>(outEnd - std::ptrdiff_t(i) - 16),
+                _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i)),
+                                 backwards));
+    }
+    ReversedPoints(in + i * stride, stride, count - i, outEnd - std::ptrdiff_t(i));
+}
+#else
+void ReversedPointsShuffled(const std::uint8_t* in, std::size_t stride, std::size_t count,
+                            std::uint8_t* outEnd) {
+    ReversedPoints(in, stride, count, outEnd);
+}
+#endif
+
+struct TTm3Albedo {
+    platform::LargeArray<std::uint8_t> Grey; // w x h, row by row
+    std::string Warning;                     // set when the file's size is not the grid's
+};
+
+// The albedo of a w x h grid from the .tm3 at path, one byte a point or the first of three:
+// grid point (i, j) is pixel (w - 1 - i, h - 1 - j). Points the file lacks are black. Read on
+// every processor a few rows at a time, each piece through a buffer that stays in the
+// processor's cache. The progress steps through the rows that were read, at each percent.
+TTm3Albedo ReadTm3Albedo(const std::string& path, int w, int h, platform::IProgress& progress) {
+    TTm3Albedo albedo;
+    const TFileReader file(path);
+    const std::uint64_t size = file.Size();
+    const std::uint64_t points = std::uint64_t(w) * std::uint64_t(h);
+    // The thermal-map export writes three bytes a point; older files hold one.
+    const std::size_t stride = size == 3 * points ? 3 : 1;
+    if (size != points && size != 3 * points)
+        albedo.Warning = "\"" + path + "\" holds " + std::to_string(size) + " bytes, neither " +
+                         std::to_string(points) + " nor " + std::to_string(3 * points) +
+                         "; the points it lacks are black.";
+    albedo.Grey.resize(points);
+    const std::size_t width = std::size_t(w), rowBytes = width * stride;
+    const int rowsAPiece =
+        int(std::clamp<std::size_t>((std::size_t(256) << 10) / rowBytes, 1, std::size_t(h)));
+    const bool shuffles = platform::image::hasByteShuffles();
+    // Each piece gives the first of its rows that the file does not hold whole, or h.
+    const auto readPiece = [&](std::size_t piece) {
+        thread_local platform::LargeArray<std::uint8_t> buffer;
+        const int first = int(piece) * rowsAPiece, rows = std::min(rowsAPiece, h - first);
+        buffer.resize(std::size_t(rows) * rowBytes);
+        const std::size_t got =
+            file.ReadAt(std::uint64_t(first) * rowBytes, buffer.data(), buffer.size());
+        for (int r = 0; r < rows; ++r) {
+            // Grid row j is picture row h - 1 - j, filled from its end.
+            std::uint8_t* const line = albedo.Grey.data() + std::size_t(h - 1 - first - r) * width;
+            const std::size_t at = std::size_t(r) * rowBytes;
+            const std::size_t count =
+                (std::min(rowBytes, got - std::min(got, at)) + stride - 1) / stride;
+            (shuffles ? ReversedPointsShuffled : ReversedPoints)(buffer.data() + at, stride, count,
+                                                                 line + width);
+            if (count < width) {
+                // The file ends here: the rest of this piece's rows are black.
+                std::fill(albedo.Grey.data() + std::size_t(h - first - rows) * width,
+                          line + (width - count), 0);
+                return first + r;
+            }
+        }
+        return h;
+    };
+    int shown = -1;
+    bool ended = false;
+    platform::parallelMapInOrder(
+        std::size_t((h + rowsAPiece - 1) / rowsAPiece), platform::processorCount(), readPiece,
+        [&](std::size_t piece, int end) {
+            const int first = int(piece) * rowsAPiece;
+            for (int j = first; !ended && j < std::min(first + rowsAPiece, h); ++j) {
+                if (const int percent = platform::progressPercent(j, h - 1); percent != shown) {
+                    progress.step(j, h - 1);
+                    shown = percent;
+                }
+                ended = j == end;
+            }
+        },
+        [&progress] { progress.pump(); });
+    return albedo;
+}
+
+} // namespace
+
 TAlbedoMap::TAlbedoMap(Bitmap24 colour)
     : width(colour.width), height(colour.height), colour_(std::move(colour)) {}
+
+TAlbedoMap TAlbedoMap::Grey(int width, int height, platform::LargeArray<std::uint8_t> grey) {
+    TAlbedoMap map;
+    map.width = width;
+    map.height = height;
+    map.grey_ = std::move(grey);
+    return map;
+}
 
 TAlbedoMap TAlbedoMap::Grey(int width, int height) {
     TAlbedoMap map;
@@ -74,30 +208,10 @@ void TLandscape::LoadAlbedoMap() {
     const std::string tm3 = ExistingPath(LandscapeName + ".tm3");
     if (tm3.empty())
         return;
-    // Read a row at a time straight into the map: the file is as large as the map itself.
-    TFileReader file(tm3);
-    const std::uint64_t size = file.Size();
-    const std::uint64_t points = std::uint64_t(w) * std::uint64_t(h);
-    // The thermal-map export writes three bytes a point; older files hold one.
-    const std::size_t stride = size == 3 * points ? 3 : 1;
-    if (size != points && size != 3 * points)
-        Warn("\"" + tm3 + "\" holds " + std::to_string(size) + " bytes, neither " +
-             std::to_string(points) + " nor " + std::to_string(3 * points) +
-             "; the points it lacks are black.");
-    AlbedoMap = TAlbedoMap::Grey(w, h);
-    platform::IProgress& progress = Progress();
-    std::vector<std::uint8_t> row(std::size_t(w) * stride);
-    for (int j = 0; j < h; ++j) {
-        progress.step(j, h - 1);
-        const std::size_t got = file.Read(row.data(), row.size());
-        // Grid point (i, j) is pixel (w - 1 - i, h - 1 - j): the row is filled from its end.
-        std::uint8_t* const line = AlbedoMap.GreyRow(h - 1 - j);
-        const std::size_t count = (got + stride - 1) / stride;
-        for (std::size_t i = 0; i < count; ++i)
-            line[std::size_t(w) - 1 - i] = row[i * stride];
-        if (got < row.size())
-            return;
-    }
+    TTm3Albedo read = ReadTm3Albedo(tm3, w, h, Progress());
+    if (!read.Warning.empty())
+        Warn(read.Warning);
+    AlbedoMap = TAlbedoMap::Grey(w, h, std::move(read.Grey));
 }
 
 void TLandscape::ImportTDM() {

@@ -99,7 +99,7 @@ bool TLandscape::ExportTRNFromTR3() {
         exchange::TProgressScope scope(Progress(), "Exporting TRN from TR3");
         const int w = Header.Width, h = Header.Height;
         // Points that no tile reaches keep the grid's own heights.
-        std::vector<std::uint16_t> grid = Heights;
+        std::vector<std::uint16_t> grid(Heights.begin(), Heights.end());
         const TFolderIndex heightMaps(LandscapeDir + "HeightMaps");
         for (int px = 0; px < PatchesX; ++px) {
             Progress().step(px, PatchesX - 1);

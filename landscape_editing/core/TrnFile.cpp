@@ -1,9 +1,13 @@
 #include "landscape_editing/core/TrnFile.h"
 
 #include "landscape_editing/core/FileBytes.h"
+#include "platform/ParallelMap.h"
 
 #include <algorithm>
 #include <cmath>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <cstring>
 #include <optional>
 #include <stdexcept>
@@ -29,8 +33,34 @@ std::string TrnRefusal(const std::optional<TTRNHeader>& header, std::uint64_t si
     return {};
 }
 
-void SetMaxHeight(TTrnGrid& grid) {
-    const std::uint16_t top = *std::max_element(grid.Heights.begin(), grid.Heights.end());
+// The largest of count heights, at least top.
+std::uint16_t Highest(const std::uint16_t* heights, std::size_t count, std::uint16_t top) {
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    // The baseline has only a signed 16-bit maximum: heights are moved down by 32768 for it.
+    const __m128i flip = _mm_set1_epi16(-0x8000);
+    __m128i lanes[4];
+    for (__m128i& l : lanes)
+        l = _mm_xor_si128(_mm_set1_epi16(std::int16_t(top)), flip);
+    for (; i + 32 <= count; i += 32)
+        for (int k = 0; k < 4; ++k)
+            lanes[k] = _mm_max_epi16(lanes[k],
+                                     _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(
+                                                       heights + i + std::size_t(8 * k))),
+                                                   flip));
+    const __m128i all =
+        _mm_max_epi16(_mm_max_epi16(lanes[0], lanes[1]), _mm_max_epi16(lanes[2], lanes[3]));
+    std::int16_t each[8];
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(each), _mm_xor_si128(all, flip));
+    for (const std::int16_t h : each)
+        top = std::max(top, std::uint16_t(h));
+#endif
+    for (; i < count; ++i)
+        top = std::max(top, heights[i]);
+    return top;
+}
+
+void SetMaxHeight(TTrnGrid& grid, std::uint16_t top) {
     grid.MaxHeight = std::max<int>(100, top);
 }
 
@@ -47,7 +77,7 @@ TTrnGrid ParseTrn(std::span<const std::uint8_t> bytes, const std::string& fileNa
     const std::size_t points = std::size_t(header->Width) * std::size_t(header->Height);
     grid.Heights.resize(points);
     std::memcpy(grid.Heights.data(), bytes.data() + TRNHeaderSize, 2 * points);
-    SetMaxHeight(grid);
+    SetMaxHeight(grid, Highest(grid.Heights.data(), points, 0));
     return grid;
 }
 
@@ -64,8 +94,21 @@ TTrnGrid ReadTrnFile(const std::string& path) {
     grid.Header = *header;
     const std::size_t points = std::size_t(header->Width) * std::size_t(header->Height);
     grid.Heights.resize(points);
-    if (file.Read(grid.Heights.data(), 2 * points) != 2 * points)
-        throw std::runtime_error("Cannot read \"" + path + "\": it ended early.");
-    SetMaxHeight(grid);
+    // Read on every processor, two megabytes a piece: each is searched for its largest height
+    // while it is still in the cache the system copied it through, and the memory it lands in
+    // is first touched, and cleared by the system, on the processor that reads it.
+    constexpr std::size_t kPiece = std::size_t(1) << 20; // heights
+    std::uint16_t top = 0;
+    platform::parallelMapInOrder(
+        (points + kPiece - 1) / kPiece, platform::processorCount(),
+        [&](std::size_t piece) {
+            const std::size_t first = piece * kPiece, count = std::min(kPiece, points - first);
+            if (file.ReadAt(TRNHeaderSize + 2 * std::uint64_t(first), grid.Heights.data() + first,
+                            2 * count) != 2 * count)
+                throw std::runtime_error("Cannot read \"" + path + "\": it ended early.");
+            return Highest(grid.Heights.data() + first, count, 0);
+        },
+        [&top](std::size_t, std::uint16_t highest) { top = std::max(top, highest); }, [] {});
+    SetMaxHeight(grid, top);
     return grid;
 }

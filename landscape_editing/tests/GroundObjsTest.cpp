@@ -91,6 +91,41 @@ TEST(GroundObjs, LoadAndSaveIsByteExact) {
     EXPECT_EQ(ReadFile(copy), original);
 }
 
+// A list of more than two megabytes, as the editor saves it, reads back record for record; cut
+// inside its last record, it keeps the whole ones.
+TEST(GroundObjs, LargeListReadsAsSaved) {
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("Land.obj").toStdString();
+    const TObjectCatalogue catalogue = SampleCatalogue();
+    TGroundObjs objects("", &catalogue);
+    constexpr std::size_t kCount = 15000; // 2.28 MB
+    for (std::size_t n = 0; n < kCount; ++n)
+        objects.AddObject({float(n), -float(n) / 3, float(n % 97)}, n % 3 ? "House" : "mast.v2",
+                          1 + float(n % 5), float(n) / 1000);
+    const Bytes file = objects.FileBytes();
+    ASSERT_EQ(file.size(), kCount * 152);
+    for (const std::size_t size : {file.size(), file.size() - 100}) {
+        SCOPED_TRACE(size);
+        if (size == file.size())
+            objects.SaveToFile(path);
+        else
+            WriteFile(path, Bytes(file.begin(), file.begin() + std::ptrdiff_t(size)));
+        std::string warning;
+        TGroundObjs read(path, &catalogue, &warning);
+        const std::size_t whole = size / 152;
+        ASSERT_EQ(read.Count(), whole);
+        EXPECT_EQ(warning.empty(), whole == kCount) << warning;
+        for (std::size_t n = 0; n < whole; ++n) {
+            const TPlacedObject &a = read[n], &b = objects[n];
+            ASSERT_TRUE(a.Position == b.Position && a.Scale == b.Scale && a.Heading == b.Heading &&
+                        a.Name == b.Name && a.Color == b.Color)
+                << n;
+        }
+        EXPECT_EQ(read.FileBytes(),
+                  Bytes(file.begin(), file.begin() + std::ptrdiff_t(whole * 152)));
+    }
+}
+
 TEST(GroundObjs, MissingFileGivesAnEmptyList) {
     QTemporaryDir dir;
     TGroundObjs objects(dir.filePath("none.obj").toStdString(), nullptr);

@@ -2,11 +2,14 @@
 #include "ExchangeFixture.h"
 #include "engine/KxChecksum.h"
 #include "landscape_editing/core/HashLists.h"
+#include "platform/image/ProcessorExtras.h"
 
 #include <QDir>
+#include <QFile>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 
 using namespace fixture;
 using platform::image::Bitmap24;
@@ -180,6 +183,88 @@ TEST_F(ThermalTest, RefusedWithoutAGridSizedAlbedoMapAndFailuresAreNotSuccesses)
     ASSERT_EQ(messages.shown().size(), 1u);
     EXPECT_EQ(messages.shown()[0].caption, "Error");
     EXPECT_NE(messages.shown()[0].text.find("ThermalMap"), std::string::npos);
+}
+
+// The .tm3 the export writes is the albedo map of the next opening: read a few rows at a time,
+// several pieces of them at once, every point lands in its mirrored pixel. Rows are 2903 points
+// wide, so a piece holds 30 rows of three bytes a point or 90 of one; a file cut short is black
+// where it ends, whether that is inside a point, a row or a piece, or at a piece's end. The
+// progress steps through the rows read, once a percent, and reaches the last row of a whole
+// file. Byte shuffles or none, the map is the same.
+TEST_F(ExchangeTest, AlbedoMapOfTheNextOpeningIsTheExportedThermalMap) {
+    constexpr int W = 2903, H = 100;
+    constexpr std::size_t kPoints = std::size_t(W) * H;
+    const auto blue = [](int x, int y) { return std::uint8_t(x * 7 + y * 13 + x / 256); };
+    WriteFile(dir + "/Land.trn", TrnFile(W, H, 30, [](int i, int) { return i % 7 * 100; }));
+    Bitmap24 albedo(W, H);
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x)
+            albedo.pixel(x, y)[0] = blue(x, y);
+    QDir().mkpath(QString::fromStdString(dir + "/Working/ThermalMap"));
+    ASSERT_TRUE(platform::image::saveBmp24File(dir + "/Working/ThermalMap/Albedo.bmp", albedo));
+    ASSERT_TRUE(Open()->ExportThermalMap());
+    QFile::remove(QString::fromStdString(dir + "/Working/ThermalMap/Albedo.bmp"));
+    const Bytes exported = Read("Land.tm3");
+    ASSERT_EQ(exported.size(), 3 * kPoints);
+    Bytes oneByte(kPoints);
+    for (std::size_t n = 0; n < kPoints; ++n)
+        oneByte[n] = exported[3 * n];
+
+    const struct {
+        const Bytes& file;
+        std::size_t size, stride;
+        bool extras;
+    } cases[] = {
+        {exported, 3 * kPoints, 3, true},
+        {exported, 3 * kPoints, 3, false},
+        {oneByte, kPoints, 1, true},
+        {oneByte, kPoints, 1, false},
+        {oneByte, kPoints - 1, 1, true},
+        {oneByte, 90 * W, 1, true},      // at the end of the first piece
+        {oneByte, 90 * W + 17, 1, true}, // inside a row of the second piece
+        {oneByte, 5 * W + 3, 1, false},  // inside the first piece
+        {oneByte, 0, 1, true},
+        {exported, 3 * kPoints - 1, 1, true}, // a cut three-byte file reads a byte a point
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.size << " bytes, extras " << c.extras);
+        WriteFile(dir + "/Land.tm3",
+                  Bytes(c.file.begin(), c.file.begin() + std::ptrdiff_t(c.size)));
+        platform::image::allowProcessorExtras(c.extras);
+        platform::RecordingProgress steps;
+        const TLandscape land(dir + "/Land", settings,
+                              TLandscapeServices{&messages, &steps, nullptr, nullptr, nullptr});
+        platform::image::allowProcessorExtras(true);
+        ASSERT_EQ(land.AlbedoMap.width, W);
+        ASSERT_EQ(land.AlbedoMap.height, H);
+        std::size_t wrong = 0;
+        for (std::size_t n = 0; n < kPoints; ++n) {
+            const std::uint8_t expected =
+                n * c.stride < c.size ? c.file[n * c.stride] : std::uint8_t(0);
+            const auto p = land.AlbedoMap.Pixel(W - 1 - int(n % W), H - 1 - int(n / W));
+            wrong += p[0] != expected || p[1] != expected || p[2] != expected;
+        }
+        EXPECT_EQ(wrong, 0u);
+        // The rows read: every row of a whole file, up to the row the file ends in otherwise.
+        const std::size_t lastRow =
+            std::min<std::size_t>(H - 1, c.size / c.stride / std::size_t(W));
+        std::vector<int> percents;
+        long long last = -1;
+        for (const auto& e : steps.events())
+            if (e.call == platform::RecordingProgress::Call::Step && e.maximum == H - 1) {
+                percents.push_back(platform::progressPercent(e.position, e.maximum));
+                last = e.position;
+            }
+        ASSERT_FALSE(percents.empty());
+        EXPECT_TRUE(std::adjacent_find(percents.begin(), percents.end(), std::greater_equal<>()) ==
+                    percents.end());
+        EXPECT_EQ(percents.front(), 0);
+        EXPECT_LE(last, (long long)lastRow);
+        EXPECT_GT(last + 2, (long long)lastRow); // within one percent of it
+        if (c.size == c.file.size()) {
+            EXPECT_EQ(last, H - 1);
+        }
+    }
 }
 
 // Layers: s of (1, 0) all forest and b of (3, 2) forest in its top-left quadrant (the fixture);

@@ -1,9 +1,11 @@
 #include "landscape_editing/core/TrnFile.h"
 #include "RecordBuilders.h"
 
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -73,6 +75,37 @@ TEST(TrnFile, ExtraBytesAfterTheGridAreAccepted) {
     Bytes bytes = TrnFile(2, 2, 30, [](int, int) { return 7; });
     bytes.push_back(1);
     EXPECT_EQ(ParseTrn(bytes, "x.trn").Error, "");
+}
+
+// A grid is read in pieces of a million heights straight into place: every height lands where
+// the file holds it, and the largest is found wherever it lies: in the first piece, in the last
+// and partial one, and among the last heights of a piece, which are searched one by one.
+TEST(TrnFile, GridOfSeveralPiecesReadsWhole) {
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("Land.trn").toStdString();
+    const struct {
+        int width, height, topI, topJ;
+    } cases[] = {
+        {1, 1, 0, 0},          {33, 31, 32, 30},      {33, 31, 0, 0},           {1031, 1033, 0, 1},
+        {1031, 1033, 517, 70}, {1031, 1033, 1020, 5}, {1031, 1033, 1030, 1032},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.width << " x " << c.height << ", top at " << c.topI << ", " << c.topJ);
+        const auto height = [&c](int i, int j) {
+            return i == c.topI && j == c.topJ ? std::uint16_t(60000)
+                                              : std::uint16_t((i * 7 + j * 13) % 30000);
+        };
+        const Bytes file = TrnFile(c.width, c.height, 30, height);
+        WriteFile(path, file);
+        const TTrnGrid grid = ReadTrnFile(path);
+        ASSERT_EQ(grid.Error, "");
+        ASSERT_EQ(grid.Heights.size(), std::size_t(c.width) * std::size_t(c.height));
+        EXPECT_EQ(std::memcmp(grid.Heights.data(), file.data() + TRNHeaderSize,
+                              file.size() - TRNHeaderSize),
+                  0);
+        EXPECT_EQ(grid.MaxHeight, 60000);
+    }
 }
 
 } // namespace
