@@ -50,4 +50,37 @@ TEST(ObjectTypes, CatalogueFromTheLandscapesModels) {
     EXPECT_TRUE(LoadObjectTypes(install, "Other", settings).Entries().empty());
 }
 
+// The models are read several at a time; the catalogue still lists them in name order, each with
+// its own box. Colours match their keys as the settings file matches any key: letters in either
+// case, blanks around the name left out, the first of two keys of the same name.
+TEST(ObjectTypes, ManyModelsInNameOrderWithTheirColours) {
+    QTemporaryDir temp;
+    const std::string install = temp.path().toStdString() + "/";
+    const std::string objects = install + "Landscapes/Land/World/Objects/";
+    constexpr int kModels = 40;
+    for (int n = 0; n < kModels; ++n)
+        WriteFile(objects + "Model" + std::to_string(100 + n) + ".c3d",
+                  fixture::BoxModel(-float(n), 0, 0, 1, float(n), 2));
+    WriteText(install + "Settings.ini", "[ObjectColors]\r\n"
+                                        "MODEL100=1\r\n"
+                                        "  model101\t=2\r\n"
+                                        "Model102=3\r\n"
+                                        "model102=4\r\n"
+                                        "Model103=$10\r\n"
+                                        "Model104=x\r\n"
+                                        "[Other]\r\n"
+                                        "Model105=6\r\n");
+    const platform::TIniFile settings(install + "Settings.ini");
+    const TObjectCatalogue catalogue = LoadObjectTypes(install, "Land", settings);
+    ASSERT_EQ(catalogue.Entries().size(), std::size_t(kModels));
+    const std::uint32_t colours[] = {1, 2, 3, 16, 0, 0, 0};
+    for (int n = 0; n < kModels; ++n) {
+        const TObjectCatalogue::Entry& entry = catalogue.Entries()[std::size_t(n)];
+        EXPECT_EQ(entry.Name, "Model" + std::to_string(100 + n));
+        EXPECT_EQ(entry.Object.BoundsMin, (TVector3{-float(n), 0, 0})) << n;
+        EXPECT_EQ(entry.Object.BoundsMax, (TVector3{1, float(n), 2})) << n;
+        EXPECT_EQ(entry.Object.Color, n < 7 ? colours[n] : 0u) << n;
+    }
+}
+
 } // namespace
