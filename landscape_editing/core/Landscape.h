@@ -361,7 +361,7 @@ private:
     void ReadTerrain(const std::string& TrnPath);
     void LoadTurnpoints(const std::string& CupPath);
     void LoadCalibrationPoints(const std::string& CsvPath);
-    void LoadAirportModels(TAirport& Airport);
+    void LoadAirportModels(TAirport& Airport, const TFolderIndex& Folder);
     platform::IProgress& Progress() const;
     platform::IMessages& Messages() const;
     // The lists as the last opening or save left them in their files.

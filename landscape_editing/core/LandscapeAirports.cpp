@@ -5,6 +5,9 @@
 #include "platform/Codepage.h"
 #include "platform/Paths.h"
 
+#include <cstring>
+#include <optional>
+
 void TLandscape::LoadAirports() {
     const std::string path = ExistingPath(LandscapeName + ".apt");
     if (path.empty())
@@ -17,28 +20,39 @@ void TLandscape::LoadAirports() {
              std::to_string(file.Records.size()) +
              " whole airports were loaded and the next save drops the rest.");
     Airports.reserve(file.Records.size());
+    // Listed once: most airports have no models, and each would be looked for on disk.
+    std::optional<TFolderIndex> folder;
     for (const TAirportRecord& record : file.Records) {
         TAirport airport;
         airport.Record = record;
         DeriveAirportFields(airport, Header);
-        LoadAirportModels(airport);
+        if (!folder)
+            folder.emplace(LandscapeDir + "Airports");
+        LoadAirportModels(airport, *folder);
         Airports.push_back(std::move(airport));
     }
 }
 
-void TLandscape::LoadAirportModels(TAirport& Airport) {
+void TLandscape::LoadAirportModels(TAirport& Airport, const TFolderIndex& Folder) {
     if (!AirportNameUsableInPath(Airport.Record)) {
         Warn("The airport name \"" + platform::codepage::cp1252ToUtf8(Airport.NameText) +
              "\" cannot be part of a file name; its models are not loaded.");
         return;
     }
-    const std::string folder = LandscapeDir + "Airports/";
     const std::string name = platform::codepage::cp1252ToUtf8(Airport.NameText);
-    // A missing or damaged model leaves an empty one; that is not an error.
-    Airport.ModelO = std::make_unique<TDX11File>(true);
-    LoadModelQuietly(*Airport.ModelO, ModelBasePath(folder, name + "O"), false);
-    Airport.ModelG = std::make_unique<TDX11File>(true);
-    LoadModelQuietly(*Airport.ModelG, ModelBasePath(folder, name + "G"), false);
+    // A missing or damaged model leaves an empty one; that is not an error. The model file is
+    // found as the model loader finds it: .c3d, .cx or .x, ignoring letter case.
+    const auto load = [&](const std::string& model) {
+        auto loaded = std::make_unique<TDX11File>(true);
+        for (const char* ext : {".c3d", ".cx", ".x"})
+            if (const std::string path = Folder.Find(model + ext); !path.empty()) {
+                LoadModelQuietly(*loaded, path.substr(0, path.size() - std::strlen(ext)), false);
+                break;
+            }
+        return loaded;
+    };
+    Airport.ModelO = load(name + "O");
+    Airport.ModelG = load(name + "G");
 }
 
 void TLandscape::SaveAirports() const {

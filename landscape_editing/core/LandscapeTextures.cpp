@@ -15,6 +15,7 @@
 #include <fcntl.h>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -55,13 +56,49 @@ platform::image::DdsPackedLevel ReadTexture(const std::string& path, std::string
     return TextureOf(bytes, path, error);
 }
 
-// The whole file at path in storage, from its first 64-byte boundary on: copies from the system's
-// cache into memory so aligned run several times faster on some processors, and a first opening
-// reads every full-size texture. Empty with error set when the file cannot be read.
-std::span<const std::uint8_t> ReadAligned(const std::string& path,
+// A listed folder of textures, held open so that its files are opened by their names alone: the
+// system then walks one name a file instead of the landscape's whole path. Thousands of small
+// files are read at every opening.
+class TTextureFolder {
+public:
+    explicit TTextureFolder(const std::string& folder)
+        : index_(folder),
+          fd_(index_.Folder().empty()
+                  ? -1
+                  : ::open(index_.Folder().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)) {}
+    ~TTextureFolder() {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    TTextureFolder(const TTextureFolder&) = delete;
+    TTextureFolder& operator=(const TTextureFolder&) = delete;
+
+    const TFolderIndex& Index() const { return index_; }
+    // A descriptor for opening path: the folder's when path is one of its files (the name after
+    // it then goes with it), else the current folder's, with path whole.
+    std::pair<int, const char*> At(const std::string& path) const {
+        const std::string& folder = index_.Folder();
+        if (fd_ >= 0 && path.size() > folder.size() &&
+            path.compare(0, folder.size(), folder) == 0 &&
+            path.find('/', folder.size()) == std::string::npos)
+            return {fd_, path.c_str() + folder.size()};
+        return {AT_FDCWD, path.c_str()};
+    }
+
+private:
+    TFolderIndex index_;
+    int fd_;
+};
+
+// The whole file at path (a file of folder, or any other) in storage, from its first 64-byte
+// boundary on: copies from the system's cache into memory so aligned run several times faster on
+// some processors, and a first opening reads every full-size texture. Empty with error set when
+// the file cannot be read.
+std::span<const std::uint8_t> ReadAligned(const TTextureFolder& folder, const std::string& path,
                                           std::vector<std::uint8_t>& storage, std::string& error) {
+    const auto [at, name] = folder.At(path);
     // Non-blocking: a pipe under a texture's name cannot hang the opening.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    const int fd = ::openat(at, name, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
         error = "Cannot open \"" + path + "\": " + std::strerror(errno) + ".";
         return {};
@@ -164,13 +201,29 @@ struct TPatchTextureLoad {
     std::string UnwrittenReason; // the system's reason for it
 };
 
-// The folders LoadTextures reads and writes, shared read-only by its workers.
+// The folders LoadTextures reads and writes, shared by its workers.
 struct TTextureFolders {
-    const TFolderIndex& Small;
-    const TFolderIndex& Full;
-    std::string SmallForWrite; // with a trailing separator
-    std::once_flag Made;       // SmallForWrite made when the first copy is written
-    int MaxSize;
+    TTextureFolders(const TTextureFolder& small, std::string fullPath, std::string smallForWrite,
+                    int maxSize)
+        : Small(small), FullPath(std::move(fullPath)), SmallForWrite(std::move(smallForWrite)),
+          MaxSize(maxSize) {}
+
+    const TTextureFolder& Small;
+    const std::string FullPath; // the full-size textures' folder, listed when first wanted
+    std::string SmallForWrite;  // with a trailing separator
+    std::once_flag Made;        // SmallForWrite made when the first copy is written
+    const int MaxSize;
+
+    // At a later opening every reduced copy is there, and the full-size textures are not
+    // listed at all.
+    const TTextureFolder& Full() {
+        std::call_once(listed_, [this] { full_.emplace(FullPath); });
+        return *full_;
+    }
+
+private:
+    std::once_flag listed_;
+    std::optional<TTextureFolder> full_;
 };
 
 // The first file of the reduced copy's and the texture's names that reads, reduced to
@@ -183,21 +236,26 @@ TPatchTextureLoad LoadPatchTexture(TTextureFolders& folders, const std::string& 
     std::span<const std::uint8_t> bytes; // of the file that reads, in storage
     std::string read;                    // its path
     TPatchTextureLoad load;
-    for (const TFolderIndex* folder : {&folders.Small, &folders.Full}) {
-        const std::string path = folder->FindFirst({name3, name2});
+    bool copied = false; // load.Texture holds its level's bytes
+    for (const bool small : {true, false}) {
+        const TTextureFolder& folder = small ? folders.Small : folders.Full();
+        const std::string path = folder.Index().FindFirst({name3, name2});
         if (path.empty())
             continue;
         load.Error.clear();
-        bytes = ReadAligned(path, storage, load.Error);
+        bytes = ReadAligned(folder, path, storage, load.Error);
+        // A reduced copy is kept as it is read; a full-size texture is most likely reduced, from
+        // the file's bytes.
+        copied = small;
         if (load.Error.empty())
-            load.Texture = TextureOf(bytes, path, load.Error, false);
+            load.Texture = TextureOf(bytes, path, load.Error, copied);
         if (load.Error.empty()) {
             read = path;
             break;
         }
         load.Failed = path;
         // The full-size file is not tried again when it comes into view.
-        load.LoadFailed = folder == &folders.Full;
+        load.LoadFailed = !small;
     }
     // A large texture's file is not kept for the next one, which may well be small.
     const struct Release {
@@ -210,7 +268,8 @@ TPatchTextureLoad LoadPatchTexture(TTextureFolders& folders, const std::string& 
     if (read.empty()) // no file, or none that reads
         return load;
     if (load.Texture.width() <= folders.MaxSize) {
-        load.Texture = TextureOf(bytes, read, load.Error);
+        if (!copied)
+            load.Texture = TextureOf(bytes, read, load.Error);
         return load;
     }
     // The copy holds the file's own format; the map shows what it holds, as it does at every
@@ -224,7 +283,7 @@ TPatchTextureLoad LoadPatchTexture(TTextureFolders& folders, const std::string& 
                         load.Texture.format, file, {1, true, true});
     std::call_once(folders.Made,
                    [&] { QDir().mkpath(QString::fromStdString(folders.SmallForWrite)); });
-    std::string copy = folders.Small.Find(name3);
+    std::string copy = folders.Small.Index().Find(name3);
     if (copy.empty())
         copy = folders.SmallForWrite + name3;
     // A copy is made again from its texture whenever it does not read, so it need not reach
@@ -251,9 +310,9 @@ void TLandscape::LoadTextures(bool Force) {
     PatchTextures.assign(std::size_t(PatchesX) * std::size_t(PatchesY), {});
     platform::IProgress& progress = Progress();
     progress.start("Loading textures");
-    const TFolderIndex small(LandscapeDir + "Working/Textures/Small");
-    const TFolderIndex full(LandscapeDir + "Textures");
-    TTextureFolders folders{small, full, small.Folder(), {}, EffectiveMaxTextureSize()};
+    const TTextureFolder small(LandscapeDir + "Working/Textures/Small");
+    TTextureFolders folders(small, LandscapeDir + "Textures", small.Index().Folder(),
+                            EffectiveMaxTextureSize());
     if (folders.SmallForWrite.empty())
         folders.SmallForWrite =
             platform::paths::includeTrailingPathDelimiter(PathForWrite("Working/Textures/Small"));

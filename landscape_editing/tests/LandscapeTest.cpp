@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <tuple>
 
 namespace {
 
@@ -212,6 +213,26 @@ TEST_F(LandscapeTest, ReducedCopyComesFromTheFirstLevelOfAMipmappedTexture) {
         EXPECT_EQ(reduced.value->faces[0][0].pixel(3, 3)[0], 0x84);
         // Without the full-size file the copy alone serves.
         QFile::remove(QString::fromStdString(dir + "/Textures/t001000.dds"));
+    }
+}
+
+// Texture files are found ignoring letter case, in folder and file names and in either name
+// form, at the first opening and at the next, which reads the copy the first one made.
+TEST_F(LandscapeTest, TexturesAreFoundIgnoringLetterCase) {
+    fixture::WriteTerrain(dir);
+    WriteFile(dir + "/TEXTURES/T001000.DDS", DdsFile(256, 256, 0xFF102030));
+    WriteFile(dir + "/Working/Textures/Small/T0201.Dds", DdsFile(128, 128, 0xFF405060));
+    for (const char* opening : {"first", "next"}) {
+        SCOPED_TRACE(opening);
+        const auto land = Open();
+        for (const auto [px, py, red] : {std::tuple{1, 0, 0x10}, {2, 1, 0x40}}) {
+            const TPatchTexture& patch = land->PatchTextures[land->PatchIndex(px, py)];
+            ASSERT_EQ(patch.Width(), 128) << px;
+            EXPECT_EQ(patch.Image().pixel(7, 7)[0], red) << px;
+        }
+        EXPECT_TRUE(land->PatchTextures[land->PatchIndex(0, 0)].Empty());
+        EXPECT_TRUE(messages.shown().empty()) << AllWarnings();
+        EXPECT_TRUE(Exists(dir + "/Working/Textures/Small/t001000.dds"));
     }
 }
 
@@ -762,6 +783,39 @@ TEST_F(LandscapeTest, GenericAirportFiles) {
     land->UseGenericAirportFiles(0);
     EXPECT_EQ(messages.shown().size(), 1u);
     EXPECT_FALSE(Exists(dir + "/Airports/AlphaS.x"));
+}
+
+// An airport's models are found as the model loader finds a model: in the Airports folder and
+// under the airport's name ignoring letter case, a .c3d before a .cx or .x of the same name.
+TEST_F(LandscapeTest, AirportModelsAreFoundIgnoringLetterCase) {
+    fixture::WriteTerrain(dir);
+    Bytes apt;
+    for (const char* name : {"Alpha", "Beta", "Gamma"}) {
+        const Bytes record = fixture::Airport(name, 1000, 2000, 450, 270, false);
+        apt.insert(apt.end(), record.begin(), record.end());
+    }
+    WriteFile(dir + "/Land.apt", apt);
+    WriteFile(dir + "/airports/ALPHAo.C3D", fixture::BoxModel(0, 0, 0, 1, 1, 1));
+    WriteFile(dir + "/airports/alphaG.c3d", fixture::BoxModel(0, 0, 0, 2, 2, 2));
+    WriteFile(dir + "/airports/BetaO.c3d", fixture::BoxModel(0, 0, 0, 3, 3, 3));
+    WriteText(dir + "/airports/BetaO.x", "not read: the .c3d comes first");
+    WriteText(dir + "/airports/GammaG.x", "not a model");
+    const auto land = Open();
+    ASSERT_EQ(land->Airports.size(), 3u);
+    const struct {
+        const TDX11File* model;
+        float top; // 0: an empty model
+    } cases[] = {
+        {land->Airports[0].ModelO.get(), 1}, {land->Airports[0].ModelG.get(), 2},
+        {land->Airports[1].ModelO.get(), 3}, {land->Airports[1].ModelG.get(), 0},
+        {land->Airports[2].ModelO.get(), 0}, {land->Airports[2].ModelG.get(), 0},
+    };
+    for (std::size_t n = 0; n < std::size(cases); ++n) {
+        ASSERT_TRUE(cases[n].model) << n;
+        EXPECT_EQ(cases[n].model->BoundsMax.z, cases[n].top) << n;
+        EXPECT_EQ(cases[n].model->Vertices.empty(), cases[n].top == 0) << n;
+    }
+    EXPECT_TRUE(messages.shown().empty()) << AllWarnings();
 }
 
 TEST_F(LandscapeTest, UnsafeAirportNamesAreNeverJoinedIntoPaths) {
