@@ -56,16 +56,29 @@ platform::image::DdsPackedLevel ReadTexture(const std::string& path, std::string
     return TextureOf(bytes, path, error);
 }
 
-// A listed folder of textures, held open so that its files are opened by their names alone: the
-// system then walks one name a file instead of the landscape's whole path. Thousands of small
-// files are read at every opening.
+// A file of a texture folder as TTextureFolder::Open gives it.
+struct TOpenedTexture {
+    int fd = -1;      // -1: none, or one that would not open (error then says why)
+    int error = 0;    // errno of the open that failed
+    std::string path; // empty when there is none
+    struct stat info {};
+    bool stated = false; // info holds the file's status
+};
+
+// A folder of textures held open, so that its files are opened by their names alone: the system
+// then walks one name a file instead of the landscape's whole path. It is listed only when a file
+// is not there under the very name asked for: at a later opening every reduced copy is, and
+// thousands of names are neither listed nor looked up. Shared by the workers of LoadTextures.
 class TTextureFolder {
 public:
-    explicit TTextureFolder(const std::string& folder)
-        : index_(folder),
-          fd_(index_.Folder().empty()
-                  ? -1
-                  : ::open(index_.Folder().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)) {}
+    // folder: an existing or missing folder, found ignoring letter case.
+    explicit TTextureFolder(std::string folder) : asked_(std::move(folder)) {
+        const std::optional<std::string> found = platform::paths::resolveExisting(asked_);
+        if (!found || !platform::paths::directoryExists(*found))
+            return;
+        folder_ = platform::paths::includeTrailingPathDelimiter(*found);
+        fd_ = ::open(folder_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    }
     ~TTextureFolder() {
         if (fd_ >= 0)
             ::close(fd_);
@@ -73,42 +86,71 @@ public:
     TTextureFolder(const TTextureFolder&) = delete;
     TTextureFolder& operator=(const TTextureFolder&) = delete;
 
-    const TFolderIndex& Index() const { return index_; }
-    // A descriptor for opening path: the folder's when path is one of its files (the name after
-    // it then goes with it), else the current folder's, with path whole.
-    std::pair<int, const char*> At(const std::string& path) const {
-        const std::string& folder = index_.Folder();
-        if (fd_ >= 0 && path.size() > folder.size() &&
-            path.compare(0, folder.size(), folder) == 0 &&
-            path.find('/', folder.size()) == std::string::npos)
-            return {fd_, path.c_str() + folder.size()};
-        return {AT_FDCWD, path.c_str()};
+    // With a trailing separator; empty when the folder is missing.
+    const std::string& Folder() const { return folder_; }
+    const TFolderIndex& Index() {
+        std::call_once(listed_, [this] { index_.emplace(asked_); });
+        return *index_;
+    }
+
+    // The first of the names that there is, as Index().FindFirst finds it, opened without
+    // blocking, so that a pipe under a texture's name cannot hang the opening.
+    TOpenedTexture Open(std::initializer_list<std::string> names) {
+        TOpenedTexture opened;
+        if (fd_ < 0 || names.size() == 0)
+            return opened;
+        // The first name as it is: a listing would find the same file, unless it is a folder.
+        const std::string& first = *names.begin();
+        opened.fd = ::openat(fd_, first.c_str(), kOpen);
+        if (opened.fd >= 0) {
+            opened.stated = ::fstat(opened.fd, &opened.info) == 0;
+            if (!opened.stated || !S_ISDIR(opened.info.st_mode)) {
+                opened.path = folder_ + first;
+                return opened;
+            }
+            ::close(opened.fd);
+            opened = {};
+        } else if (errno != ENOENT) {
+            opened.error = errno;
+            opened.path = folder_ + first;
+            return opened;
+        }
+        opened.path = Index().FindFirst(names);
+        if (opened.path.empty())
+            return opened;
+        const bool inFolder = opened.path.compare(0, folder_.size(), folder_) == 0 &&
+                              opened.path.find('/', folder_.size()) == std::string::npos;
+        opened.fd = inFolder ? ::openat(fd_, opened.path.c_str() + folder_.size(), kOpen)
+                             : ::open(opened.path.c_str(), kOpen);
+        opened.error = opened.fd < 0 ? errno : 0;
+        return opened;
     }
 
 private:
-    TFolderIndex index_;
-    int fd_;
+    static constexpr int kOpen = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
+    const std::string asked_;
+    std::string folder_;
+    int fd_ = -1;
+    std::once_flag listed_;
+    std::optional<TFolderIndex> index_;
 };
 
-// The whole file at path (a file of folder, or any other) in storage, from its first 64-byte
-// boundary on: copies from the system's cache into memory so aligned run several times faster on
-// some processors, and a first opening reads every full-size texture. Empty with error set when
-// the file cannot be read.
-std::span<const std::uint8_t> ReadAligned(const TTextureFolder& folder, const std::string& path,
-                                          std::vector<std::uint8_t>& storage, std::string& error) {
-    const auto [at, name] = folder.At(path);
-    // Non-blocking: a pipe under a texture's name cannot hang the opening.
-    const int fd = ::openat(at, name, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) {
-        error = "Cannot open \"" + path + "\": " + std::strerror(errno) + ".";
+// The whole file opened in storage, from its first 64-byte boundary on: copies from the system's
+// cache into memory so aligned run several times faster on some processors, and a first opening
+// reads every full-size texture. Empty with error set when the file cannot be read. Closes it.
+std::span<const std::uint8_t> ReadAligned(TOpenedTexture opened, std::vector<std::uint8_t>& storage,
+                                          std::string& error) {
+    const std::string& path = opened.path;
+    if (opened.fd < 0) {
+        error = "Cannot open \"" + path + "\": " + std::strerror(opened.error) + ".";
         return {};
     }
     const struct Closing {
         int fd;
         ~Closing() { ::close(fd); }
-    } closing{fd};
-    struct stat info {};
-    if (::fstat(fd, &info) != 0) {
+    } closing{opened.fd};
+    struct stat& info = opened.info;
+    if (!opened.stated && ::fstat(opened.fd, &info) != 0) {
         error = "Cannot read \"" + path + "\": " + std::strerror(errno) + ".";
         return {};
     }
@@ -121,7 +163,7 @@ std::span<const std::uint8_t> ReadAligned(const TTextureFolder& folder, const st
     std::uint8_t* into =
         storage.data() + (64 - reinterpret_cast<std::uintptr_t>(storage.data()) % 64) % 64;
     for (std::size_t done = 0; done < size;) {
-        const ssize_t n = ::read(fd, into + done, size - done);
+        const ssize_t n = ::read(opened.fd, into + done, size - done);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
@@ -203,27 +245,11 @@ struct TPatchTextureLoad {
 
 // The folders LoadTextures reads and writes, shared by its workers.
 struct TTextureFolders {
-    TTextureFolders(const TTextureFolder& small, std::string fullPath, std::string smallForWrite,
-                    int maxSize)
-        : Small(small), FullPath(std::move(fullPath)), SmallForWrite(std::move(smallForWrite)),
-          MaxSize(maxSize) {}
-
-    const TTextureFolder& Small;
-    const std::string FullPath; // the full-size textures' folder, listed when first wanted
-    std::string SmallForWrite;  // with a trailing separator
-    std::once_flag Made;        // SmallForWrite made when the first copy is written
-    const int MaxSize;
-
-    // At a later opening every reduced copy is there, and the full-size textures are not
-    // listed at all.
-    const TTextureFolder& Full() {
-        std::call_once(listed_, [this] { full_.emplace(FullPath); });
-        return *full_;
-    }
-
-private:
-    std::once_flag listed_;
-    std::optional<TTextureFolder> full_;
+    TTextureFolder& Small;
+    TTextureFolder& Full;
+    std::string SmallForWrite; // with a trailing separator
+    std::once_flag Made;       // SmallForWrite made when the first copy is written
+    int MaxSize;
 };
 
 // The first file of the reduced copy's and the texture's names that reads, reduced to
@@ -238,12 +264,12 @@ TPatchTextureLoad LoadPatchTexture(TTextureFolders& folders, const std::string& 
     TPatchTextureLoad load;
     bool copied = false; // load.Texture holds its level's bytes
     for (const bool small : {true, false}) {
-        const TTextureFolder& folder = small ? folders.Small : folders.Full();
-        const std::string path = folder.Index().FindFirst({name3, name2});
-        if (path.empty())
+        TOpenedTexture opened = (small ? folders.Small : folders.Full).Open({name3, name2});
+        if (opened.path.empty())
             continue;
+        const std::string path = opened.path;
         load.Error.clear();
-        bytes = ReadAligned(folder, path, storage, load.Error);
+        bytes = ReadAligned(std::move(opened), storage, load.Error);
         // A reduced copy is kept as it is read; a full-size texture is most likely reduced, from
         // the file's bytes.
         copied = small;
@@ -310,9 +336,9 @@ void TLandscape::LoadTextures(bool Force) {
     PatchTextures.assign(std::size_t(PatchesX) * std::size_t(PatchesY), {});
     platform::IProgress& progress = Progress();
     progress.start("Loading textures");
-    const TTextureFolder small(LandscapeDir + "Working/Textures/Small");
-    TTextureFolders folders(small, LandscapeDir + "Textures", small.Index().Folder(),
-                            EffectiveMaxTextureSize());
+    TTextureFolder small(LandscapeDir + "Working/Textures/Small");
+    TTextureFolder full(LandscapeDir + "Textures");
+    TTextureFolders folders{small, full, small.Folder(), {}, EffectiveMaxTextureSize()};
     if (folders.SmallForWrite.empty())
         folders.SmallForWrite =
             platform::paths::includeTrailingPathDelimiter(PathForWrite("Working/Textures/Small"));

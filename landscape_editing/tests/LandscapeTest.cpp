@@ -217,15 +217,18 @@ TEST_F(LandscapeTest, ReducedCopyComesFromTheFirstLevelOfAMipmappedTexture) {
 }
 
 // Texture files are found ignoring letter case, in folder and file names and in either name
-// form, at the first opening and at the next, which reads the copy the first one made.
+// form, at the first opening and at the next, which reads the copy the first one made; a folder
+// under a texture's name is passed over.
 TEST_F(LandscapeTest, TexturesAreFoundIgnoringLetterCase) {
     fixture::WriteTerrain(dir);
     WriteFile(dir + "/TEXTURES/T001000.DDS", DdsFile(256, 256, 0xFF102030));
     WriteFile(dir + "/Working/Textures/Small/T0201.Dds", DdsFile(128, 128, 0xFF405060));
+    QDir().mkpath(QString::fromStdString(dir + "/Working/Textures/Small/t003000.dds"));
+    WriteFile(dir + "/Working/Textures/Small/t0300.dds", DdsFile(128, 128, 0xFF708090));
     for (const char* opening : {"first", "next"}) {
         SCOPED_TRACE(opening);
         const auto land = Open();
-        for (const auto [px, py, red] : {std::tuple{1, 0, 0x10}, {2, 1, 0x40}}) {
+        for (const auto [px, py, red] : {std::tuple{1, 0, 0x10}, {2, 1, 0x40}, {3, 0, 0x70}}) {
             const TPatchTexture& patch = land->PatchTextures[land->PatchIndex(px, py)];
             ASSERT_EQ(patch.Width(), 128) << px;
             EXPECT_EQ(patch.Image().pixel(7, 7)[0], red) << px;
