@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <future>
 #include <optional>
 #include <stdexcept>
 #include <utility>
@@ -43,6 +44,23 @@ public:
 };
 
 TSilentMessages silentMessages;
+
+// A picture of the view held as large arrays are (platform::LargeArray): the first drawing of a
+// fresh one then costs a few faults instead of one every 4 KB.
+QImage ViewPicture(int width, int height) {
+    using TPixels = platform::LargeArray<uchar>;
+    auto* pixels = new TPixels(std::size_t(width) * std::size_t(height) * 4);
+    return QImage(
+        pixels->data(), width, height, width * 4, TLandscape::kViewFormat,
+        [](void* p) { delete static_cast<TPixels*>(p); }, pixels);
+}
+
+// The placed objects as an opening reads them, with the bytes a save would write of them.
+struct TReadObjects {
+    std::unique_ptr<TGroundObjs> List;
+    std::string Warning;
+    TBytes Saved;
+};
 
 int RoundToInt(double v) {
     const std::int64_t r = platform::numbers::roundHalfEven(v);
@@ -76,6 +94,18 @@ TLandscape::TLandscape(const std::string& BasePath, TLandscapeSettings settings,
     ReadTerrain(LandscapeDir + LandscapeName + ".trn");
     PatchesX = Header.Width / kPatchPoints;
     PatchesY = Header.Height / kPatchPoints;
+    // The placed objects, and the bytes a save would write of them, depend on nothing else the
+    // opening reads: they are read meanwhile, and taken in their turn.
+    std::future<TReadObjects> objects =
+        std::async(std::launch::async | std::launch::deferred, [this] {
+            std::string path = ExistingPath(LandscapeName + ".obj");
+            if (path.empty())
+                path = PathForWrite(LandscapeName + ".obj");
+            TReadObjects read;
+            read.List = std::make_unique<TGroundObjs>(path, Services.Catalogue, &read.Warning);
+            read.Saved = read.List->FileBytes();
+            return read;
+        });
     LoadAirports();
     LoadTextures(false);
     LoadForestMaps(false);
@@ -85,16 +115,13 @@ TLandscape::TLandscape(const std::string& BasePath, TLandscapeSettings settings,
     Tiles.assign(patches, {});
     LoadAlbedoMap();
     if (Settings.ViewWidth > 0 && Settings.ViewHeight > 0) {
-        ViewBitmap = QImage(Settings.ViewWidth, Settings.ViewHeight, kViewFormat);
+        ViewBitmap = ViewPicture(Settings.ViewWidth, Settings.ViewHeight);
         ViewBitmap.fill(Qt::white);
     }
-    std::string objectsPath = ExistingPath(LandscapeName + ".obj");
-    if (objectsPath.empty())
-        objectsPath = PathForWrite(LandscapeName + ".obj");
-    std::string objectsWarning;
-    Objects = std::make_unique<TGroundObjs>(objectsPath, Services.Catalogue, &objectsWarning);
-    if (!objectsWarning.empty())
-        Warn(objectsWarning);
+    TReadObjects read = objects.get();
+    Objects = std::move(read.List);
+    if (!read.Warning.empty())
+        Warn(read.Warning);
     // Whatever removes the selected object takes its model with it.
     Objects->SetRemovalObserver([this](const TPlacedObject& object) {
         if (&object == SelectedObject) {
@@ -109,7 +136,7 @@ TLandscape::TLandscape(const std::string& BasePath, TLandscapeSettings settings,
     ViewCentre[1] = PatchesY / 2;
     ObjectType.clear();
     TrnChanged = false;
-    RememberSaved();
+    RememberSaved(std::move(read.Saved));
     Draw();
 
     creating_ = false;

@@ -364,8 +364,9 @@ private:
     void LoadAirportModels(TAirport& Airport, const TFolderIndex& Folder);
     platform::IProgress& Progress() const;
     platform::IMessages& Messages() const;
-    // The lists as the last opening or save left them in their files.
-    void RememberSaved();
+    // The lists as the last opening or save left them in their files; ObjectBytes: what
+    // Objects->FileBytes() gives.
+    void RememberSaved(TBytes ObjectBytes);
 
     // The listing of landscape folder Relative for the view's loaders, which ask for it on every
     // pan step: kept while the folder's modification time stays what it was.

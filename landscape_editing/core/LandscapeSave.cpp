@@ -134,7 +134,7 @@ void TLandscape::Save(bool Backup) {
             WriteFileBytes(path, TBytes(data, data + tile.Heights.size() * 2));
             tile.Changed = false;
         }
-    RememberSaved();
+    RememberSaved(Objects->FileBytes());
 }
 
 TBytes TLandscape::CalibrationFileBytes() const {
@@ -146,8 +146,8 @@ TBytes TLandscape::CalibrationFileBytes() const {
     return TBytes(csv.begin(), csv.end());
 }
 
-void TLandscape::RememberSaved() {
-    savedObjects_ = Objects->FileBytes();
+void TLandscape::RememberSaved(TBytes ObjectBytes) {
+    savedObjects_ = std::move(ObjectBytes);
     savedAirports_ = AirportFileBytes();
     savedCalibration_ = CalibrationFileBytes();
 }

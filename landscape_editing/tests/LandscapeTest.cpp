@@ -228,7 +228,7 @@ TEST_F(LandscapeTest, TexturesAreFoundIgnoringLetterCase) {
     for (const char* opening : {"first", "next"}) {
         SCOPED_TRACE(opening);
         const auto land = Open();
-        for (const auto [px, py, red] : {std::tuple{1, 0, 0x10}, {2, 1, 0x40}, {3, 0, 0x70}}) {
+        for (const auto& [px, py, red] : {std::tuple{1, 0, 0x10}, {2, 1, 0x40}, {3, 0, 0x70}}) {
             const TPatchTexture& patch = land->PatchTextures[land->PatchIndex(px, py)];
             ASSERT_EQ(patch.Width(), 128) << px;
             EXPECT_EQ(patch.Image().pixel(7, 7)[0], red) << px;
@@ -586,6 +586,22 @@ TEST_F(LandscapeTest, BadFilesThatStopTheOpening) {
              WriteText(d + "/Working/CalibrationPoints.csv", "1,2,3,4\n1,2,x,4\n");
          },
          "line 2"},
+        {"folder for a .trn",
+         [](const std::string& d) { QDir().mkpath(QString::fromStdString(d + "/Land.trn")); },
+         "Land.trn\": file to open is a directory"},
+        {"folder for a .tm3",
+         [](const std::string& d) {
+             fixture::WriteFull(d);
+             QDir().mkpath(QString::fromStdString(d + "/Land.tm3"));
+         },
+         "Land.tm3\": file to open is a directory"},
+        // The first of the faults stops the opening.
+        {"folders for a .trn and a .tm3",
+         [](const std::string& d) {
+             QDir().mkpath(QString::fromStdString(d + "/Land.trn"));
+             QDir().mkpath(QString::fromStdString(d + "/Land.tm3"));
+         },
+         "Land.trn\": file to open is a directory"},
     };
     for (const auto& c : cases) {
         QDir(QString::fromStdString(dir)).removeRecursively();
