@@ -115,17 +115,14 @@ TTm3Albedo ReadTm3Albedo(const std::string& path, int w, int h, platform::IProgr
         }
         return h;
     };
-    int shown = -1;
+    platform::PacedProgress rows(progress);
     bool ended = false;
     platform::parallelMapInOrder(
         std::size_t((h + rowsAPiece - 1) / rowsAPiece), platform::processorCount(), readPiece,
         [&](std::size_t piece, int end) {
             const int first = int(piece) * rowsAPiece;
             for (int j = first; !ended && j < std::min(first + rowsAPiece, h); ++j) {
-                if (const int percent = platform::progressPercent(j, h - 1); percent != shown) {
-                    progress.step(j, h - 1);
-                    shown = percent;
-                }
+                rows.step(j, h - 1);
                 ended = j == end;
             }
         },

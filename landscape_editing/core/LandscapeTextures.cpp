@@ -344,7 +344,9 @@ void TLandscape::LoadTextures(bool Force) {
             platform::paths::includeTrailingPathDelimiter(PathForWrite("Working/Textures/Small"));
     // Patches column by column, as the progress window counts them; each is loaded, reduced and
     // written on the workers, and taken here, so messages come in patch order and the windows
-    // stay alive between the patches.
+    // stay alive between the patches. The bar is repainted every few percent: a repaint a
+    // column would take longer than reading the column at a later opening.
+    platform::PacedProgress columns(progress, 3);
     const int rows = PatchesY;
     try {
         platform::parallelMapInOrder(
@@ -358,7 +360,7 @@ void TLandscape::LoadTextures(bool Force) {
             [&](std::size_t i, TPatchTextureLoad load) {
                 const int px = int(i / std::size_t(rows)), py = int(i % std::size_t(rows));
                 if (py == 0)
-                    progress.step(px, PatchesX - 1);
+                    columns.step(px, PatchesX - 1);
                 TPatchTexture& patch = PatchTextures[PatchIndex(px, py)];
                 patch.Revision = NewRevision();
                 patch.LoadFailed = load.LoadFailed;

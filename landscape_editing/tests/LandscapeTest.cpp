@@ -216,6 +216,33 @@ TEST_F(LandscapeTest, ReducedCopyComesFromTheFirstLevelOfAMipmappedTexture) {
     }
 }
 
+// The texture loading's bar moves every few percent, from the first column to the last, and the
+// window closes after it.
+TEST_F(LandscapeTest, TextureProgressStepsEveryFewPercentToTheLastColumn) {
+    WriteFile(dir + "/Land.trn", TrnFile(64 * 64 + 1, 65, 30, GridHeight));
+    const auto land = Open();
+    ASSERT_EQ(land->PatchesX, 64);
+    const auto& events = progress.events();
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.front().text, "Loading textures");
+    std::vector<long long> columns;
+    std::size_t at = 1;
+    for (; at < events.size() && events[at].call == platform::RecordingProgress::Call::Step; ++at) {
+        EXPECT_EQ(events[at].maximum, 63);
+        columns.push_back(events[at].position);
+    }
+    ASSERT_LT(at, events.size());
+    EXPECT_EQ(events[at].call, platform::RecordingProgress::Call::End);
+    ASSERT_FALSE(columns.empty());
+    EXPECT_EQ(columns.front(), 0);
+    EXPECT_EQ(columns.back(), 63);
+    for (std::size_t n = 1; n + 1 < columns.size(); ++n)
+        EXPECT_GE(platform::progressPercent(columns[n], 63),
+                  platform::progressPercent(columns[n - 1], 63) + 3)
+            << columns[n];
+    EXPECT_LE(columns.size(), 34u);
+}
+
 // Texture files are found ignoring letter case, in folder and file names and in either name
 // form, at the first opening and at the next, which reads the copy the first one made; a folder
 // under a texture's name is passed over.
