@@ -213,6 +213,20 @@ std::int32_t TIniFile::ReadInteger(std::string_view section, std::string_view id
     return v ? numbers::parseIntOr(*v, fallback) : fallback;
 }
 
+std::vector<std::int32_t> TIniFile::ReadIntegers(std::string_view section,
+                                                 const std::vector<std::string>& idents,
+                                                 std::int32_t fallback) const {
+    refresh();
+    std::vector<std::int32_t> values(idents.size(), fallback);
+    const auto header = findSection(section);
+    if (!header)
+        return values;
+    for (std::size_t i = 0; i < idents.size(); ++i)
+        if (const auto line = findKey(*header, idents[i]))
+            values[i] = numbers::parseIntOr(unquote(entry(lines_[*line])->value), fallback);
+    return values;
+}
+
 bool TIniFile::WriteInteger(std::string_view section, std::string_view ident, std::int32_t value) {
     return WriteString(section, ident, std::to_string(value));
 }

@@ -37,6 +37,10 @@ public:
     std::int32_t ReadInteger(std::string_view section, std::string_view ident,
                              std::int32_t fallback) const;
     bool WriteInteger(std::string_view section, std::string_view ident, std::int32_t value);
+    // ReadInteger of each of idents, looking at the file on disk once for them all.
+    std::vector<std::int32_t> ReadIntegers(std::string_view section,
+                                           const std::vector<std::string>& idents,
+                                           std::int32_t fallback) const;
 
     // An integer other than 0 is true; fallback when missing or not an integer. Written as 1/0.
     bool ReadBool(std::string_view section, std::string_view ident, bool fallback) const;

@@ -4,11 +4,9 @@
 #include "platform/Codepage.h"
 #include "platform/ParallelMap.h"
 #include "platform/Paths.h"
-#include "platform/SameText.h"
 
 #include <QDir>
 #include <exception>
-#include <unordered_map>
 
 namespace {
 
@@ -33,27 +31,6 @@ TModelBounds ReadModelBounds(const std::string& path) {
     return bounds;
 }
 
-std::string_view TrimmedKey(std::string_view key) {
-    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
-    while (!key.empty() && blank(key.front()))
-        key.remove_prefix(1);
-    while (!key.empty() && blank(key.back()))
-        key.remove_suffix(1);
-    return key;
-}
-
-// [ObjectColors] read once, keyed as the ini file matches its keys (ASCII letters in either
-// case, blanks around the name left out): asking the file for each of hundreds of types would
-// look at the file on disk each time.
-std::unordered_map<std::string, std::uint32_t> ObjectColors(const platform::TIniFile& settings) {
-    std::unordered_map<std::string, std::uint32_t> colors;
-    for (const std::string& key : settings.ReadSection("ObjectColors"))
-        colors.try_emplace(
-            platform::lowerAscii(key),
-            static_cast<std::uint32_t>(settings.ReadInteger("ObjectColors", key, 0)));
-    return colors;
-}
-
 } // namespace
 
 TObjectCatalogue LoadObjectTypes(const std::string& installFolder, const std::string& landscapeName,
@@ -69,11 +46,17 @@ TObjectCatalogue LoadObjectTypes(const std::string& installFolder, const std::st
         return catalogue;
     const QDir dir(QString::fromStdString(*folder));
     std::vector<QString> files;
+    std::vector<std::string> types;
     for (const QString& file :
          dir.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name | QDir::IgnoreCase))
-        if (file.endsWith(".c3d", Qt::CaseInsensitive) && file.size() > 4)
+        if (file.endsWith(".c3d", Qt::CaseInsensitive) && file.size() > 4) {
             files.push_back(file);
-    const std::unordered_map<std::string, std::uint32_t> colors = ObjectColors(settings);
+            types.push_back(
+                platform::codepage::utf8ToCp1252(file.left(file.size() - 4).toStdString()));
+        }
+    // Asked for all at once: asked one by one, the settings file would be looked at on disk for
+    // each of hundreds of types.
+    const std::vector<std::int32_t> colors = settings.ReadIntegers("ObjectColors", types, 0);
     // The models are read on every processor, and taken in file order here.
     platform::parallelMapInOrder(
         files.size(), platform::processorCount(),
@@ -83,14 +66,11 @@ TObjectCatalogue LoadObjectTypes(const std::string& installFolder, const std::st
             // failed load, so placed objects of the type keep their colour.
             if (!bounds.Read && unreadable)
                 unreadable->push_back(dir.filePath(files[i]).toStdString());
-            const std::string type =
-                platform::codepage::utf8ToCp1252(files[i].left(files[i].size() - 4).toStdString());
-            const auto color = colors.find(platform::lowerAscii(TrimmedKey(type)));
             TGndObject object;
             object.BoundsMin = bounds.BoundsMin;
             object.BoundsMax = bounds.BoundsMax;
-            object.Color = color == colors.end() ? 0 : color->second;
-            catalogue.Add(type, object);
+            object.Color = static_cast<std::uint32_t>(colors[i]);
+            catalogue.Add(types[i], object);
         },
         [] {});
     return catalogue;

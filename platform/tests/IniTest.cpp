@@ -74,11 +74,20 @@ TEST(Ini, TypedReadsTable) {
         {"Empty", -1, true, -1.0},
         {"Missing", -1, true, -1.0},
     };
+    std::vector<std::string> keys;
+    std::vector<int> integers;
     for (const auto& c : cases) {
         EXPECT_EQ(ini.ReadInteger("Preferences", c.key, -1), c.integer) << c.key;
         EXPECT_EQ(ini.ReadBool("Preferences", c.key, true), c.boolean) << c.key;
         EXPECT_EQ(ini.ReadFloat("Preferences", c.key, -1.0), c.real) << c.key;
+        keys.push_back(c.key);
+        integers.push_back(c.integer);
     }
+    // Many keys at once read as each alone does.
+    keys.push_back("  maxtexturesize\t");
+    integers.push_back(256);
+    EXPECT_EQ(ini.ReadIntegers("Preferences", keys, -1), integers);
+    EXPECT_EQ(ini.ReadIntegers("Nowhere", keys, 7), std::vector<int>(keys.size(), 7));
 }
 
 TEST(Ini, ListsKeepFileOrderAndSpelling) {
