@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -502,33 +503,83 @@ DdsPackedLevel DdsPackedLevel::fromRgba(RgbaImage image) {
 }
 
 namespace {
-// The four colours of a BC1 block as 0xAARRGGBB, by index, as squish decodes the whole block:
-// each 5:6:5 end colour widened by repeating its top bits, the middle colours by integer
-// division, and index 3 transparent black where the first colour is not above the second.
-[[gnu::always_inline]] inline void bc1Palette(const std::uint8_t* block, std::uint32_t* palette) {
-    const unsigned first = block[0] | block[1] << 8, second = block[2] | block[3] << 8;
-    const unsigned r0 = first >> 11 & 31, g0 = first >> 5 & 63, b0 = first & 31;
-    const unsigned r1 = second >> 11 & 31, g1 = second >> 5 & 63, b1 = second & 31;
-    const unsigned R0 = r0 << 3 | r0 >> 2, G0 = g0 << 2 | g0 >> 4, B0 = b0 << 3 | b0 >> 2;
-    const unsigned R1 = r1 << 3 | r1 >> 2, G1 = g1 << 2 | g1 >> 4, B1 = b1 << 3 | b1 >> 2;
-    const auto argb = [](unsigned r, unsigned g, unsigned b) {
-        return 0xFF000000u | r << 16 | g << 8 | b;
-    };
-    palette[0] = argb(R0, G0, B0);
-    palette[1] = argb(R1, G1, B1);
-    if (first <= second) {
-        palette[2] = argb((R0 + R1) / 2, (G0 + G1) / 2, (B0 + B1) / 2);
-        palette[3] = 0;
-    } else {
-        palette[2] = argb((2 * R0 + R1) / 3, (2 * G0 + G1) / 3, (2 * B0 + B1) / 3);
-        palette[3] = argb((R0 + 2 * R1) / 3, (G0 + 2 * G1) / 3, (B0 + 2 * B1) / 3);
+// BC1 colours as squish decodes them: each 5:6:5 end colour widened by repeating its top bits,
+// the middle colours by integer division, and index 3 transparent black where the first colour
+// is not above the second. The three channels of a colour are worked on together, in 21-bit
+// lanes of one word (red lowest), where weighted sums of the two end colours and their products
+// with the divisions' multipliers stay within their lanes.
+struct Bc1Lanes {
+    // An end colour's lanes are low[its low byte] + high[its high byte].
+    std::uint64_t low[256] = {}, high[256] = {};
+    constexpr Bc1Lanes() {
+        for (unsigned v = 0; v < 256; ++v) {
+            const unsigned b5 = v & 31, r5 = v >> 3, gLow = (v >> 5) << 2;
+            const unsigned gHigh = (v & 7) << 5 | (v & 7) >> 1;
+            low[v] = std::uint64_t(gLow) << 21 | std::uint64_t(b5 << 3 | b5 >> 2) << 42;
+            high[v] = std::uint64_t(r5 << 3 | r5 >> 2) | std::uint64_t(gHigh) << 21;
+        }
     }
+};
+constexpr Bc1Lanes kBc1Lanes;
+
+[[gnu::always_inline]] inline std::uint64_t bc1Lanes(const std::uint8_t* colour) {
+    return kBc1Lanes.low[colour[0]] + kBc1Lanes.high[colour[1]];
+}
+
+// Lanes of 8-bit values as an opaque 0xAARRGGBB.
+[[gnu::always_inline]] inline std::uint32_t bc1Argb(std::uint64_t lanes) {
+    return 0xFF000000u | std::uint32_t(lanes & 0xFF) << 16 |
+           std::uint32_t(lanes >> 21 & 0xFF) << 8 | std::uint32_t(lanes >> 42 & 0xFF);
+}
+
+// Colour index i of a block: (w0 * first + w1 * second) / 3 or / 2 in each lane, divided as
+// * multiplier >> 11 (683 for 3, 1024 for 2: exact for sums up to 765); keep clears the
+// transparent one. Entry: 4 when the first colour is not above the second, plus the index.
+struct Bc1Weight {
+    std::uint64_t w0, w1, multiplier;
+    std::uint32_t keep;
+};
+constexpr Bc1Weight kBc1Weights[8] = {
+    {3, 0, 683, ~0u},  {0, 3, 683, ~0u},  {2, 1, 683, ~0u},  {1, 2, 683, ~0u},
+    {2, 0, 1024, ~0u}, {0, 2, 1024, ~0u}, {1, 1, 1024, ~0u}, {0, 0, 0, 0u},
+};
+
+[[gnu::always_inline]] inline const Bc1Weight* bc1Weights(const std::uint8_t* block) {
+    const bool threeColours = (block[0] | block[1] << 8) <= (block[2] | block[3] << 8);
+    return &kBc1Weights[threeColours ? 4 : 0];
+}
+
+[[gnu::always_inline]] inline std::uint32_t bc1Colour(const Bc1Weight& w, std::uint64_t first,
+                                                      std::uint64_t second) {
+    return bc1Argb((w.w0 * first + w.w1 * second) * w.multiplier >> 11) & w.keep;
+}
+
+// The four colours of a block as 0xAARRGGBB, by index.
+[[gnu::always_inline]] inline void bc1Palette(const std::uint8_t* block, std::uint32_t* palette) {
+    const std::uint64_t first = bc1Lanes(block), second = bc1Lanes(block + 2);
+    const Bc1Weight* w = bc1Weights(block);
+    palette[0] = bc1Argb(first);
+    palette[1] = bc1Argb(second);
+    palette[2] = bc1Colour(w[2], first, second);
+    palette[3] = bc1Colour(w[3], first, second);
+}
+
+// The colour of pixel (x, y) of a block, worked out alone: quicker than the block's four when a
+// picture drawn much smaller takes a pixel or two of each block.
+[[gnu::always_inline]] inline std::uint32_t bc1Pixel(const std::uint8_t* block, unsigned x,
+                                                     unsigned y) {
+    return bc1Colour(bc1Weights(block)[block[4 + y] >> (2 * x) & 3], bc1Lanes(block),
+                     bc1Lanes(block + 2));
 }
 
 } // namespace
 
 DdsLevelSampler::DdsLevelSampler(const DdsPackedLevel& packed) : packed_(packed) {
+    const DdsStoredLevel& level = packed.level;
+    complete_ = !packed.empty() &&
+                level.bytes.size() >= levelBytes(packed.format, level.width, level.height);
     if (isBc(packed.format)) {
+        blockRowBytes_ = levelBytes(packed.format, level.width, 1);
         const std::size_t blocks = std::size_t(std::max(0, (packed.width() + 3) / 4));
         if (packed.format == DdsFormat::Bc1) {
             palettes_.resize(blocks * 4);
@@ -546,8 +597,7 @@ void DdsLevelSampler::readRow(int row, const int* columns, int count, std::uint3
         return std::uint32_t(rgba[3]) << 24 | std::uint32_t(rgba[0]) << 16 |
                std::uint32_t(rgba[1]) << 8 | rgba[2];
     };
-    if (packed_.empty() ||
-        level.bytes.size() < levelBytes(packed_.format, level.width, level.height)) {
+    if (!complete_) {
         std::fill_n(out, count, 0u);
         return;
     }
@@ -557,25 +607,30 @@ void DdsLevelSampler::readRow(int row, const int* columns, int count, std::uint3
             std::fill(decoded_.begin(), decoded_.end(), false);
         }
         const std::size_t perBlock = std::size_t(blockBytes(packed_.format));
-        const std::uint8_t* blocks =
-            level.bytes.data() +
-            std::size_t(blockRow_) * levelBytes(packed_.format, level.width, 1);
+        const std::uint8_t* blocks = level.bytes.data() + std::size_t(blockRow_) * blockRowBytes_;
         const int within = (row % 4) * 4;
-        // A few pixels a block (a picture drawn much smaller): each is worked out alone, which
-        // is quicker than decoding the sixteen of its block.
         if (packed_.format == DdsFormat::Bc1) {
-            // Each block's four colours are worked out once for the rows of its block row and
-            // each pixel picks one by its index: a picture drawn small still takes a block's
-            // pixels from a row or two of it, and one drawn large takes most of them.
-            const std::uint8_t* indices = blocks + 4 + row % 4;
+            const unsigned y = unsigned(row) % 4;
+            // Columns more than two apart take a pixel or two of each block: each is worked out
+            // alone. Closer ones take most of each block: its four colours are worked out once
+            // for the rows of its block row and each pixel picks one by its index.
+            if (count > 1 && std::abs(columns[count - 1] - columns[0]) > 2 * (count - 1)) {
+                for (int i = 0; i < count; ++i) {
+                    const unsigned x = unsigned(columns[i]);
+                    out[i] = bc1Pixel(blocks + std::size_t(x / 4) * 8, x % 4, y);
+                }
+                return;
+            }
+            const std::uint8_t* indices = blocks + 4 + y;
             for (int i = 0; i < count; ++i) {
-                const std::size_t bx = std::size_t(columns[i] / 4);
+                const unsigned x = unsigned(columns[i]);
+                const std::size_t bx = x / 4;
                 std::uint32_t* palette = &palettes_[4 * bx];
                 if (paletteRow_[bx] != blockRow_) {
                     bc1Palette(blocks + bx * 8, palette);
                     paletteRow_[bx] = blockRow_;
                 }
-                out[i] = palette[indices[bx * 8] >> ((columns[i] % 4) << 1) & 3];
+                out[i] = palette[indices[bx * 8] >> ((x % 4) << 1) & 3];
             }
             return;
         }
