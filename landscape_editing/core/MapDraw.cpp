@@ -348,9 +348,10 @@ void drawStretched(QPainter& p, const TPixels& view, TMapDrawCache& cache, const
         columns, rows, keyed);
 }
 
-// An opaque packed texture stretched onto target, decoding only the pixels the view takes.
+// A packed texture stretched onto target, decoding only the pixels the view takes: opaque, or
+// keyed, its transparent black pixels leaving the view as it is.
 void drawPacked(const TPixels& view, TMapDrawCache& cache, const QRect& target,
-                const platform::image::DdsPackedLevel& texture) {
+                const platform::image::DdsPackedLevel& texture, bool keyed) {
     const std::vector<int>& columns = cache.Samples(view.Width(), target.x(), target.width(),
                                                     texture.width(), 0, texture.width(), true);
     const std::vector<int>& rows = cache.Samples(view.Height(), target.y(), target.height(),
@@ -361,7 +362,7 @@ void drawPacked(const TPixels& view, TMapDrawCache& cache, const QRect& target,
         [&sampler](int row, const int* at, int count, QRgb* out) {
             sampler.readRow(row, at, count, out);
         },
-        columns, rows, false);
+        columns, rows, keyed);
 }
 
 // Two black-keyed layers over the target, the upper last; merged into one picture when they
@@ -596,19 +597,21 @@ void drawGround(TCanvas& canvas, const TMapView& view, const TMapScene& scene,
                 const QRect target = qrect(r);
                 const std::uint64_t slot =
                     Slot(TSlot::Texture, std::uint64_t(py) * scene.PatchesX + px);
-                const QImage* scaled =
+                const TMapDrawCache::TScaledTexture scaled =
                     r.Left >= 0 && target.width() <= kLargestKept && target.height() <= kLargestKept
                         ? cache.ScaledTexture(slot, texture, target.width(), target.height(),
                                               QRect(0, 0, w, h).translated(-target.topLeft()))
-                        : nullptr;
-                const bool opaque = cache.Opaque(slot, texture);
-                if (scaled) {
-                    pixels.Copy(*scaled, r.Left, r.Top, false);
-                } else if (texture.Packed && opaque) {
-                    drawPacked(pixels, cache, target, *texture.Packed);
+                        : TMapDrawCache::TScaledTexture{};
+                const TMapDrawCache::TCover cover = cache.Cover(slot, texture);
+                if (scaled.Image) {
+                    pixels.Copy(*scaled.Image, r.Left, r.Top, scaled.Keyed);
+                } else if (texture.Packed && cover != TMapDrawCache::TCover::Blended) {
+                    drawPacked(pixels, cache, target, *texture.Packed,
+                               cover == TMapDrawCache::TCover::Keyed);
                 } else {
                     const QImage& picture = cache.Decoded(slot, texture);
-                    drawStretched(p, pixels, cache, target, picture, picture.rect(), false, opaque);
+                    drawStretched(p, pixels, cache, target, picture, picture.rect(), false,
+                                  cover == TMapDrawCache::TCover::Opaque);
                 }
             } else if (nearView(r.Left, r.Top, r.Right, r.Bottom, w, h)) {
                 pixels.Fill(qrect(r), kGrey.rgb());

@@ -354,8 +354,9 @@ TEST(MapDraw, KeptPicturesFollowTheirRevision) {
 
 TEST(MapDraw, PackedTexturesDrawAsTheirDecodedPictures) {
     // A texture kept as its file's blocks shows the pixels its decoded picture shows, whether
-    // drawn from a kept copy, straight into the view (beyond its left edge, or larger than a
-    // copy is kept), or by the painter when some pixels are not opaque.
+    // drawn from a kept copy or straight into the view (beyond its left edge, or larger than a
+    // copy is kept); where some pixels are transparent, what lies below shows through them as
+    // the painter shows it.
     RgbaImage opaque(24, 20);
     for (int y = 0; y < 20; ++y)
         for (int x = 0; x < 24; ++x) {
@@ -365,8 +366,12 @@ TEST(MapDraw, PackedTexturesDrawAsTheirDecodedPictures) {
             p[2] = std::uint8_t((x * 7) ^ (y * 5));
             p[3] = 255;
         }
+    // Transparent pixels all over: BC1 keeps them as transparent black.
     RgbaImage holed = opaque;
-    holed.pixel(3, 3)[3] = 0;
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 24; ++x)
+            if ((x * 3 + y * 5) % 11 == 0)
+                holed.pixel(x, y)[3] = 0;
     const struct {
         const char* what;
         float zoom;
@@ -377,6 +382,8 @@ TEST(MapDraw, PackedTexturesDrawAsTheirDecodedPictures) {
         {"beyond the left edge", 0.25f, 0.8, &opaque},
         {"larger than a kept copy", 3, 2.5, &opaque},
         {"not opaque", 0.25f, 2, &holed},
+        {"not opaque, beyond the left edge", 0.25f, 0.8, &holed},
+        {"not opaque, larger than a kept copy", 3, 2.5, &holed},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
