@@ -14,9 +14,12 @@
 // Per step it reports the processor time of the whole process (median and worst), the number of
 // full document draws, and as reference the document's full redraw of the same view by a
 // renderer of its own (same switches and layers, its own cache warmed by the same views),
-// measured right after each step in the same run. Goal: 16 ms median, 33 ms worst, at most one
-// full draw per step. Run it on one core: taskset -c 2 bench_map_interaction [--steps]
-// [--patches N] [--keep] (--keep leaves the installation for running korvel on it by hand).
+// measured right after each step in the same run. Between steps it waits, as a user pauses,
+// until the work a step left to worker threads (full-size textures read ahead of need, reduced
+// copies packed) is done, and reports that work's processor time apart. Goal: 16 ms median,
+// 33 ms worst, at most one full draw per step. Run it on one core:
+//   taskset -c 2 bench_map_interaction [--steps] [--patches N] [--keep]
+// (--keep leaves the installation for running korvel on it by hand).
 
 #include "GeneratedLandscape.h"
 #include "landscape_editing/app/window/Form1.h"
@@ -212,7 +215,7 @@ private:
 };
 
 struct Steps {
-    std::vector<double> seconds, reference;
+    std::vector<double> seconds, reference, background;
     std::vector<int> draws;
 };
 
@@ -301,11 +304,16 @@ public:
         Settle();
         into.seconds.push_back(ProcessSeconds() - start);
         into.draws.push_back(counter->draws - before);
+        // The user's pause: the work the step left to the worker threads is done.
+        const double pause = ProcessSeconds();
+        land().WaitForTextureWork();
+        into.background.push_back(ProcessSeconds() - pause);
         into.reference.push_back(counter->Reference(land()));
         if (printSteps)
-            std::printf("  step %3zu: %6.1f ms, %d draw(s), zoom %.4f, reference %.1f ms\n",
+            std::printf("  step %3zu: %6.1f ms, %d draw(s), zoom %.4f, reference %.1f ms, "
+                        "background %.1f ms\n",
                         into.seconds.size(), 1e3 * into.seconds.back(), into.draws.back(),
-                        land().Zoom, 1e3 * into.reference.back());
+                        land().Zoom, 1e3 * into.reference.back(), 1e3 * into.background.back());
     }
 
     Steps Pan() {
@@ -386,22 +394,30 @@ void Report(const char* name, const Steps& s) {
     for (int d : s.draws)
         meanDraws += d;
     meanDraws /= double(s.draws.size());
+    double background = 0;
+    for (double b : s.background)
+        background += b;
+    background /= double(s.background.size());
+    const double mostBackground = *std::max_element(s.background.begin(), s.background.end());
     const bool met = median <= kMedianGoal && worst <= kWorstGoal && mostDraws <= 1;
-    std::printf("%-18s %5zu %9.1f %9.1f %7.2f %5d %12.1f %7.2f %7.2f  %s\n", name, s.seconds.size(),
-                1e3 * median, 1e3 * worst, meanDraws, mostDraws, 1e3 * reference,
+    std::printf("%-18s %5zu %7.1f %7.1f %6.2f %4d %9.1f %7.2f %7.2f %7.1f %7.1f  %s\n", name,
+                s.seconds.size(), 1e3 * median, 1e3 * worst, meanDraws, mostDraws, 1e3 * reference,
                 reference > 0 ? median / reference : 0, reference > 0 ? worst / reference : 0,
-                met ? "met" : "MISSED");
+                1e3 * background, 1e3 * mostBackground, met ? "met" : "MISSED");
 }
 
 void PrintHeader() {
     std::printf("processor time per step (ms), full document draws per step, and the reference:\n"
                 "the document's full redraw of the same view in the same run. Each row starts in\n"
                 "a window of its own that has just opened the landscape, so the first visit of\n"
-                "every zoom and place is among its steps\n");
-    std::printf("%-18s %5s %9s %9s %7s %5s %12s %7s %7s  %s\n", "interaction", "steps", "median",
-                "worst", "draws", "most", "reference", "median/", "worst/", "goal");
-    std::printf("%-18s %5s %9s %9s %7s %5s %12s %7s %7s\n", "", "", "", "", "mean", "", "median",
-                "ref", "ref");
+                "every zoom and place is among its steps. After each step the bench waits, as a\n"
+                "user pauses, until the work the step left to worker threads is done; that work's\n"
+                "processor time is shown apart (background)\n");
+    std::printf("%-18s %5s %7s %7s %6s %4s %9s %7s %7s %7s %7s  %s\n", "interaction", "steps",
+                "median", "worst", "draws", "most", "reference", "median/", "worst/", "backgr.",
+                "backgr.", "goal");
+    std::printf("%-18s %5s %7s %7s %6s %4s %9s %7s %7s %7s %7s\n", "", "", "", "", "mean", "",
+                "median", "ref", "ref", "mean", "worst");
 }
 
 } // namespace
