@@ -3,12 +3,17 @@
 #include <squish.h>
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace platform::image {
 namespace {
@@ -572,7 +577,80 @@ constexpr Bc1Weight kBc1Weights[8] = {
                      bc1Lanes(block + 2));
 }
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define TARVIK_AVX2 __attribute__((target("avx2")))
+// A table of eight weights as a vector, entry i in lane i.
+TARVIK_AVX2 inline __m256i bc1Lanes8(std::uint64_t Bc1Weight::*field) {
+    alignas(32) std::int32_t v[8];
+    for (int i = 0; i < 8; ++i)
+        v[i] = std::int32_t(kBc1Weights[i].*field);
+    return _mm256_load_si256(reinterpret_cast<const __m256i*>(v));
+}
+
+// The field of an end colour at shift, mask bits wide, widened to 8 bits by repeating its top
+// bits (5-bit fields by 3, 6-bit ones by 2).
+TARVIK_AVX2 inline __m256i bc1Widened(__m256i colour, int shift, int bits) {
+    const __m256i v =
+        _mm256_and_si256(_mm256_srli_epi32(colour, shift), _mm256_set1_epi32((1 << bits) - 1));
+    return _mm256_or_si256(_mm256_slli_epi32(v, 8 - bits), _mm256_srli_epi32(v, 2 * bits - 8));
+}
+
+// (a * first + b * second) * m >> 11 in each lane.
+TARVIK_AVX2 inline __m256i bc1Mix(__m256i a, __m256i first, __m256i b, __m256i second, __m256i m) {
+    const __m256i sum =
+        _mm256_add_epi32(_mm256_mullo_epi32(a, first), _mm256_mullo_epi32(b, second));
+    return _mm256_srli_epi32(_mm256_mullo_epi32(sum, m), 11);
+}
+
+// bc1Pixel for eight pixels of one row at a time, with the processor's vector gathers: the
+// weights of each pixel's colour come from the same table, each channel is widened and weighted
+// in a 32-bit lane. Returns how many of the count pixels it set, a multiple of eight.
+TARVIK_AVX2 int bc1PixelsAvx2(const std::uint8_t* blocks, unsigned y, const int* columns, int count,
+                              std::uint32_t* out) {
+    const __m256i w0 = bc1Lanes8(&Bc1Weight::w0), w1 = bc1Lanes8(&Bc1Weight::w1);
+    const __m256i multiplier = bc1Lanes8(&Bc1Weight::multiplier);
+    const __m256i keep = _mm256_setr_epi32(-1, -1, -1, -1, -1, -1, -1, 0);
+    const __m256i three = _mm256_set1_epi32(3), four = _mm256_set1_epi32(4);
+    const __m256i low16 = _mm256_set1_epi32(0xFFFF), alpha = _mm256_set1_epi32(int(0xFF000000u));
+    const __m256i rowShift = _mm256_set1_epi32(int(8 * y));
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(columns + i));
+        const __m256i offset = _mm256_slli_epi32(_mm256_srli_epi32(x, 2), 3);
+        const __m256i ends =
+            _mm256_i32gather_epi32(reinterpret_cast<const int*>(blocks), offset, 1);
+        const __m256i indices =
+            _mm256_i32gather_epi32(reinterpret_cast<const int*>(blocks + 4), offset, 1);
+        const __m256i shift =
+            _mm256_add_epi32(rowShift, _mm256_slli_epi32(_mm256_and_si256(x, three), 1));
+        const __m256i index = _mm256_and_si256(_mm256_srlv_epi32(indices, shift), three);
+        const __m256i first = _mm256_and_si256(ends, low16);
+        const __m256i second = _mm256_srli_epi32(ends, 16);
+        const __m256i fourColours = _mm256_cmpgt_epi32(first, second);
+        const __m256i entry = _mm256_add_epi32(index, _mm256_andnot_si256(fourColours, four));
+        const __m256i a = _mm256_permutevar8x32_epi32(w0, entry);
+        const __m256i b = _mm256_permutevar8x32_epi32(w1, entry);
+        const __m256i m = _mm256_permutevar8x32_epi32(multiplier, entry);
+        const __m256i red = bc1Mix(a, bc1Widened(first, 11, 5), b, bc1Widened(second, 11, 5), m);
+        const __m256i green = bc1Mix(a, bc1Widened(first, 5, 6), b, bc1Widened(second, 5, 6), m);
+        const __m256i blue = bc1Mix(a, bc1Widened(first, 0, 5), b, bc1Widened(second, 0, 5), m);
+        const __m256i argb = _mm256_or_si256(_mm256_or_si256(alpha, _mm256_slli_epi32(red, 16)),
+                                             _mm256_or_si256(_mm256_slli_epi32(green, 8), blue));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i),
+                            _mm256_and_si256(argb, _mm256_permutevar8x32_epi32(keep, entry)));
+    }
+    return i;
+}
+#undef TARVIK_AVX2
+#endif
+
+std::atomic<bool> bc1Vectors{true};
+
 } // namespace
+
+void useBc1Vectors(bool on) {
+    bc1Vectors = on;
+}
 
 DdsLevelSampler::DdsLevelSampler(const DdsPackedLevel& packed) : packed_(packed) {
     const DdsStoredLevel& level = packed.level;
@@ -611,6 +689,19 @@ void DdsLevelSampler::readRow(int row, const int* columns, int count, std::uint3
         const int within = (row % 4) * 4;
         if (packed_.format == DdsFormat::Bc1) {
             const unsigned y = unsigned(row) % 4;
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+            // Eight pixels at a time, each worked out alone, are quicker than picking from
+            // block colours worked out once, however many pixels each block gives.
+            static const bool avx2 = __builtin_cpu_supports("avx2");
+            if (avx2 && bc1Vectors.load(std::memory_order_relaxed)) {
+                const int done = bc1PixelsAvx2(blocks, y, columns, count, out);
+                for (int i = done; i < count; ++i) {
+                    const unsigned x = unsigned(columns[i]);
+                    out[i] = bc1Pixel(blocks + std::size_t(x / 4) * 8, x % 4, y);
+                }
+                return;
+            }
+#endif
             // Columns more than two apart take a pixel or two of each block: each is worked out
             // alone. Closer ones take most of each block: its four colours are worked out once
             // for the rows of its block row and each pixel picks one by its index.

@@ -111,6 +111,10 @@ private:
     std::vector<int> paletteRow_;         // the block row each block's colours are of
 };
 
+// Whether the sampler works out BC1 pixels with the processor's vector instructions where it has
+// them (the default) or one by one; both give the same pixels.
+void useBc1Vectors(bool on);
+
 // Reads the 124-byte header, the DX10 extension when present, every level of every face.
 // Formats: BC1, BC2, BC3 (by FourCC or DXGI), uncompressed 24 and 32 bits with any masks.
 ImageResult<DdsImage> readDds(std::span<const std::uint8_t> bytes);
