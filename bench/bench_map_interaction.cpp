@@ -5,9 +5,10 @@
 // makes and the event loop runs until the window is idle after each step, its paints included.
 //
 // Interactions, each with the height labels off and then on ("Height map" ticked), each in a
-// window of its own that has just opened the landscape, so that every first visit of a zoom or
-// place is among the steps measured:
-//   pan:   a drag of 60 steps, 20 at each of the zooms 2/3, 4/3 and 16/3;
+// process and window of its own that has just opened the landscape, as a user's korvel, so that
+// every first visit of a zoom or place is among the steps measured:
+//   pan:   a drag of 80 steps, 20 at each of the zooms 2/3, 4/3, 16/3 and 1/48 (the whole
+//          landscape);
 //   click: 15 zoom clicks of the pan tool from zoom 1/6, 6 in (left click) then 9 out (right
 //          click) to the whole-landscape view of zoom 1/48;
 //   wheel: 20 wheel notches at the mouse, 3 out to zoom 1/48, 10 in, 7 out.
@@ -27,6 +28,7 @@
 #include "landscape_editing/core/LandscapeFolders.h"
 #include "landscape_editing/core/LandscapeMapRenderer.h"
 #include "landscape_editing/core/ModelFiles.h"
+#include "platform/Paths.h"
 #include "platform/image/Bmp.h"
 #include "platform/image/Dds.h"
 #include "platform/image/Resize.h"
@@ -35,6 +37,7 @@
 #include <QComboBox>
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QProcess>
 #include <QToolButton>
 #include <QWheelEvent>
 
@@ -116,23 +119,31 @@ void LinkPerPatch(const std::string& folder, const char* prefix, const char* ext
 
 // The generated landscape as an installation: Tarvik.exe, Landscapes/Big with textures, their
 // reduced copies, height tiles and forest layers; the registry names it.
+// Where an installation lies and the size of its landscape.
+struct Place {
+    std::string install, bin, config;
+    int patches = 64;
+
+    Place(const std::string& root, int patchesASide)
+        : install(root + "/"), bin(root + "/bin/"), config(root + "/config"),
+          patches(patchesASide) {
+        setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    }
+};
+
 struct Installation {
     bench::GeneratedLandscape landscape;
-    std::string install, bin, config;
-    int patches;
+    Place place;
 
-    explicit Installation(int patchesASide)
-        : landscape(patchesASide * 64, "Landscapes/Big"), patches(patchesASide) {
-        const std::string root = landscape.dir.path().toStdString();
-        install = root + "/";
-        bin = root + "/bin/";
-        config = root + "/config";
+    explicit Installation(int patches)
+        : landscape(patches * 64, "Landscapes/Big"),
+          place(landscape.dir.path().toStdString(), patches) {
+        const std::string &install = place.install, &bin = place.bin, &config = place.config;
         fs::create_directories(bin);
         fs::create_directories(config + "/tarvik");
         Write(install + "Tarvik.exe", {'M', 'Z'});
         const std::string registry = "[Software\\Tarvik3]\nInstallDir=" + install + "\n";
         Write(config + "/tarvik/registry.ini", {registry.begin(), registry.end()});
-        setenv("XDG_CONFIG_HOME", config.c_str(), 1);
 
         const std::string dir = landscape.folder + "/";
         const std::string variants = install + "variants/";
@@ -221,10 +232,10 @@ struct Steps {
 
 class Session {
 public:
-    explicit Session(Installation& installation) : middle(installation.patches / 2) {
+    explicit Session(const Place& place) : middle(place.patches / 2) {
         TForm1Services services;
-        services.settingsPath = installation.bin + "Settings.ini";
-        services.executableDir = installation.bin;
+        services.settingsPath = place.bin + "Settings.ini";
+        services.executableDir = place.bin;
         services.messages = &messages;
         services.hashMessages = &messages;
         window = std::make_unique<TForm1>(services);
@@ -322,7 +333,10 @@ public:
         const struct {
             float zoom;
             QPoint step;
-        } legs[] = {{2.0f / 3, {-24, -14}}, {4.0f / 3, {-21, -13}}, {16.0f / 3, {-9, -6}}};
+        } legs[] = {{2.0f / 3, {-24, -14}},
+                    {4.0f / 3, {-21, -13}},
+                    {16.0f / 3, {-9, -6}},
+                    {1.0f / 48, {-24, -14}}};
         for (const auto& leg : legs) {
             Show(leg.zoom, middle - 0.3, middle + 0.2);
             QPoint at = start;
@@ -408,16 +422,50 @@ void Report(const char* name, const Steps& s) {
 
 void PrintHeader() {
     std::printf("processor time per step (ms), full document draws per step, and the reference:\n"
-                "the document's full redraw of the same view in the same run. Each row starts in\n"
-                "a window of its own that has just opened the landscape, so the first visit of\n"
-                "every zoom and place is among its steps. After each step the bench waits, as a\n"
-                "user pauses, until the work the step left to worker threads is done; that work's\n"
-                "processor time is shown apart (background)\n");
+                "the document's full redraw of the same view in the same run. Each row runs in a\n"
+                "process and window of its own that has just opened the landscape, so the first\n"
+                "visit of every zoom and place is among its steps. After each step the bench\n"
+                "waits, as a user pauses, until the work the step left to worker threads is done;\n"
+                "that work's processor time is shown apart (background)\n");
     std::printf("%-18s %5s %7s %7s %6s %4s %9s %7s %7s %7s %7s  %s\n", "interaction", "steps",
                 "median", "worst", "draws", "most", "reference", "median/", "worst/", "backgr.",
                 "backgr.", "goal");
     std::printf("%-18s %5s %7s %7s %6s %4s %9s %7s %7s %7s %7s\n", "", "", "", "", "mean", "",
                 "median", "ref", "ref", "mean", "worst");
+}
+
+// The rows of the table, each measured in a process of its own (a user's korvel that has just
+// opened the landscape, its memory not yet grown by an earlier window).
+struct Row {
+    const char* name;
+    bool labels;
+    Steps (Session::*run)();
+};
+constexpr Row kRows[] = {
+    {"pan labels off", false, &Session::Pan},     {"click labels off", false, &Session::Clicks},
+    {"wheel labels off", false, &Session::Wheel}, {"pan labels on", true, &Session::Pan},
+    {"click labels on", true, &Session::Clicks},  {"wheel labels on", true, &Session::Wheel},
+};
+
+int RunRow(int row, const Place& place, bool printSteps, int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    Session session(place);
+    if (row == 0) {
+        std::printf("%d x %d patches; opening the landscape: %.0f ms of processor time; map view "
+                    "%d x %d\n\n",
+                    place.patches, place.patches, 1e3 * session.openSeconds, session.map()->width(),
+                    session.map()->height());
+        PrintHeader();
+    }
+    session.printSteps = printSteps;
+    session.PanTool();
+    session.SetLabels(kRows[row].labels);
+    Report(kRows[row].name, (session.*kRows[row].run)());
+    if (session.messages.shown > 0)
+        std::printf("  %d message(s) were shown\n", session.messages.shown);
+    std::fflush(stdout);
+    return 0;
 }
 
 } // namespace
@@ -426,7 +474,8 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     bool printSteps = false, keep = false;
-    int patches = 64;
+    int patches = 64, row = -1;
+    std::string at;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--steps") {
@@ -435,6 +484,9 @@ int main(int argc, char** argv) {
             keep = true;
         } else if (arg == "--patches" && i + 1 < argc) {
             patches = std::max(4, std::atoi(argv[++i]) / 4 * 4);
+        } else if (arg == "--row" && i + 2 < argc) { // one row, in an installation made before
+            row = std::clamp(std::atoi(argv[++i]), 0, int(std::size(kRows)) - 1);
+            at = argv[++i];
         } else {
             std::fprintf(stderr,
                          "usage: bench_map_interaction [--steps] [--patches N] [--keep]\n"
@@ -444,43 +496,29 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
+    if (row >= 0)
+        return RunRow(row, Place(at, patches), printSteps, argc, argv);
+
     Installation installation(patches);
     if (keep) {
         installation.landscape.dir.setAutoRemove(false);
         std::printf("installation kept in %s (registry stand-in under %s)\n",
-                    installation.install.c_str(), installation.config.c_str());
+                    installation.place.install.c_str(), installation.place.config.c_str());
     }
-    QApplication app(argc, argv);
-    QApplication::setQuitOnLastWindowClosed(false);
-
-    bool shownOpening = false;
-    int messages = 0;
-    for (const bool labels : {false, true}) {
-        const std::string suffix = labels ? " labels on" : " labels off";
-        const struct {
-            const char* name;
-            Steps (Session::*run)();
-        } interactions[] = {
-            {"pan", &Session::Pan}, {"click", &Session::Clicks}, {"wheel", &Session::Wheel}};
-        for (const auto& interaction : interactions) {
-            Session session(installation);
-            if (!shownOpening) {
-                std::printf("%d x %d patches; opening the landscape: %.0f ms of processor time; "
-                            "map view %d x %d\n\n",
-                            patches, patches, 1e3 * session.openSeconds, session.map()->width(),
-                            session.map()->height());
-                PrintHeader();
-                shownOpening = true;
-            }
-            session.printSteps = printSteps;
-            session.PanTool();
-            session.SetLabels(labels);
-            Report((interaction.name + suffix).c_str(), (session.*interaction.run)());
-            messages += session.messages.shown;
+    std::fflush(stdout);
+    for (std::size_t n = 0; n < std::size(kRows); ++n) {
+        QStringList arguments{"--patches", QString::number(patches), "--row", QString::number(n),
+                              installation.landscape.dir.path()};
+        if (printSteps)
+            arguments << "--steps";
+        QProcess process;
+        process.setProcessChannelMode(QProcess::ForwardedChannels);
+        process.start(QString::fromStdString(platform::paths::executablePath()), arguments);
+        if (!process.waitForFinished(-1) || process.exitCode() != 0) {
+            std::fprintf(stderr, "row %zu did not run\n", n);
+            return 1;
         }
     }
     std::printf("goal: median within 16 ms, worst within 33 ms, at most 1 full draw per step\n");
-    if (messages > 0)
-        std::printf("%d message(s) were shown\n", messages);
     return 0;
 }

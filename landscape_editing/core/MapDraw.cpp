@@ -365,6 +365,65 @@ void drawPacked(const TPixels& view, TMapDrawCache& cache, const QRect& target,
         columns, rows, keyed);
 }
 
+// A packed texture onto a target whose left edge lies in the view: Qt picks the same pixels for
+// it wherever it lies, so the picks of a target at the origin serve, and each view pixel decodes
+// its own texture pixel. Keyed as drawPacked.
+void drawPackedInView(const TPixels& view, TMapDrawCache& cache, const QRect& target,
+                      const platform::image::DdsPackedLevel& texture, bool keyed) {
+    const QRect shown = target & QRect(0, 0, view.Width(), view.Height());
+    if (shown.isEmpty())
+        return;
+    const std::vector<int>& columns =
+        cache.Samples(target.width(), 0, target.width(), texture.width(), 0, texture.width(), true);
+    const std::vector<int>& rows = cache.Samples(target.height(), 0, target.height(),
+                                                 texture.height(), 0, texture.height(), false);
+    // The rows the view takes are asked for from memory at once, not one after the other as
+    // they are read: a far view reads a little of thousands of textures.
+    {
+        const std::uint8_t* bytes = texture.level.bytes.data();
+        const std::size_t pitch = texture.level.rowPitch, size = texture.level.bytes.size();
+        const bool blocks = texture.format == platform::image::DdsFormat::Bc1 ||
+                            texture.format == platform::image::DdsFormat::Bc2 ||
+                            texture.format == platform::image::DdsFormat::Bc3;
+        int last = -1;
+        for (int y = shown.top(); y <= shown.bottom(); ++y) {
+            const int line = rows[std::size_t(y - target.top())] / (blocks ? 4 : 1);
+            if (line == last)
+                continue;
+            last = line;
+            for (std::size_t at = std::size_t(line) * pitch, end = std::min(at + pitch, size);
+                 at < end; at += 64)
+                __builtin_prefetch(bytes + at);
+        }
+    }
+    platform::image::DdsLevelSampler sampler(texture);
+    const int count = shown.width();
+    const int* at = columns.data() + (shown.left() - target.left());
+    QRgb sampled[1024];
+    std::vector<QRgb> more;
+    QRgb* row = sampled;
+    if (count > 1024) {
+        more.resize(std::size_t(count));
+        row = more.data();
+    }
+    int sampledRow = -1;
+    for (int y = shown.top(); y <= shown.bottom(); ++y) {
+        const int source = rows[std::size_t(y - target.top())];
+        if (source != sampledRow) {
+            sampler.readRow(source, at, count, row);
+            sampledRow = source;
+        }
+        QRgb* to = view.Row(y) + shown.left();
+        if (!keyed) {
+            std::memcpy(to, row, std::size_t(count) * 4);
+            continue;
+        }
+        for (int x = 0; x < count; ++x)
+            if (row[x])
+                to[x] = row[x];
+    }
+}
+
 // Two black-keyed layers over the target, the upper last; merged into one picture when they
 // have one size.
 void drawLayers(QPainter& p, const TPixels& view, TMapDrawCache& cache, std::uint64_t slot,
@@ -586,6 +645,7 @@ void drawGround(TCanvas& canvas, const TMapView& view, const TMapScene& scene,
 
     // 2. Patches: texture in view, grey otherwise; each covers its right and bottom edges.
     p.setPen(Qt::NoPen);
+    int newPixels = 0; // of pictures made for this frame
     for (int py = 0; py < scene.PatchesY; ++py)
         for (int px = 0; px < scene.PatchesX; ++px) {
             const TViewRect r = view.PatchRect(px, py);
@@ -597,17 +657,32 @@ void drawGround(TCanvas& canvas, const TMapView& view, const TMapScene& scene,
                 const QRect target = qrect(r);
                 const std::uint64_t slot =
                     Slot(TSlot::Texture, std::uint64_t(py) * scene.PatchesX + px);
+                // A BC1 pixel is opaque or transparent black: such a texture is drawn keyed.
+                const TMapDrawCache::TCover cover =
+                    texture.Packed && texture.Packed->format == platform::image::DdsFormat::Bc1
+                        ? TMapDrawCache::TCover::Keyed
+                        : cache.Cover(slot, texture);
+                const bool packed = texture.Packed && cover != TMapDrawCache::TCover::Blended;
+                const bool keyed = cover == TMapDrawCache::TCover::Keyed;
+                const bool inside = r.Left >= 0 && target.width() <= kLargestKept &&
+                                    target.height() <= kLargestKept;
+                // Packed textures take from their blocks straight into the view what no kept
+                // picture holds yet, and only a quarter of a view's worth of new pictures is made
+                // a frame: the first view of a zoom costs a draw of the view, not thousands of
+                // new pictures, and the pictures come as the user stays at that zoom.
                 const TMapDrawCache::TScaledTexture scaled =
-                    r.Left >= 0 && target.width() <= kLargestKept && target.height() <= kLargestKept
-                        ? cache.ScaledTexture(slot, texture, target.width(), target.height(),
-                                              QRect(0, 0, w, h).translated(-target.topLeft()))
-                        : TMapDrawCache::TScaledTexture{};
-                const TMapDrawCache::TCover cover = cache.Cover(slot, texture);
+                    inside ? cache.ScaledTexture(slot, texture, target.width(), target.height(),
+                                                 QRect(0, 0, w, h).translated(-target.topLeft()),
+                                                 !packed || newPixels < w * h / 4)
+                           : TMapDrawCache::TScaledTexture{};
                 if (scaled.Image) {
                     pixels.Copy(*scaled.Image, r.Left, r.Top, scaled.Keyed);
-                } else if (texture.Packed && cover != TMapDrawCache::TCover::Blended) {
-                    drawPacked(pixels, cache, target, *texture.Packed,
-                               cover == TMapDrawCache::TCover::Keyed);
+                    const QRect shown = target & QRect(0, 0, w, h);
+                    newPixels += scaled.Made ? shown.width() * shown.height() : 0;
+                } else if (packed && inside) {
+                    drawPackedInView(pixels, cache, target, *texture.Packed, keyed);
+                } else if (packed) {
+                    drawPacked(pixels, cache, target, *texture.Packed, keyed);
                 } else {
                     const QImage& picture = cache.Decoded(slot, texture);
                     drawStretched(p, pixels, cache, target, picture, picture.rect(), false,

@@ -286,7 +286,8 @@ TMapDrawCache::TCover TMapDrawCache::Cover(std::uint64_t slot, const TMapPicture
 
 TMapDrawCache::TScaledTexture TMapDrawCache::ScaledTexture(std::uint64_t slot,
                                                            const TMapPicture& texture, int width,
-                                                           int height, const QRect& needed) {
+                                                           int height, const QRect& needed,
+                                                           bool make) {
     if (!HasPixels(texture))
         return {};
     TTextureEntry& entry = TextureEntry(slot, texture);
@@ -294,7 +295,10 @@ TMapDrawCache::TScaledTexture TMapDrawCache::ScaledTexture(std::uint64_t slot,
         return {};
     TScaled* scaled = Find(entry.Scaled, width, height);
     const QImage* source = texture.Packed ? nullptr : texture.Image;
+    const bool fresh = !scaled;
     if (!scaled) {
+        if (!make)
+            return {};
         // Scaled as the view draws it: Qt picks the same pixels wherever the left edge of a
         // target in the view lies. Gathering sets every pixel it is asked for; only the
         // painter's way needs a cleared picture, and it makes the whole of it.
@@ -312,7 +316,7 @@ TMapDrawCache::TScaledTexture TMapDrawCache::ScaledTexture(std::uint64_t slot,
     // was made, as the rows above and below it and the columns beside it.
     const QRect want = needed & scaled->Image.rect();
     if (want.isEmpty() || scaled->Filled.contains(want))
-        return {&scaled->Image, scaled->Holes};
+        return {&scaled->Image, scaled->Holes, fresh};
     const QRect made = scaled->Filled;
     const QRect box = made.isEmpty() ? want : made | want;
     std::vector<QRect> parts;
@@ -339,7 +343,7 @@ TMapDrawCache::TScaledTexture TMapDrawCache::ScaledTexture(std::uint64_t slot,
             scaled->Holes |=
                 GatherInto(scaled->Image, sourceWidth, sourceHeight, read, false, part);
     scaled->Filled = box;
-    return {&scaled->Image, scaled->Holes};
+    return {&scaled->Image, scaled->Holes, fresh};
 }
 
 bool TMapDrawCache::GatherInto(QImage& target, int sourceWidth, int sourceHeight,
@@ -416,6 +420,12 @@ const std::vector<int>& TMapDrawCache::Samples(int viewSize, int targetStart, in
                                                bool columns) {
     const TSamplesKey key{viewSize,    targetStart, targetSize, imageSize,
                           sourceStart, sourceSize,  columns};
+    // Thousands of patches of a far view ask for the same few in turn.
+    TLastSamples& last = lastSamples_[columns];
+    if (last.Samples && last.Key == key) {
+        last.Samples->UsedIn = frame_;
+        return last.Samples->Indices;
+    }
     auto found = samples_.find(key);
     if (found == samples_.end())
         found = samples_
@@ -424,6 +434,7 @@ const std::vector<int>& TMapDrawCache::Samples(int viewSize, int targetStart, in
                                            0})
                     .first;
     found->second.UsedIn = frame_;
+    last = {key, &found->second};
     return found->second.Indices;
 }
 
@@ -519,6 +530,7 @@ void TMapDrawCache::EndFrame() {
     // Which pixels a view samples changes with every pan; only this frame's are worth keeping.
     for (auto it = samples_.begin(); it != samples_.end();)
         it = it->second.UsedIn == frame_ ? std::next(it) : samples_.erase(it);
+    lastSamples_[0] = lastSamples_[1] = {};
     if (bytes_ <= budget_)
         return;
     // Over budget: what went unused longest goes first, never what this frame drew. Scaled

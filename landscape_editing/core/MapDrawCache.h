@@ -70,16 +70,18 @@ public:
     // below a transparent pixel as it is; or some of them blend with what lies below.
     enum class TCover { Opaque, Keyed, Blended };
     TCover Cover(std::uint64_t slot, const TMapPicture& texture);
-    // The texture of slot drawn at width x height, and whether it holds transparent black
-    // pixels (to be left out as those of a black-keyed picture); no image when the texture
-    // blends. Only the pixels within needed are sure to be there: a texture partly in view is
-    // scaled as far as it shows, and the rest when it comes into view.
+    // The texture of slot drawn at width x height, whether it holds transparent black pixels
+    // (to be left out as those of a black-keyed picture) and whether it was made just now; no
+    // image when the texture blends, or when no picture of that size is kept and make is false.
+    // Only the pixels within needed are sure to be there: a texture partly in view is scaled as
+    // far as it shows, and the rest when it comes into view.
     struct TScaledTexture {
         const QImage* Image = nullptr;
         bool Keyed = false;
+        bool Made = false;
     };
     TScaledTexture ScaledTexture(std::uint64_t slot, const TMapPicture& texture, int width,
-                                 int height, const QRect& needed);
+                                 int height, const QRect& needed, bool make = true);
     // The texture of slot as a picture the painter can draw: its Image, or its packed pixels
     // decoded and kept.
     const QImage& Decoded(std::uint64_t slot, const TMapPicture& texture);
@@ -176,6 +178,11 @@ private:
     std::unordered_map<std::uint64_t, TTextureEntry> textures_;
     std::unordered_map<std::uint64_t, TKeyedEntry> keyed_;
     std::map<TSamplesKey, TSamples> samples_;
+    struct TLastSamples {
+        TSamplesKey Key;
+        TSamples* Samples = nullptr;
+    };
+    TLastSamples lastSamples_[2]; // the last rows and columns asked for
     // Shape, pen style, fill and the points' offsets from the first.
     using TStampKey = std::array<int, 9>;
     struct TStampHash {

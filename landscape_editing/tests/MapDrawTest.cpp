@@ -372,18 +372,31 @@ TEST(MapDraw, PackedTexturesDrawAsTheirDecodedPictures) {
         for (int x = 0; x < 24; ++x)
             if ((x * 3 + y * 5) % 11 == 0)
                 holed.pixel(x, y)[3] = 0;
+    // Drawn smaller than it is (100 pixels at zoom 1/4).
+    RgbaImage large(240, 200);
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 240; ++x) {
+            std::uint8_t* p = large.pixel(x, y);
+            p[0] = std::uint8_t(x);
+            p[1] = std::uint8_t(y * 3);
+            p[2] = std::uint8_t((x * 7) ^ (y * 5));
+            p[3] = (x * 3 + y * 5) % 13 == 0 ? 0 : 255;
+        }
     const struct {
         const char* what;
         float zoom;
-        double centreX;
+        double centreX, centreY;
         const RgbaImage* texture;
     } cases[] = {
-        {"kept copy", 0.25f, 2, &opaque},
-        {"beyond the left edge", 0.25f, 0.8, &opaque},
-        {"larger than a kept copy", 3, 2.5, &opaque},
-        {"not opaque", 0.25f, 2, &holed},
-        {"not opaque, beyond the left edge", 0.25f, 0.8, &holed},
-        {"not opaque, larger than a kept copy", 3, 2.5, &holed},
+        {"kept copy", 0.25f, 2, 2.5, &opaque},
+        {"beyond the left edge", 0.25f, 0.8, 2.5, &opaque},
+        {"larger than a kept copy", 3, 2.5, 2.5, &opaque},
+        {"not opaque", 0.25f, 2, 2.5, &holed},
+        {"not opaque, beyond the left edge", 0.25f, 0.8, 2.5, &holed},
+        {"not opaque, larger than a kept copy", 3, 2.5, 2.5, &holed},
+        {"smaller", 0.25f, 2, 2.5, &large},
+        {"smaller, beyond the top edge", 0.25f, 2, 0.8, &large},
+        {"smaller, beyond the left edge", 0.25f, 0.8, 2.5, &large},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -403,7 +416,7 @@ TEST(MapDraw, PackedTexturesDrawAsTheirDecodedPictures) {
                 f.switches.DrawTurnPoints = f.switches.DrawZoomStatus = false; // pictures alone
                 f.layers = {};
                 f.view.Zoom = c.zoom;
-                f.view.ViewCentre = {c.centreX, 2.5};
+                f.view.ViewCentre = {c.centreX, c.centreY};
                 f.scene.PatchTexture = [&](int px, int py) -> TMapPicture {
                     if (px != 2 || py != 2)
                         return {};
@@ -475,6 +488,48 @@ TEST(MapDraw, TexturesPartlyInViewShowWhatComesIntoView) {
                 EXPECT_EQ(kept.image, fresh.image) << x << ", " << y;
             }
         }
+}
+
+TEST(MapDraw, ManyNewTexturesAtOnceDrawAsAFreshDrawWhileTheirPicturesAreMade) {
+    // A first view of many patches takes most of them straight from their blocks and keeps
+    // pictures of some a frame; every frame shows what a drawing that keeps nothing shows.
+    RgbaImage pixels(64, 48);
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 64; ++x) {
+            std::uint8_t* p = pixels.pixel(x, y);
+            p[0] = std::uint8_t(x * 4);
+            p[1] = std::uint8_t(y * 5);
+            p[2] = std::uint8_t((x * 7) ^ (y * 13));
+            p[3] = (x + 2 * y) % 9 == 0 ? 0 : 255;
+        }
+    const auto file = writeDds({DdsFormat::Bc1, {}, 0, false, {{pixels}}});
+    ASSERT_TRUE(file);
+    const auto stored = readDdsStored(*file.value);
+    ASSERT_TRUE(stored);
+    const DdsPackedLevel packed{stored.value->format, stored.value->masks,
+                                stored.value->faces[0][0]};
+    Fixture kept, fresh;
+    TMapDrawCache cache;
+    for (Fixture* f : {&kept, &fresh}) {
+        f->switches.DrawTextures = true;
+        f->switches.DrawTurnPoints = f->switches.DrawZoomStatus = false;
+        f->layers = {};
+        f->scene.PatchesX = f->scene.PatchesY = 16;
+        f->view.Zoom = 1.0f / 8; // 50 pixels a patch, drawn smaller than the texture
+        f->view.ViewCentre = {8, 8};
+        f->scene.PatchTexture = [&](int, int) -> TMapPicture { return {nullptr, 1, &packed}; };
+    }
+    std::vector<std::size_t> bytes;
+    for (int frame = 0; frame < 6; ++frame) {
+        kept.view.ViewCentre = fresh.view.ViewCentre = {8 + frame * 0.01, 8 - frame * 0.013};
+        DrawMap(kept.image, kept.view, kept.scene, kept.switches, kept.layers, kept.airportDisplay,
+                &cache);
+        fresh.draw();
+        EXPECT_EQ(kept.image, fresh.image) << "frame " << frame;
+        bytes.push_back(cache.Bytes());
+    }
+    EXPECT_LT(bytes[0], bytes[1]) << "pictures are made over more than one frame";
+    EXPECT_EQ(bytes[4], bytes[5]) << "until every patch in view has one";
 }
 
 // The font library keeps its configuration cache for the life of the process.

@@ -659,10 +659,7 @@ DdsLevelSampler::DdsLevelSampler(const DdsPackedLevel& packed) : packed_(packed)
     if (isBc(packed.format)) {
         blockRowBytes_ = levelBytes(packed.format, level.width, 1);
         const std::size_t blocks = std::size_t(std::max(0, (packed.width() + 3) / 4));
-        if (packed.format == DdsFormat::Bc1) {
-            palettes_.resize(blocks * 4);
-            paletteRow_.assign(blocks, -1);
-        } else {
+        if (packed.format != DdsFormat::Bc1) {
             texels_.resize(blocks * 64);
             decoded_.resize(blocks);
         }
@@ -694,7 +691,12 @@ void DdsLevelSampler::readRow(int row, const int* columns, int count, std::uint3
             // block colours worked out once, however many pixels each block gives.
             static const bool avx2 = __builtin_cpu_supports("avx2");
             if (avx2 && bc1Vectors.load(std::memory_order_relaxed)) {
-                const int done = bc1PixelsAvx2(blocks, y, columns, count, out);
+                int done = bc1PixelsAvx2(blocks, y, columns, count, out);
+                // The last few as the last eight, some of them again.
+                if (done < count && count >= 8) {
+                    bc1PixelsAvx2(blocks, y, columns + count - 8, 8, out + count - 8);
+                    done = count;
+                }
                 for (int i = done; i < count; ++i) {
                     const unsigned x = unsigned(columns[i]);
                     out[i] = bc1Pixel(blocks + std::size_t(x / 4) * 8, x % 4, y);
@@ -713,6 +715,11 @@ void DdsLevelSampler::readRow(int row, const int* columns, int count, std::uint3
                 return;
             }
             const std::uint8_t* indices = blocks + 4 + y;
+            if (paletteRow_.empty()) {
+                const std::size_t blocksAcross = std::size_t((level.width + 3) / 4);
+                palettes_.resize(blocksAcross * 4);
+                paletteRow_.assign(blocksAcross, -1);
+            }
             for (int i = 0; i < count; ++i) {
                 const unsigned x = unsigned(columns[i]);
                 const std::size_t bx = x / 4;
