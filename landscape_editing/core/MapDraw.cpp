@@ -377,25 +377,6 @@ void drawPackedInView(const TPixels& view, TMapDrawCache& cache, const QRect& ta
         cache.Samples(target.width(), 0, target.width(), texture.width(), 0, texture.width(), true);
     const std::vector<int>& rows = cache.Samples(target.height(), 0, target.height(),
                                                  texture.height(), 0, texture.height(), false);
-    // The rows the view takes are asked for from memory at once, not one after the other as
-    // they are read: a far view reads a little of thousands of textures.
-    {
-        const std::uint8_t* bytes = texture.level.bytes.data();
-        const std::size_t pitch = texture.level.rowPitch, size = texture.level.bytes.size();
-        const bool blocks = texture.format == platform::image::DdsFormat::Bc1 ||
-                            texture.format == platform::image::DdsFormat::Bc2 ||
-                            texture.format == platform::image::DdsFormat::Bc3;
-        int last = -1;
-        for (int y = shown.top(); y <= shown.bottom(); ++y) {
-            const int line = rows[std::size_t(y - target.top())] / (blocks ? 4 : 1);
-            if (line == last)
-                continue;
-            last = line;
-            for (std::size_t at = std::size_t(line) * pitch, end = std::min(at + pitch, size);
-                 at < end; at += 64)
-                __builtin_prefetch(bytes + at);
-        }
-    }
     platform::image::DdsLevelSampler sampler(texture);
     const int count = shown.width();
     const int* at = columns.data() + (shown.left() - target.left());
