@@ -648,9 +648,10 @@ void drawGround(TCanvas& canvas, const TMapView& view, const TMapScene& scene,
                 const bool inside = r.Left >= 0 && target.width() <= kLargestKept &&
                                     target.height() <= kLargestKept;
                 // Packed textures take from their blocks straight into the view what no kept
-                // picture holds yet, and only a quarter of a view's worth of new pictures is made
-                // a frame: the first view of a zoom costs a draw of the view, not thousands of
-                // new pictures, and the pictures come as the user stays at that zoom.
+                // picture holds yet, and new pictures are made a frame only for about a quarter of
+                // the view's pixels, each new picture counting a thousand pixels more for what
+                // making it costs: the first view of a zoom costs a draw of the view, not
+                // thousands of new pictures, and the pictures come as the user stays at that zoom.
                 const TMapDrawCache::TScaledTexture scaled =
                     inside ? cache.ScaledTexture(slot, texture, target.width(), target.height(),
                                                  QRect(0, 0, w, h).translated(-target.topLeft()),
@@ -659,7 +660,7 @@ void drawGround(TCanvas& canvas, const TMapView& view, const TMapScene& scene,
                 if (scaled.Image) {
                     pixels.Copy(*scaled.Image, r.Left, r.Top, scaled.Keyed);
                     const QRect shown = target & QRect(0, 0, w, h);
-                    newPixels += scaled.Made ? shown.width() * shown.height() : 0;
+                    newPixels += scaled.Made ? shown.width() * shown.height() + 1024 : 0;
                 } else if (packed && inside) {
                     drawPackedInView(pixels, cache, target, *texture.Packed, keyed);
                 } else if (packed) {

@@ -290,6 +290,13 @@ TMapDrawCache::TScaledTexture TMapDrawCache::ScaledTexture(std::uint64_t slot,
                                                            bool make) {
     if (!HasPixels(texture))
         return {};
+    // Thousands of patches of a first far view have nothing kept yet: nothing is made for them.
+    if (!make) {
+        const auto found = textures_.find(slot);
+        if (found == textures_.end() || !(found->second.Source == TPictureKey(texture)) ||
+            !Find(found->second.Scaled, width, height))
+            return {};
+    }
     TTextureEntry& entry = TextureEntry(slot, texture);
     if (entry.Cover == TCover::Blended)
         return {};

@@ -520,7 +520,7 @@ TEST(MapDraw, ManyNewTexturesAtOnceDrawAsAFreshDrawWhileTheirPicturesAreMade) {
         f->scene.PatchTexture = [&](int, int) -> TMapPicture { return {nullptr, 1, &packed}; };
     }
     std::vector<std::size_t> bytes;
-    for (int frame = 0; frame < 6; ++frame) {
+    for (int frame = 0; frame < 10; ++frame) {
         kept.view.ViewCentre = fresh.view.ViewCentre = {8 + frame * 0.01, 8 - frame * 0.013};
         DrawMap(kept.image, kept.view, kept.scene, kept.switches, kept.layers, kept.airportDisplay,
                 &cache);
@@ -529,7 +529,7 @@ TEST(MapDraw, ManyNewTexturesAtOnceDrawAsAFreshDrawWhileTheirPicturesAreMade) {
         bytes.push_back(cache.Bytes());
     }
     EXPECT_LT(bytes[0], bytes[1]) << "pictures are made over more than one frame";
-    EXPECT_EQ(bytes[4], bytes[5]) << "until every patch in view has one";
+    EXPECT_EQ(bytes[8], bytes[9]) << "until every patch in view has one";
 }
 
 // The font library keeps its configuration cache for the life of the process.
