@@ -46,6 +46,19 @@ struct LandscapeTest : ::testing::Test {
             dir + "/Land", settings,
             TLandscapeServices{&messages, &progress, &catalogue, &dialog, nullptr});
     }
+    // Patch (0, 0) shown at full size (its pixels then in seen), then reduced at zoom 1/4.
+    static void ShowFullSizeThenReduced(TLandscape& land,
+                                        platform::image::RgbaImage* seen = nullptr) {
+        land.Zoom = 1;
+        land.ViewCentre[0] = land.ViewCentre[1] = 0.5;
+        land.UpdateVisibleTextures();
+        EXPECT_TRUE(land.PatchTextures[0].FullResolution);
+        if (seen)
+            *seen = land.PatchTextures[0].Image();
+        land.Zoom = 0.25f;
+        land.UpdateVisibleTextures();
+        EXPECT_FALSE(land.PatchTextures[0].FullResolution);
+    }
     // The view moved off the landscape, and a user's pause: what left the view is packed.
     static void LookAway(TLandscape& land) {
         land.ViewCentre[0] = land.ViewCentre[1] = 50;
@@ -303,14 +316,8 @@ TEST_F(LandscapeTest, TextureLeavingTheViewIsTheNearestResizeOfTheFullOne) {
         WriteFile(dir + "/Textures/t000000.dds", *file.value);
         const auto land = Open();
         const TPatchTexture& patch = land->PatchTextures[0];
-        land->Zoom = 1;
-        land->ViewCentre[0] = land->ViewCentre[1] = 0.5;
-        land->UpdateVisibleTextures();
-        ASSERT_TRUE(patch.FullResolution);
-        const platform::image::RgbaImage seen = patch.Image();
-        land->Zoom = 0.25f;
-        land->UpdateVisibleTextures();
-        ASSERT_FALSE(patch.FullResolution);
+        platform::image::RgbaImage seen;
+        ShowFullSizeThenReduced(*land, &seen);
         EXPECT_EQ(patch.Image(), platform::image::resizeNearest(seen, 128, 128));
         LookAway(*land);
 
@@ -368,12 +375,7 @@ TEST_F(LandscapeTest, ReducedCopyIsPackedOnlyOutOfView) {
     fixture::WriteFull(dir);
     const auto land = Open();
     const TPatchTexture& patch = land->PatchTextures[0];
-    land->Zoom = 1;
-    land->ViewCentre[0] = land->ViewCentre[1] = 0.5;
-    land->UpdateVisibleTextures();
-    ASSERT_TRUE(patch.FullResolution);
-    land->Zoom = 0.25f;
-    land->UpdateVisibleTextures();
+    ShowFullSizeThenReduced(*land);
     ASSERT_TRUE(patch.PackAs);
     const platform::image::RgbaImage shown = patch.Image();
     land->ViewCentre[0] = land->ViewCentre[1] = 50; // away: packed on a worker
