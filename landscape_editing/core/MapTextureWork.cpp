@@ -65,9 +65,11 @@ void TMapTextureWork::Work() {
             read.Texture = landscape_textures::ReadTexture(job.Path, read.Error);
             lock.lock();
             const auto running = reading_.find(job.Patch);
-            if (running->second.Wanted)
-                read_[job.Patch] = {job.Path, std::move(read)};
-            reading_.erase(running);
+            if (running != reading_.end()) {
+                if (running->second.Wanted)
+                    read_[job.Patch] = {job.Path, std::move(read)};
+                reading_.erase(running);
+            }
         } else {
             TPackJob job = std::move(packs_.front());
             packs_.pop_front();
@@ -97,7 +99,7 @@ void TMapTextureWork::Prefetch(const std::vector<std::size_t>& patches,
         for (const TReadJob& job : reads_)
             known.insert(job.Patch);
         for (std::size_t patch : patches)
-            if (!known.count(patch) && !read_.count(patch) && !reading_.count(patch))
+            if (!read_.count(patch) && !reading_.count(patch) && known.insert(patch).second)
                 missing.push_back(patch);
     }
     if (missing.empty())

@@ -29,7 +29,7 @@ TEST_F(MapTextureWorkTest, FilesReadAheadAreHandedOverOnceAndOnlyWhileUnchanged)
     for (std::size_t n = 1; n <= 6; ++n)
         write(n);
     WriteFile(file(7), Bytes(40, 9)); // not a DDS file
-    prefetch({1, 2, 3, 7, 9});
+    prefetch({1, 2, 3, 7, 9, 1, 3});  // a patch asked for twice is read once
     work.Wait();
 
     // As a read at need gives it, once.
