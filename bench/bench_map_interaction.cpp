@@ -1,18 +1,26 @@
 // Panning and zooming korvel's map through its main window, as a user does: the real window
-// (offscreen platform, 1920 x 1080) over an installation whose 64 x 64-patch landscape has a
-// full-size DXT1 texture (1024 x 1024) and its reduced copy for every patch, height tiles and
-// forest layers. The map view gets the mouse and wheel events a user's hand makes and the event
-// loop runs until the window is idle after each step, its paints included.
+// (offscreen platform, 1920 x 1080) over an installation whose 64 x 64-patch landscape (N x N
+// with --patches N) has a full-size DXT1 texture (1024 x 1024) and its reduced copy for every
+// patch, height tiles and forest layers. The map view gets the mouse and wheel events a user's hand
+// makes and the event loop runs until the window is idle after each step, its paints included.
 //
-// Interactions, each with the height labels off and then on ("Height map" ticked):
-//   pan:   a drag of 60 steps, 20 at each of the zooms 2/3, 4/3 and 16/3;
-//   click: 12 zoom clicks of the pan tool, 6 in (left click) then 6 out (right click);
-//   wheel: 20 wheel notches at the mouse, 2 out, 10 in, 8 out.
+// Interactions, each with the height labels off and then on ("Height map" ticked), each in a
+// process and window of its own that has just opened the landscape, as a user's korvel, so that
+// every first visit of a zoom or place is among the steps measured:
+//   pan:   a drag of 80 steps, 20 at each of the zooms 2/3, 4/3, 16/3 and 1/48 (the whole
+//          landscape);
+//   click: 15 zoom clicks of the pan tool from zoom 1/6, 6 in (left click) then 9 out (right
+//          click) to the whole-landscape view of zoom 1/48;
+//   wheel: 20 wheel notches at the mouse, 3 out to zoom 1/48, 10 in, 7 out.
 // Per step it reports the processor time of the whole process (median and worst), the number of
 // full document draws, and as reference the document's full redraw of the same view by a
 // renderer of its own (same switches and layers, its own cache warmed by the same views),
-// measured right after each step in the same run. Goal: 16 ms median, 33 ms worst, at most one
-// full draw per step. Run it on one core: taskset -c 2 bench_map_interaction [--steps]
+// measured right after each step in the same run. Between steps it waits, as a user pauses,
+// until the work a step left to worker threads (full-size textures read ahead of need, reduced
+// copies packed) is done, and reports that work's processor time apart. Goal: 16 ms median,
+// 33 ms worst, at most one full draw per step. Run it on one core:
+//   taskset -c 2 bench_map_interaction [--steps] [--patches N] [--keep]
+// (--keep leaves the installation for running korvel on it by hand).
 
 #include "GeneratedLandscape.h"
 #include "landscape_editing/app/window/Form1.h"
@@ -20,6 +28,7 @@
 #include "landscape_editing/core/LandscapeFolders.h"
 #include "landscape_editing/core/LandscapeMapRenderer.h"
 #include "landscape_editing/core/ModelFiles.h"
+#include "platform/Paths.h"
 #include "platform/image/Bmp.h"
 #include "platform/image/Dds.h"
 #include "platform/image/Resize.h"
@@ -28,6 +37,7 @@
 #include <QComboBox>
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QProcess>
 #include <QToolButton>
 #include <QWheelEvent>
 
@@ -45,7 +55,10 @@ namespace {
 
 namespace fs = std::filesystem;
 constexpr int kFullTexture = 1024, kReducedTexture = 128;
-constexpr int kVariants = 8; // distinct files, hard-linked under every patch's name
+constexpr int kVariants = 8;
+constexpr double kMedianGoal = 0.016,
+                 kWorstGoal = 0.033; // seconds of processor time a step // distinct files,
+                                     // hard-linked under every patch's name
 
 double ProcessSeconds() {
     timespec t{};
@@ -96,31 +109,41 @@ void Write(const std::string& path, const std::vector<std::uint8_t>& bytes) {
 // Variant files written once, then every patch's name hard-linked to one of them: the program
 // reads 4096 files of each kind while the disk holds a few.
 void LinkPerPatch(const std::string& folder, const char* prefix, const char* extension,
-                  const std::vector<std::string>& variants) {
+                  const std::vector<std::string>& variants, int patches) {
     fs::create_directories(folder);
-    for (int px = 0; px < 64; ++px)
-        for (int py = 0; py < 64; ++py)
+    for (int px = 0; px < patches; ++px)
+        for (int py = 0; py < patches; ++py)
             fs::create_hard_link(variants[std::size_t(px * 7 + py * 3) % variants.size()],
                                  folder + "/" + PatchFileName(prefix, px, py, 3, extension));
 }
 
 // The generated landscape as an installation: Tarvik.exe, Landscapes/Big with textures, their
 // reduced copies, height tiles and forest layers; the registry names it.
-struct Installation {
-    bench::GeneratedLandscape landscape{bench::kGrid, "Landscapes/Big"};
+// Where an installation lies and the size of its landscape.
+struct Place {
     std::string install, bin, config;
+    int patches = 64;
 
-    Installation() {
-        const std::string root = landscape.dir.path().toStdString();
-        install = root + "/";
-        bin = root + "/bin/";
-        config = root + "/config";
+    Place(const std::string& root, int patchesASide)
+        : install(root + "/"), bin(root + "/bin/"), config(root + "/config"),
+          patches(patchesASide) {
+        setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    }
+};
+
+struct Installation {
+    bench::GeneratedLandscape landscape;
+    Place place;
+
+    explicit Installation(int patches)
+        : landscape(patches * 64, "Landscapes/Big"),
+          place(landscape.dir.path().toStdString(), patches) {
+        const std::string &install = place.install, &bin = place.bin, &config = place.config;
         fs::create_directories(bin);
         fs::create_directories(config + "/tarvik");
         Write(install + "Tarvik.exe", {'M', 'Z'});
         const std::string registry = "[Software\\Tarvik3]\nInstallDir=" + install + "\n";
         Write(config + "/tarvik/registry.ini", {registry.begin(), registry.end()});
-        setenv("XDG_CONFIG_HOME", config.c_str(), 1);
 
         const std::string dir = landscape.folder + "/";
         const std::string variants = install + "variants/";
@@ -154,11 +177,11 @@ struct Installation {
             reduced.push_back(variants + "small" + n + ".dds");
             tiles.push_back(variants + "tile" + n + ".tr3");
         }
-        LinkPerPatch(dir + "Textures", "t", ".dds", full);
-        LinkPerPatch(dir + "Working/Textures/Small", "t", ".dds", reduced);
-        LinkPerPatch(dir + "HeightMaps", "h", ".tr3", tiles);
-        LinkPerPatch(dir + "Working/ForestMaps", "s", ".bmp", forestS);
-        LinkPerPatch(dir + "Working/ForestMaps", "b", ".bmp", forestB);
+        LinkPerPatch(dir + "Textures", "t", ".dds", full, patches);
+        LinkPerPatch(dir + "Working/Textures/Small", "t", ".dds", reduced, patches);
+        LinkPerPatch(dir + "HeightMaps", "h", ".tr3", tiles, patches);
+        LinkPerPatch(dir + "Working/ForestMaps", "s", ".bmp", forestS, patches);
+        LinkPerPatch(dir + "Working/ForestMaps", "b", ".bmp", forestB, patches);
         // Opened before and installed a while ago, as a landscape a user opens is: its folders
         // are there and have not changed for an hour.
         CreateLandscapeFolders(install, "Big");
@@ -203,16 +226,16 @@ private:
 };
 
 struct Steps {
-    std::vector<double> seconds, reference;
+    std::vector<double> seconds, reference, background;
     std::vector<int> draws;
 };
 
 class Session {
 public:
-    explicit Session(Installation& installation) {
+    explicit Session(const Place& place) : middle(place.patches / 2) {
         TForm1Services services;
-        services.settingsPath = installation.bin + "Settings.ini";
-        services.executableDir = installation.bin;
+        services.settingsPath = place.bin + "Settings.ini";
+        services.executableDir = place.bin;
         services.messages = &messages;
         services.hashMessages = &messages;
         window = std::make_unique<TForm1>(services);
@@ -292,11 +315,16 @@ public:
         Settle();
         into.seconds.push_back(ProcessSeconds() - start);
         into.draws.push_back(counter->draws - before);
+        // The user's pause: the work the step left to the worker threads is done.
+        const double pause = ProcessSeconds();
+        land().WaitForTextureWork();
+        into.background.push_back(ProcessSeconds() - pause);
         into.reference.push_back(counter->Reference(land()));
         if (printSteps)
-            std::printf("  step %3zu: %6.1f ms, %d draw(s), zoom %.4f, reference %.1f ms\n",
+            std::printf("  step %3zu: %6.1f ms, %d draw(s), zoom %.4f, reference %.1f ms, "
+                        "background %.1f ms\n",
                         into.seconds.size(), 1e3 * into.seconds.back(), into.draws.back(),
-                        land().Zoom, 1e3 * into.reference.back());
+                        land().Zoom, 1e3 * into.reference.back(), 1e3 * into.background.back());
     }
 
     Steps Pan() {
@@ -305,9 +333,12 @@ public:
         const struct {
             float zoom;
             QPoint step;
-        } legs[] = {{2.0f / 3, {-24, -14}}, {4.0f / 3, {-21, -13}}, {16.0f / 3, {-9, -6}}};
+        } legs[] = {{2.0f / 3, {-24, -14}},
+                    {4.0f / 3, {-21, -13}},
+                    {16.0f / 3, {-9, -6}},
+                    {1.0f / 48, {-24, -14}}};
         for (const auto& leg : legs) {
-            Show(leg.zoom, 31.7, 32.2);
+            Show(leg.zoom, middle - 0.3, middle + 0.2);
             QPoint at = start;
             Mouse(QEvent::MouseButtonPress, Qt::LeftButton, at);
             for (int n = 0; n < 20; ++n) {
@@ -322,7 +353,7 @@ public:
 
     Steps Clicks() {
         Steps steps;
-        Show(1.0f / 6, 32.3, 32.6);
+        Show(1.0f / 6, middle + 0.3, middle + 0.6);
         const QPoint points[] = {{700, 400}, {1000, 600}, {820, 500}};
         for (int n = 0; n < 6; ++n) {
             const QPoint at = points[n % 3];
@@ -331,7 +362,8 @@ public:
                 Mouse(QEvent::MouseButtonRelease, Qt::LeftButton, at);
             });
         }
-        for (int n = 0; n < 6; ++n) {
+        // Out to the whole-landscape view of zoom 1/48.
+        for (int n = 0; n < 9; ++n) {
             const QPoint at = points[(n + 1) % 3];
             Step(steps, [&] {
                 Mouse(QEvent::MouseButtonPress, Qt::RightButton, at);
@@ -343,10 +375,11 @@ public:
 
     Steps Wheel() {
         Steps steps;
-        Show(1.0f / 6, 32.3, 32.6);
+        Show(1.0f / 6, middle + 0.3, middle + 0.6);
         const QPoint points[] = {{640, 380}, {1100, 650}, {900, 540}, {760, 700}};
+        // Out to the whole-landscape view of zoom 1/48, in to 21.3 and out to 1/6.
         for (int n = 0; n < 20; ++n) {
-            const int delta = n < 2 || n >= 12 ? -120 : 120;
+            const int delta = n < 3 || n >= 13 ? -120 : 120;
             const QPoint at = points[n / 5];
             Step(steps, [&] { Wheel(at, delta); });
         }
@@ -358,6 +391,7 @@ public:
     std::unique_ptr<CountingRenderer> counter;
     double openSeconds = 0;
     bool printSteps = false; // --steps: every step's figures as it is made
+    double middle;           // the landscape's middle, in patches
 };
 
 double Median(std::vector<double> v) {
@@ -374,10 +408,64 @@ void Report(const char* name, const Steps& s) {
     for (int d : s.draws)
         meanDraws += d;
     meanDraws /= double(s.draws.size());
-    std::printf("%-18s %5zu %9.1f %9.1f %7.2f %5d %12.1f %7.2f %7.2f\n", name, s.seconds.size(),
-                1e3 * median, 1e3 * worst, meanDraws, mostDraws, 1e3 * reference,
-                reference > 0 ? median / reference : 0,
-                reference > 0 ? worst / Median(s.reference) : 0);
+    double background = 0;
+    for (double b : s.background)
+        background += b;
+    background /= double(s.background.size());
+    const double mostBackground = *std::max_element(s.background.begin(), s.background.end());
+    const bool met = median <= kMedianGoal && worst <= kWorstGoal && mostDraws <= 1;
+    std::printf("%-18s %5zu %7.1f %7.1f %6.2f %4d %9.1f %7.2f %7.2f %7.1f %7.1f  %s\n", name,
+                s.seconds.size(), 1e3 * median, 1e3 * worst, meanDraws, mostDraws, 1e3 * reference,
+                reference > 0 ? median / reference : 0, reference > 0 ? worst / reference : 0,
+                1e3 * background, 1e3 * mostBackground, met ? "met" : "MISSED");
+}
+
+void PrintHeader() {
+    std::printf("processor time per step (ms), full document draws per step, and the reference:\n"
+                "the document's full redraw of the same view in the same run. Each row runs in a\n"
+                "process and window of its own that has just opened the landscape, so the first\n"
+                "visit of every zoom and place is among its steps. After each step the bench\n"
+                "waits, as a user pauses, until the work the step left to worker threads is done;\n"
+                "that work's processor time is shown apart (background)\n");
+    std::printf("%-18s %5s %7s %7s %6s %4s %9s %7s %7s %7s %7s  %s\n", "interaction", "steps",
+                "median", "worst", "draws", "most", "reference", "median/", "worst/", "backgr.",
+                "backgr.", "goal");
+    std::printf("%-18s %5s %7s %7s %6s %4s %9s %7s %7s %7s %7s\n", "", "", "", "", "mean", "",
+                "median", "ref", "ref", "mean", "worst");
+}
+
+// The rows of the table, each measured in a process of its own (a user's korvel that has just
+// opened the landscape, its memory not yet grown by an earlier window).
+struct Row {
+    const char* name;
+    bool labels;
+    Steps (Session::*run)();
+};
+constexpr Row kRows[] = {
+    {"pan labels off", false, &Session::Pan},     {"click labels off", false, &Session::Clicks},
+    {"wheel labels off", false, &Session::Wheel}, {"pan labels on", true, &Session::Pan},
+    {"click labels on", true, &Session::Clicks},  {"wheel labels on", true, &Session::Wheel},
+};
+
+int RunRow(int row, const Place& place, bool printSteps, int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    Session session(place);
+    if (row == 0) {
+        std::printf("%d x %d patches; opening the landscape: %.0f ms of processor time; map view "
+                    "%d x %d\n\n",
+                    place.patches, place.patches, 1e3 * session.openSeconds, session.map()->width(),
+                    session.map()->height());
+        PrintHeader();
+    }
+    session.printSteps = printSteps;
+    session.PanTool();
+    session.SetLabels(kRows[row].labels);
+    Report(kRows[row].name, (session.*kRows[row].run)());
+    if (session.messages.shown > 0)
+        std::printf("  %d message(s) were shown\n", session.messages.shown);
+    std::fflush(stdout);
+    return 0;
 }
 
 } // namespace
@@ -385,30 +473,52 @@ void Report(const char* name, const Steps& s) {
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    Installation installation;
-    QApplication app(argc, argv);
-    QApplication::setQuitOnLastWindowClosed(false);
-    Session session(installation);
-    std::printf("opening the landscape: %.0f ms of processor time; map view %d x %d\n",
-                1e3 * session.openSeconds, session.map()->width(), session.map()->height());
-    session.PanTool();
-    session.printSteps = argc > 1 && std::string(argv[1]) == "--steps";
+    bool printSteps = false, keep = false;
+    int patches = 64, row = -1;
+    std::string at;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--steps") {
+            printSteps = true;
+        } else if (arg == "--keep") {
+            keep = true;
+        } else if (arg == "--patches" && i + 1 < argc) {
+            patches = std::max(4, std::atoi(argv[++i]) / 4 * 4);
+        } else if (arg == "--row" && i + 2 < argc) { // one row, in an installation made before
+            row = std::clamp(std::atoi(argv[++i]), 0, int(std::size(kRows)) - 1);
+            at = argv[++i];
+        } else {
+            std::fprintf(stderr,
+                         "usage: bench_map_interaction [--steps] [--patches N] [--keep]\n"
+                         "  --steps      every step's figures as it is made\n"
+                         "  --patches N  a landscape of N x N patches (64)\n"
+                         "  --keep       keep the generated installation and say where it is\n");
+            return 2;
+        }
+    }
+    if (row >= 0)
+        return RunRow(row, Place(at, patches), printSteps, argc, argv);
 
-    std::printf("\nprocessor time per step (ms), full document draws per step, and the reference:\n"
-                "the document's full redraw of the same view in the same run\n");
-    std::printf("%-18s %5s %9s %9s %7s %5s %12s %7s %7s\n", "interaction", "steps", "median",
-                "worst", "draws", "most", "reference", "median/", "worst/");
-    std::printf("%-18s %5s %9s %9s %7s %5s %12s %7s %7s\n", "", "", "", "", "mean", "", "median",
-                "ref", "ref");
-    for (const bool labels : {false, true}) {
-        session.SetLabels(labels);
-        const std::string suffix = labels ? " labels on" : " labels off";
-        Report(("pan" + suffix).c_str(), session.Pan());
-        Report(("click" + suffix).c_str(), session.Clicks());
-        Report(("wheel" + suffix).c_str(), session.Wheel());
+    Installation installation(patches);
+    if (keep) {
+        installation.landscape.dir.setAutoRemove(false);
+        std::printf("installation kept in %s (registry stand-in under %s)\n",
+                    installation.place.install.c_str(), installation.place.config.c_str());
+    }
+    std::fflush(stdout);
+    for (std::size_t n = 0; n < std::size(kRows); ++n) {
+        QStringList arguments{"--patches", QString::number(patches), "--row", QString::number(n),
+                              installation.landscape.dir.path()};
+        if (printSteps)
+            arguments << "--steps";
+        QProcess process;
+        process.setProcessChannelMode(QProcess::ForwardedChannels);
+        process.start(QString::fromStdString(platform::paths::executablePath()), arguments);
+        if (!process.waitForFinished(-1) || process.exitCode() != 0) {
+            std::fprintf(stderr, "row %zu did not run\n", n);
+            return 1;
+        }
     }
     std::printf("goal: median within 16 ms, worst within 33 ms, at most 1 full draw per step\n");
-    if (session.messages.shown > 0)
-        std::printf("%d message(s) were shown\n", session.messages.shown);
     return 0;
 }

@@ -19,6 +19,7 @@
 #include <future>
 #include <optional>
 #include <stdexcept>
+#include <sys/stat.h>
 #include <utility>
 
 namespace {
@@ -180,6 +181,26 @@ const TFolderIndex& TLandscape::ViewListing(const std::string& Relative) {
     return *kept.Index;
 }
 
+std::string TLandscape::ViewFile(const std::string& Relative,
+                                 std::initializer_list<std::string> Names) {
+    // The loaders ask on every pan and zoom; a listing of the folder is made only when the first
+    // name is not there as spelt.
+    if (Names.size() > 0) {
+        const std::string exact = platform::paths::includeTrailingPathDelimiter(
+                                      platform::paths::toNative(LandscapeDir + Relative)) +
+                                  *Names.begin();
+        struct stat s {};
+        if (::stat(exact.c_str(), &s) == 0 && !S_ISDIR(s.st_mode))
+            return exact;
+    }
+    return ViewListing(Relative).FindFirst(Names);
+}
+
+std::string TLandscape::HeightTileFile(int PX, int PY) {
+    return ViewFile("HeightMaps",
+                    {PatchFileName("h", PX, PY, 3, ".tr3"), PatchFileName("h", PX, PY, 2, ".tr3")});
+}
+
 std::vector<std::string> TLandscape::ReleaseWarnings() {
     if (warningsHeld_ > 0 && --warningsHeld_ > 0)
         return {};
@@ -252,16 +273,13 @@ void TLandscape::LoadVisibleHeightTiles() {
     CentrePatchY = TruncToInt(ViewCentre[1]);
     if (Zoom < 1 || CentrePatchX == INT32_MIN || CentrePatchY == INT32_MIN)
         return;
-    const TFolderIndex* folder = nullptr;
     for (int px = CentrePatchX - 1; px <= CentrePatchX + 1; ++px)
         for (int py = CentrePatchY - 1; py <= CentrePatchY + 1; ++py) {
             if (!PatchInGrid(px, py))
                 continue;
             if (Tiles[PatchIndex(px, py)].Loaded)
                 continue;
-            if (!folder)
-                folder = &ViewListing("HeightMaps");
-            LoadHeightTile(px, py, *folder);
+            LoadHeightTile(px, py, HeightTileFile(px, py));
         }
 }
 

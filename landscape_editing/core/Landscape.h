@@ -8,6 +8,7 @@
 #include "landscape_editing/core/FolderIndex.h"
 #include "landscape_editing/core/GroundObjs.h"
 #include "landscape_editing/core/LandscapeTools.h"
+#include "landscape_editing/core/MapTextureWork.h"
 #include "landscape_editing/core/MapView.h"
 #include "landscape_editing/core/ObjectCatalogue.h"
 #include "platform/LargeArray.h"
@@ -22,6 +23,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -65,7 +67,10 @@ struct TPatchTexture {
     // blocks stay compressed: the map decodes the pixels it draws, Image() the whole picture.
     platform::image::DdsPackedLevel Packed;
     bool FullResolution = false;
-    bool LoadFailed = false;    // its full-size file did not load: not tried again, no texture
+    bool LoadFailed = false; // its full-size file did not load: not tried again, no texture
+    // Set while Packed holds the plain pixels of a full-size texture reduced when it left the
+    // view: they are packed as this format, as the file was, once the view does not show them.
+    std::optional<platform::image::DdsFormat> PackAs;
     std::uint64_t Revision = 0; // TLandscape::NewRevision() whenever Packed changes
 
     bool Empty() const { return Packed.empty(); }
@@ -151,7 +156,12 @@ public:
     TLandscape& operator=(const TLandscape&) = delete;
 
     void LoadTextures(bool Force);
+    // Full-size textures in and out for the patches in view; then the full-size textures the
+    // next pan or zoom may show are read on worker threads, ahead of need.
     void UpdateVisibleTextures();
+    // Waits until the texture work started for the view is done: the pause a user makes
+    // between two steps.
+    void WaitForTextureWork();
     void LoadForestMaps(bool Force);
     void LoadPatchForest(double PX, double PY); // patch units
     void LoadVisibleHeightTiles();
@@ -343,9 +353,11 @@ public:
     // The height tile of patch (px, py) in the grid, read from its file first when it is not
     // loaded yet; without a readable file the tile is zero-filled.
     THeightTile& EditableTile(int PX, int PY);
-    // Reads the height tile of patch (px, py) from HeightMaps, listed in Folder, when its file
-    // exists; true when the tile is loaded afterwards.
-    bool LoadHeightTile(int PX, int PY, const TFolderIndex& Folder);
+    // Reads the height tile of patch (px, py) from its file Path (empty: it has none); true when
+    // the tile is loaded afterwards.
+    bool LoadHeightTile(int PX, int PY, const std::string& Path);
+    // The height tile file of patch (px, py) in HeightMaps, or empty.
+    std::string HeightTileFile(int PX, int PY);
 
     // A new number for a changed picture of the map (a patch's texture or forest layers, the
     // albedo map, the low-resolution forest maps), unique in the process: what the drawing keeps
@@ -371,6 +383,13 @@ private:
     // The listing of landscape folder Relative for the view's loaders, which ask for it on every
     // pan step: kept while the folder's modification time stays what it was.
     const TFolderIndex& ViewListing(const std::string& Relative);
+    // The first existing file of Names in landscape folder Relative for the view's loaders: a
+    // file of the first name spelt as asked is found without listing the folder.
+    std::string ViewFile(const std::string& Relative, std::initializer_list<std::string> Names);
+    std::string TextureFile(int PX, int PY);
+    // Asks the workers for the full-size textures the next step may show.
+    void PrefetchTextures();
+    std::unique_ptr<TMapTextureWork> textureWork_; // made when first needed
     struct TKeptListing {
         std::optional<TFolderIndex> Index;
         std::filesystem::file_time_type Changed;

@@ -22,10 +22,8 @@ int TileOfSample(int i, int patches) {
 
 } // namespace
 
-bool TLandscape::LoadHeightTile(int PX, int PY, const TFolderIndex& Folder) {
+bool TLandscape::LoadHeightTile(int PX, int PY, const std::string& path) {
     THeightTile& tile = Tiles[PatchIndex(PX, PY)];
-    const std::string path = Folder.FindFirst(
-        {PatchFileName("h", PX, PY, 3, ".tr3"), PatchFileName("h", PX, PY, 2, ".tr3")});
     if (path.empty())
         return false;
     TBytes bytes;
@@ -50,7 +48,7 @@ THeightTile& TLandscape::EditableTile(int PX, int PY) {
     THeightTile& tile = Tiles[PatchIndex(PX, PY)];
     if (tile.Loaded)
         return tile;
-    if (!LoadHeightTile(PX, PY, TFolderIndex(LandscapeDir + "HeightMaps"))) {
+    if (!LoadHeightTile(PX, PY, HeightTileFile(PX, PY))) {
         // No file: the edits go into a new tile, which the next save writes.
         tile.Heights.assign(std::size_t(THeightTile::kSize) * THeightTile::kSize, 0);
         tile.Loaded = true;

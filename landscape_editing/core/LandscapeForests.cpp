@@ -102,13 +102,12 @@ void TLandscape::LoadPatchForest(double PX, double PY) {
         return;
     forest.Loaded = true;
     forest.Revision = NewRevision();
-    const TFolderIndex& folder = ViewListing("Working/ForestMaps");
     for (const char* prefix : {"s", "b"}) {
         Bitmap24& layer = prefix[0] == 's' ? forest.LayerS : forest.LayerB;
         layer = Bitmap24(TPatchForest::kSize, TPatchForest::kSize);
-        const std::string path =
-            folder.FindFirst({PatchFileName(prefix, CentrePatchX, CentrePatchY, 3, ".bmp"),
-                              PatchFileName(prefix, CentrePatchX, CentrePatchY, 2, ".bmp")});
+        const std::string path = ViewFile(
+            "Working/ForestMaps", {PatchFileName(prefix, CentrePatchX, CentrePatchY, 3, ".bmp"),
+                                   PatchFileName(prefix, CentrePatchX, CentrePatchY, 2, ".bmp")});
         if (path.empty())
             continue;
         std::string error;

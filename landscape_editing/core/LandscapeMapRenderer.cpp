@@ -122,4 +122,11 @@ void TLandscapeMapRenderer::Draw(TLandscape& d) {
     DrawMap(d.ViewBitmap, d.View(), scene, Switches, Layers, AirportDisplay, &cache_);
     if (Show)
         Show(d.ViewBitmap);
+    // The next frame goes into the one the view lets go of: the first of them is made with this
+    // one (the landscape's opening, a resize), its memory taken from the system now rather than
+    // in the user's first step.
+    if (spareView_.size() != d.ViewBitmap.size() || spareView_.format() != d.ViewBitmap.format()) {
+        spareView_ = QImage(d.ViewBitmap.size(), d.ViewBitmap.format());
+        spareView_.fill(0u);
+    }
 }

@@ -1,6 +1,7 @@
 #include "landscape_editing/core/Landscape.h"
 
 #include "landscape_editing/core/FolderIndex.h"
+#include "landscape_editing/core/LandscapeTextureFiles.h"
 #include "landscape_editing/core/ModelFiles.h"
 #include "platform/AtomicFile.h"
 #include "platform/ParallelMap.h"
@@ -20,14 +21,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace {
+namespace landscape_textures {
 
 // The first level of the DDS file held in bytes (read from path) as the file stores it; empty
 // when it cannot be read (error then says why, as a sentence). Nothing is decoded. copy false:
 // the level's bytes are left in bytes, from level.offset on.
-platform::image::DdsPackedLevel TextureOf(std::span<const std::uint8_t> bytes,
-                                          const std::string& path, std::string& error,
-                                          bool copy = true) {
+static platform::image::DdsPackedLevel TextureOf(std::span<const std::uint8_t> bytes,
+                                                 const std::string& path, std::string& error,
+                                                 bool copy = true) {
     platform::image::ImageResult<platform::image::DdsStored> stored =
         platform::image::readDdsStored(bytes, copy ? 1 : 0);
     if (!stored || stored.value->faces.empty() || stored.value->faces[0].empty() ||
@@ -138,8 +139,8 @@ private:
 // The whole file opened in storage, from its first 64-byte boundary on: copies from the system's
 // cache into memory so aligned run several times faster on some processors, and a first opening
 // reads every full-size texture. Empty with error set when the file cannot be read. Closes it.
-std::span<const std::uint8_t> ReadAligned(TOpenedTexture opened, std::vector<std::uint8_t>& storage,
-                                          std::string& error) {
+static std::span<const std::uint8_t>
+ReadAligned(TOpenedTexture opened, std::vector<std::uint8_t>& storage, std::string& error) {
     const std::string& path = opened.path;
     if (opened.fd < 0) {
         error = "Cannot open \"" + path + "\": " + std::strerror(opened.error) + ".";
@@ -183,7 +184,7 @@ std::span<const std::uint8_t> ReadAligned(TOpenedTexture opened, std::vector<std
 platform::image::DdsPackedLevel Pack(platform::image::RgbaImage image,
                                      platform::image::DdsFormat format,
                                      std::vector<std::uint8_t>& file,
-                                     platform::image::DdsWriteOptions options = {1, true}) {
+                                     platform::image::DdsWriteOptions options) {
     file.clear();
     platform::image::DdsImage dds;
     dds.format = format;
@@ -204,33 +205,11 @@ platform::image::DdsPackedLevel Pack(platform::image::RgbaImage image,
     return platform::image::DdsPackedLevel::fromRgba(std::move(dds.faces[0][0]));
 }
 
-// The texture reduced to size x size with the nearest-neighbour filter, as resizeNearest gives it
-// from the whole decoded picture; only the blocks holding the pixels it takes are decoded.
-platform::image::RgbaImage ReducedNearest(const platform::image::DdsPackedLevel& texture,
-                                          int size) {
-    const int width = texture.width(), height = texture.height();
-    if (width <= 0 || height <= 0 || size <= 0)
-        return {};
-    std::vector<int> columns(std::size_t(size), 0);
-    for (int x = 0; x < size; ++x)
-        columns[std::size_t(x)] = int((std::int64_t(x) * 2 + 1) * width / (std::int64_t(size) * 2));
-    platform::image::DdsLevelSampler sampler(texture);
-    platform::image::RgbaImage reduced(size, size);
-    std::vector<std::uint32_t> row(static_cast<std::size_t>(size));
-    for (int y = 0; y < size; ++y) {
-        sampler.readRow(int((std::int64_t(y) * 2 + 1) * height / (std::int64_t(size) * 2)),
-                        columns.data(), size, row.data());
-        for (int x = 0; x < size; ++x) {
-            const std::uint32_t argb = row[std::size_t(x)];
-            std::uint8_t* p = reduced.pixel(x, y);
-            p[0] = std::uint8_t(argb >> 16);
-            p[1] = std::uint8_t(argb >> 8);
-            p[2] = std::uint8_t(argb);
-            p[3] = std::uint8_t(argb >> 24);
-        }
-    }
-    return reduced;
-}
+} // namespace landscape_textures
+
+using namespace landscape_textures;
+
+namespace {
 
 // What loading one patch's texture gave: the texture, or why there is none; made on a worker
 // thread, taken in patch order on the document's.
@@ -380,59 +359,4 @@ void TLandscape::LoadTextures(bool Force) {
         throw std::runtime_error("Can't load one of landscape textures. Probably out of memory");
     }
     progress.end();
-}
-
-void TLandscape::UpdateVisibleTextures() {
-    if (!Settings.DrawTextures || PatchTextures.size() != std::size_t(PatchesX) * PatchesY)
-        return;
-    const int w = ViewBitmap.width();
-    const int h = ViewBitmap.height();
-    const int maxSize = EffectiveMaxTextureSize();
-    const TFolderIndex* full = nullptr;
-    for (int px = 0; px < PatchesX; ++px)
-        for (int py = 0; py < PatchesY; ++py) {
-            TPatchTexture& patch = PatchTextures[PatchIndex(px, py)];
-            const TPatchRect r = PatchRect(px, py);
-            const bool inView = r.Right > 0 && r.Left < w && r.Bottom > 0 && r.Top < h;
-            if (!inView || patch.FullResolution || patch.LoadFailed || Zoom < 0.5f)
-                continue;
-            if (!full)
-                full = &ViewListing("Textures");
-            const std::string path = full->FindFirst(
-                {PatchFileName("t", px, py, 3, ".dds"), PatchFileName("t", px, py, 2, ".dds")});
-            if (path.empty())
-                continue;
-            std::string error;
-            platform::image::DdsPackedLevel texture = ReadTexture(path, error);
-            if (!error.empty()) {
-                // Shown without texture from now on, and reported once per opening: this file
-                // may have been listed when the landscape opened.
-                patch.LoadFailed = true;
-                patch.Packed = {};
-                patch.Revision = NewRevision();
-                if (FirstReportOf(path))
-                    Warn(error + " The patch is shown without texture.");
-                continue;
-            }
-            patch.Packed = std::move(texture);
-            patch.FullResolution = true;
-            patch.Revision = NewRevision();
-        }
-    for (int px = 0; px < PatchesX; ++px)
-        for (int py = 0; py < PatchesY; ++py) {
-            TPatchTexture& patch = PatchTextures[PatchIndex(px, py)];
-            if (!patch.FullResolution)
-                continue;
-            const TPatchRect r = PatchRect(px, py);
-            const bool gone = r.Right < 0 || r.Left > w || r.Bottom < 0 || r.Top > h;
-            if (gone || Zoom < 0.5f) {
-                // Stored as the reduced copies are, so that a long session at close zoom does
-                // not leave every patch it passed decoded.
-                std::vector<std::uint8_t> file;
-                patch.Packed =
-                    Pack(ReducedNearest(patch.Packed, maxSize), patch.Packed.format, file);
-                patch.FullResolution = false;
-                patch.Revision = NewRevision();
-            }
-        }
 }

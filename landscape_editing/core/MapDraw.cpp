@@ -348,9 +348,10 @@ void drawStretched(QPainter& p, const TPixels& view, TMapDrawCache& cache, const
         columns, rows, keyed);
 }
 
-// An opaque packed texture stretched onto target, decoding only the pixels the view takes.
+// A packed texture stretched onto target, decoding only the pixels the view takes: opaque, or
+// keyed, its transparent black pixels leaving the view as it is.
 void drawPacked(const TPixels& view, TMapDrawCache& cache, const QRect& target,
-                const platform::image::DdsPackedLevel& texture) {
+                const platform::image::DdsPackedLevel& texture, bool keyed) {
     const std::vector<int>& columns = cache.Samples(view.Width(), target.x(), target.width(),
                                                     texture.width(), 0, texture.width(), true);
     const std::vector<int>& rows = cache.Samples(view.Height(), target.y(), target.height(),
@@ -361,7 +362,47 @@ void drawPacked(const TPixels& view, TMapDrawCache& cache, const QRect& target,
         [&sampler](int row, const int* at, int count, QRgb* out) {
             sampler.readRow(row, at, count, out);
         },
-        columns, rows, false);
+        columns, rows, keyed);
+}
+
+// A packed texture onto a target whose left edge lies in the view: Qt picks the same pixels for
+// it wherever it lies, so the picks of a target at the origin serve, and each view pixel decodes
+// its own texture pixel. Keyed as drawPacked.
+void drawPackedInView(const TPixels& view, TMapDrawCache& cache, const QRect& target,
+                      const platform::image::DdsPackedLevel& texture, bool keyed) {
+    const QRect shown = target & QRect(0, 0, view.Width(), view.Height());
+    if (shown.isEmpty())
+        return;
+    const std::vector<int>& columns =
+        cache.Samples(target.width(), 0, target.width(), texture.width(), 0, texture.width(), true);
+    const std::vector<int>& rows = cache.Samples(target.height(), 0, target.height(),
+                                                 texture.height(), 0, texture.height(), false);
+    platform::image::DdsLevelSampler sampler(texture);
+    const int count = shown.width();
+    const int* at = columns.data() + (shown.left() - target.left());
+    QRgb sampled[1024];
+    std::vector<QRgb> more;
+    QRgb* row = sampled;
+    if (count > 1024) {
+        more.resize(std::size_t(count));
+        row = more.data();
+    }
+    int sampledRow = -1;
+    for (int y = shown.top(); y <= shown.bottom(); ++y) {
+        const int source = rows[std::size_t(y - target.top())];
+        if (source != sampledRow) {
+            sampler.readRow(source, at, count, row);
+            sampledRow = source;
+        }
+        QRgb* to = view.Row(y) + shown.left();
+        if (!keyed) {
+            std::memcpy(to, row, std::size_t(count) * 4);
+            continue;
+        }
+        for (int x = 0; x < count; ++x)
+            if (row[x])
+                to[x] = row[x];
+    }
 }
 
 // Two black-keyed layers over the target, the upper last; merged into one picture when they
@@ -585,6 +626,7 @@ void drawGround(TCanvas& canvas, const TMapView& view, const TMapScene& scene,
 
     // 2. Patches: texture in view, grey otherwise; each covers its right and bottom edges.
     p.setPen(Qt::NoPen);
+    int newPixels = 0; // of pictures made for this frame
     for (int py = 0; py < scene.PatchesY; ++py)
         for (int px = 0; px < scene.PatchesX; ++px) {
             const TViewRect r = view.PatchRect(px, py);
@@ -596,19 +638,37 @@ void drawGround(TCanvas& canvas, const TMapView& view, const TMapScene& scene,
                 const QRect target = qrect(r);
                 const std::uint64_t slot =
                     Slot(TSlot::Texture, std::uint64_t(py) * scene.PatchesX + px);
-                const QImage* scaled =
-                    r.Left >= 0 && target.width() <= kLargestKept && target.height() <= kLargestKept
-                        ? cache.ScaledTexture(slot, texture, target.width(), target.height(),
-                                              QRect(0, 0, w, h).translated(-target.topLeft()))
-                        : nullptr;
-                const bool opaque = cache.Opaque(slot, texture);
-                if (scaled) {
-                    pixels.Copy(*scaled, r.Left, r.Top, false);
-                } else if (texture.Packed && opaque) {
-                    drawPacked(pixels, cache, target, *texture.Packed);
+                // A BC1 pixel is opaque or transparent black: such a texture is drawn keyed.
+                const TMapDrawCache::TCover cover =
+                    texture.Packed && texture.Packed->format == platform::image::DdsFormat::Bc1
+                        ? TMapDrawCache::TCover::Keyed
+                        : cache.Cover(slot, texture);
+                const bool packed = texture.Packed && cover != TMapDrawCache::TCover::Blended;
+                const bool keyed = cover == TMapDrawCache::TCover::Keyed;
+                const bool inside = r.Left >= 0 && target.width() <= kLargestKept &&
+                                    target.height() <= kLargestKept;
+                // Packed textures take from their blocks straight into the view what no kept
+                // picture holds yet, and new pictures are made a frame only for about a quarter of
+                // the view's pixels, each new picture counting a thousand pixels more for what
+                // making it costs: the first view of a zoom costs a draw of the view, not
+                // thousands of new pictures, and the pictures come as the user stays at that zoom.
+                const TMapDrawCache::TScaledTexture scaled =
+                    inside ? cache.ScaledTexture(slot, texture, target.width(), target.height(),
+                                                 QRect(0, 0, w, h).translated(-target.topLeft()),
+                                                 !packed || newPixels < w * h / 4)
+                           : TMapDrawCache::TScaledTexture{};
+                if (scaled.Image) {
+                    pixels.Copy(*scaled.Image, r.Left, r.Top, scaled.Keyed);
+                    const QRect shown = target & QRect(0, 0, w, h);
+                    newPixels += scaled.Made ? shown.width() * shown.height() + 1024 : 0;
+                } else if (packed && inside) {
+                    drawPackedInView(pixels, cache, target, *texture.Packed, keyed);
+                } else if (packed) {
+                    drawPacked(pixels, cache, target, *texture.Packed, keyed);
                 } else {
                     const QImage& picture = cache.Decoded(slot, texture);
-                    drawStretched(p, pixels, cache, target, picture, picture.rect(), false, opaque);
+                    drawStretched(p, pixels, cache, target, picture, picture.rect(), false,
+                                  cover == TMapDrawCache::TCover::Opaque);
                 }
             } else if (nearView(r.Left, r.Top, r.Right, r.Bottom, w, h)) {
                 pixels.Fill(qrect(r), kGrey.rgb());

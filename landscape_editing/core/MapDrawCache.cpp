@@ -252,8 +252,14 @@ TMapDrawCache::TTextureEntry& TMapDrawCache::TextureEntry(std::uint64_t slot,
         bytes_ -= SizeOf(entry.Decoded);
         entry.Decoded = QImage();
         entry.Source = key;
-        entry.Opaque = texture.Packed ? HasPixels(texture) && texture.Packed->opaque()
-                                      : HasPicture(texture) && IsOpaque(*texture.Image);
+        // A BC1 pixel is opaque or transparent black, so its blocks need not be looked through.
+        if (texture.Packed && texture.Packed->format == platform::image::DdsFormat::Bc1)
+            entry.Cover = HasPixels(texture) ? TCover::Keyed : TCover::Blended;
+        else if (texture.Packed ? HasPixels(texture) && texture.Packed->opaque()
+                                : HasPicture(texture) && IsOpaque(*texture.Image))
+            entry.Cover = TCover::Opaque;
+        else
+            entry.Cover = TCover::Blended;
     }
     return entry;
 }
@@ -274,20 +280,32 @@ const QImage& TMapDrawCache::Decoded(std::uint64_t slot, const TMapPicture& text
     return entry.Decoded;
 }
 
-bool TMapDrawCache::Opaque(std::uint64_t slot, const TMapPicture& texture) {
-    return TextureEntry(slot, texture).Opaque;
+TMapDrawCache::TCover TMapDrawCache::Cover(std::uint64_t slot, const TMapPicture& texture) {
+    return TextureEntry(slot, texture).Cover;
 }
 
-const QImage* TMapDrawCache::ScaledTexture(std::uint64_t slot, const TMapPicture& texture,
-                                           int width, int height, const QRect& needed) {
+TMapDrawCache::TScaledTexture TMapDrawCache::ScaledTexture(std::uint64_t slot,
+                                                           const TMapPicture& texture, int width,
+                                                           int height, const QRect& needed,
+                                                           bool make) {
     if (!HasPixels(texture))
-        return nullptr;
+        return {};
+    // Thousands of patches of a first far view have nothing kept yet: nothing is made for them.
+    if (!make) {
+        const auto found = textures_.find(slot);
+        if (found == textures_.end() || !(found->second.Source == TPictureKey(texture)) ||
+            !Find(found->second.Scaled, width, height))
+            return {};
+    }
     TTextureEntry& entry = TextureEntry(slot, texture);
-    if (!entry.Opaque)
-        return nullptr;
+    if (entry.Cover == TCover::Blended)
+        return {};
     TScaled* scaled = Find(entry.Scaled, width, height);
     const QImage* source = texture.Packed ? nullptr : texture.Image;
+    const bool fresh = !scaled;
     if (!scaled) {
+        if (!make)
+            return {};
         // Scaled as the view draws it: Qt picks the same pixels wherever the left edge of a
         // target in the view lies. Gathering sets every pixel it is asked for; only the
         // painter's way needs a cleared picture, and it makes the whole of it.
@@ -305,7 +323,7 @@ const QImage* TMapDrawCache::ScaledTexture(std::uint64_t slot, const TMapPicture
     // was made, as the rows above and below it and the columns beside it.
     const QRect want = needed & scaled->Image.rect();
     if (want.isEmpty() || scaled->Filled.contains(want))
-        return &scaled->Image;
+        return {&scaled->Image, scaled->Holes, fresh};
     const QRect made = scaled->Filled;
     const QRect box = made.isEmpty() ? want : made | want;
     std::vector<QRect> parts;
@@ -329,12 +347,13 @@ const QImage* TMapDrawCache::ScaledTexture(std::uint64_t slot, const TMapPicture
     const int sourceHeight = sampler ? texture.Packed->height() : source->height();
     for (const QRect& part : parts)
         if (!part.isEmpty())
-            GatherInto(scaled->Image, sourceWidth, sourceHeight, read, false, part);
+            scaled->Holes |=
+                GatherInto(scaled->Image, sourceWidth, sourceHeight, read, false, part);
     scaled->Filled = box;
-    return &scaled->Image;
+    return {&scaled->Image, scaled->Holes, fresh};
 }
 
-void TMapDrawCache::GatherInto(QImage& target, int sourceWidth, int sourceHeight,
+bool TMapDrawCache::GatherInto(QImage& target, int sourceWidth, int sourceHeight,
                                const TRowReader& read, bool keyed, const QRect& part) {
     const int width = target.width(), height = target.height();
     const std::vector<int>& columns = Samples(width, 0, width, sourceWidth, 0, sourceWidth, true);
@@ -343,10 +362,12 @@ void TMapDrawCache::GatherInto(QImage& target, int sourceWidth, int sourceHeight
     const int x0 = part.left(), count = part.width();
     std::vector<QRgb> row(static_cast<std::size_t>(count));
     int sourceRow = -1;
+    bool zero = false;
     for (int y = part.top(); y <= part.bottom(); ++y) {
         if (rows[std::size_t(y)] != sourceRow) {
             sourceRow = rows[std::size_t(y)];
             read(sourceRow, columns.data() + x0, count, row.data());
+            zero = zero || std::find(row.begin(), row.end(), 0u) != row.end();
         }
         QRgb* to = reinterpret_cast<QRgb*>(target.scanLine(y)) + x0;
         if (keyed) {
@@ -357,6 +378,7 @@ void TMapDrawCache::GatherInto(QImage& target, int sourceWidth, int sourceHeight
             std::copy(row.begin(), row.end(), to);
         }
     }
+    return zero;
 }
 
 TMapDrawCache::TKeyedEntry& TMapDrawCache::KeyedEntry(std::uint64_t slot, const TMapPicture& lower,
@@ -405,6 +427,12 @@ const std::vector<int>& TMapDrawCache::Samples(int viewSize, int targetStart, in
                                                bool columns) {
     const TSamplesKey key{viewSize,    targetStart, targetSize, imageSize,
                           sourceStart, sourceSize,  columns};
+    // Thousands of patches of a far view ask for the same few in turn.
+    TLastSamples& last = lastSamples_[columns];
+    if (last.Samples && last.Key == key) {
+        last.Samples->UsedIn = frame_;
+        return last.Samples->Indices;
+    }
     auto found = samples_.find(key);
     if (found == samples_.end())
         found = samples_
@@ -413,6 +441,7 @@ const std::vector<int>& TMapDrawCache::Samples(int viewSize, int targetStart, in
                                            0})
                     .first;
     found->second.UsedIn = frame_;
+    last = {key, &found->second};
     return found->second.Indices;
 }
 
@@ -508,6 +537,7 @@ void TMapDrawCache::EndFrame() {
     // Which pixels a view samples changes with every pan; only this frame's are worth keeping.
     for (auto it = samples_.begin(); it != samples_.end();)
         it = it->second.UsedIn == frame_ ? std::next(it) : samples_.erase(it);
+    lastSamples_[0] = lastSamples_[1] = {};
     if (bytes_ <= budget_)
         return;
     // Over budget: what went unused longest goes first, never what this frame drew. Scaled

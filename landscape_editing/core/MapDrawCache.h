@@ -65,14 +65,23 @@ public:
     void BeginFrame() { ++frame_; }
     void EndFrame();
 
-    // The opaque texture of slot drawn at width x height, or null when the texture has pixels
-    // that are not opaque (those blend with what lies below and are drawn directly). Only the
-    // pixels within needed are sure to be there: a texture partly in view is scaled as far as
-    // it shows, and the rest when it comes into view.
-    const QImage* ScaledTexture(std::uint64_t slot, const TMapPicture& texture, int width,
-                                int height, const QRect& needed);
-    // Whether every pixel of the texture of slot is opaque.
-    bool Opaque(std::uint64_t slot, const TMapPicture& texture);
+    // How a texture's pixels cover what lies below: all opaque; opaque or transparent black
+    // (BC1 blocks), which the painter draws as a black-keyed picture is drawn, leaving what lies
+    // below a transparent pixel as it is; or some of them blend with what lies below.
+    enum class TCover { Opaque, Keyed, Blended };
+    TCover Cover(std::uint64_t slot, const TMapPicture& texture);
+    // The texture of slot drawn at width x height, whether it holds transparent black pixels
+    // (to be left out as those of a black-keyed picture) and whether it was made just now; no
+    // image when the texture blends, or when no picture of that size is kept and make is false.
+    // Only the pixels within needed are sure to be there: a texture partly in view is scaled as
+    // far as it shows, and the rest when it comes into view.
+    struct TScaledTexture {
+        const QImage* Image = nullptr;
+        bool Keyed = false;
+        bool Made = false;
+    };
+    TScaledTexture ScaledTexture(std::uint64_t slot, const TMapPicture& texture, int width,
+                                 int height, const QRect& needed, bool make = true);
     // The texture of slot as a picture the painter can draw: its Image, or its packed pixels
     // decoded and kept.
     const QImage& Decoded(std::uint64_t slot, const TMapPicture& texture);
@@ -127,11 +136,12 @@ private:
         int Width = 0, Height = 0;
         QImage Image;
         std::uint64_t UsedIn = 0;
-        QRect Filled; // the pixels made so far (all of a keyed picture)
+        QRect Filled;       // the pixels made so far (all of a keyed picture)
+        bool Holes = false; // some pixels made so far are transparent black
     };
     struct TTextureEntry {
         TPictureKey Source;
-        bool Opaque = false;
+        TCover Cover = TCover::Blended;
         std::vector<TScaled> Scaled;
         QImage Decoded; // of a packed texture, when it was needed
         std::uint64_t DecodedIn = 0;
@@ -158,7 +168,8 @@ private:
     // keyed or opaque, and the pixels within part of target set; read(row, columns, count, out)
     // gives the pixels of one source row.
     using TRowReader = std::function<void(int, const int*, int, QRgb*)>;
-    void GatherInto(QImage& target, int width, int height, const TRowReader& read, bool keyed,
+    // True when a pixel it read is 0 (transparent black).
+    bool GatherInto(QImage& target, int width, int height, const TRowReader& read, bool keyed,
                     const QRect& part);
 
     std::size_t budget_;
@@ -167,6 +178,11 @@ private:
     std::unordered_map<std::uint64_t, TTextureEntry> textures_;
     std::unordered_map<std::uint64_t, TKeyedEntry> keyed_;
     std::map<TSamplesKey, TSamples> samples_;
+    struct TLastSamples {
+        TSamplesKey Key;
+        TSamples* Samples = nullptr;
+    };
+    TLastSamples lastSamples_[2]; // the last rows and columns asked for
     // Shape, pen style, fill and the points' offsets from the first.
     using TStampKey = std::array<int, 9>;
     struct TStampHash {

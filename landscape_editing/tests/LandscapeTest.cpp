@@ -48,6 +48,26 @@ struct LandscapeTest : ::testing::Test {
             dir + "/Land", settings,
             TLandscapeServices{&messages, &progress, &catalogue, &dialog, nullptr});
     }
+    // Patch (0, 0) shown at full size (its pixels then in seen), then reduced at zoom 1/4.
+    static void ShowFullSizeThenReduced(TLandscape& land,
+                                        platform::image::RgbaImage* seen = nullptr) {
+        land.Zoom = 1;
+        land.ViewCentre[0] = land.ViewCentre[1] = 0.5;
+        land.UpdateVisibleTextures();
+        EXPECT_TRUE(land.PatchTextures[0].FullResolution);
+        if (seen)
+            *seen = land.PatchTextures[0].Image();
+        land.Zoom = 0.25f;
+        land.UpdateVisibleTextures();
+        EXPECT_FALSE(land.PatchTextures[0].FullResolution);
+    }
+    // The view moved off the landscape, and a user's pause: what left the view is packed.
+    static void LookAway(TLandscape& land) {
+        land.ViewCentre[0] = land.ViewCentre[1] = 50;
+        land.UpdateVisibleTextures();
+        land.WaitForTextureWork();
+        land.UpdateVisibleTextures();
+    }
     std::string AllWarnings() const {
         std::string all;
         for (const auto& m : messages.shown())
@@ -337,8 +357,8 @@ TEST_F(LandscapeTest, FullSizeTexturesComeAndGoWithTheView) {
 }
 
 // A full-size texture that leaves the view is reduced with the nearest-neighbour filter: the
-// reduced picture is the whole texture's nearest-neighbour resize, stored as the reduced
-// copies are, whatever the format and size of the file.
+// reduced picture is the whole texture's nearest-neighbour resize, whatever the format and size
+// of the file, and once the view does not show it, it is stored as the reduced copies are.
 TEST_F(LandscapeTest, TextureLeavingTheViewIsTheNearestResizeOfTheFullOne) {
     const struct {
         platform::image::DdsFormat format;
@@ -367,14 +387,10 @@ TEST_F(LandscapeTest, TextureLeavingTheViewIsTheNearestResizeOfTheFullOne) {
         WriteFile(dir + "/Textures/t000000.dds", *file.value);
         const auto land = Open();
         const TPatchTexture& patch = land->PatchTextures[0];
-        land->Zoom = 1;
-        land->ViewCentre[0] = land->ViewCentre[1] = 0.5;
-        land->UpdateVisibleTextures();
-        ASSERT_TRUE(patch.FullResolution);
-        const platform::image::RgbaImage seen = patch.Image();
-        land->Zoom = 0.25f;
-        land->UpdateVisibleTextures();
-        ASSERT_FALSE(patch.FullResolution);
+        platform::image::RgbaImage seen;
+        ShowFullSizeThenReduced(*land, &seen);
+        EXPECT_EQ(patch.Image(), platform::image::resizeNearest(seen, 128, 128));
+        LookAway(*land);
 
         platform::image::DdsImage expected;
         expected.format = c.format;
@@ -414,12 +430,87 @@ TEST_F(LandscapeTest, FullSizeTextureGoesBackToBlocksWhenItLeavesTheView) {
     land->Zoom = 0.25f;
     land->UpdateVisibleTextures();
     ASSERT_FALSE(patch.FullResolution);
+    LookAway(*land);
     EXPECT_EQ(patch.Packed.format, platform::image::DdsFormat::Bc1);
     EXPECT_EQ(patch.Packed.bytes(), 128u * 128 / 2);
     const platform::image::RgbaImage reduced = patch.Image();
     ASSERT_EQ(reduced.width, 128);
     EXPECT_EQ(std::vector<std::uint8_t>(reduced.pixel(70, 9), reduced.pixel(70, 9) + 4),
               (std::vector<std::uint8_t>{0x84, 0x82, 0x10, 0xFF}));
+}
+
+// A reduced copy is packed as its file was only while the view does not show it, so that the
+// map never changes under the user's eyes: a packing done while the patch came back into view
+// is not taken, and the copy is packed again once the patch leaves the view.
+TEST_F(LandscapeTest, ReducedCopyIsPackedOnlyOutOfView) {
+    fixture::WriteFull(dir);
+    const auto land = Open();
+    const TPatchTexture& patch = land->PatchTextures[0];
+    ShowFullSizeThenReduced(*land);
+    ASSERT_TRUE(patch.PackAs);
+    const platform::image::RgbaImage shown = patch.Image();
+    land->ViewCentre[0] = land->ViewCentre[1] = 50; // away: packed on a worker
+    land->UpdateVisibleTextures();
+    land->ViewCentre[0] = land->ViewCentre[1] = 0.5; // back before the packing is taken
+    land->UpdateVisibleTextures();
+    land->WaitForTextureWork();
+    land->UpdateVisibleTextures();
+    EXPECT_TRUE(patch.PackAs);
+    EXPECT_EQ(patch.Image(), shown);
+    LookAway(*land);
+    EXPECT_FALSE(patch.PackAs);
+    EXPECT_EQ(patch.Packed.format, platform::image::DdsFormat::Rgba32); // as the file
+    EXPECT_EQ(patch.Image(), shown);
+}
+
+// Full-size textures the next zoom may show are read ahead of need; a file replaced since is
+// read again when the view reaches it.
+TEST_F(LandscapeTest, TextureReadAheadAndReplacedSinceShowsTheNewFile) {
+    fixture::WriteFull(dir);
+    const auto land = Open();
+    land->Zoom = 1.0f / 3; // a zoom in reaches full size
+    land->ViewCentre[0] = land->ViewCentre[1] = 0.5;
+    land->UpdateVisibleTextures();
+    land->WaitForTextureWork();
+    WriteFile(dir + "/Textures/t000000.dds", DdsFile(512, 512, 0xFF607080));
+    land->Zoom = 2.0f / 3;
+    land->UpdateVisibleTextures();
+    const TPatchTexture& patch = land->PatchTextures[0];
+    ASSERT_TRUE(patch.FullResolution);
+    EXPECT_EQ(patch.Width(), 512);
+    const platform::image::RgbaImage image = patch.Image();
+    EXPECT_EQ(std::vector<std::uint8_t>(image.pixel(5, 5), image.pixel(5, 5) + 4),
+              (std::vector<std::uint8_t>{0x60, 0x70, 0x80, 0xFF}));
+}
+
+// The view's loaders find a file under its three-digit name in any letter case before one
+// under its two-digit name spelt exactly.
+TEST_F(LandscapeTest, ViewLoadersTakeTheThreeDigitNameInAnyCaseFirst) {
+    fixture::WriteTerrain(dir);
+    WriteFile(dir + "/Textures/T000000.DDS", DdsFile(256, 256, 0xFF102030));
+    WriteFile(dir + "/Textures/t0000.dds", DdsFile(256, 256, 0xFF405060));
+    WriteFile(dir + "/Working/ForestMaps/S000000.BMP",
+              BmpFile(512, 512, [](int, int) { return 0x00FF00u; }));
+    WriteFile(dir + "/Working/ForestMaps/s0000.bmp",
+              BmpFile(512, 512, [](int, int) { return 0x0000FFu; }));
+    Bytes three, two;
+    for (int n = 0; n < 193 * 193; ++n) {
+        Append(three, std::uint16_t(3));
+        Append(two, std::uint16_t(2));
+    }
+    WriteFile(dir + "/HeightMaps/H000000.TR3", three);
+    WriteFile(dir + "/HeightMaps/h0000.tr3", two);
+    const auto land = Open();
+    land->Zoom = 1;
+    land->ViewCentre[0] = land->ViewCentre[1] = 0.5;
+    land->UpdateVisibleTextures();
+    land->LoadPatchForest(0.5, 0.5);
+    land->LoadVisibleHeightTiles();
+    const TPatchTexture& texture = land->PatchTextures[0];
+    ASSERT_TRUE(texture.FullResolution);
+    EXPECT_EQ(texture.Image().pixel(0, 0)[0], 0x10);
+    EXPECT_EQ(land->Forests[0].LayerS.pixel(0, 0)[1], 0xFF);
+    EXPECT_EQ(land->TileHeightAt(5, 5), 3);
 }
 
 TEST_F(LandscapeTest, LowResolutionForestMapsSitAtMirroredPlaces) {

@@ -68,6 +68,15 @@ struct Fixture {
     }
 
     void draw() { DrawMap(image, view, scene, switches, layers, airportDisplay); }
+    void draw(TMapDrawCache& cache) {
+        DrawMap(image, view, scene, switches, layers, airportDisplay, &cache);
+    }
+    // Textures alone: no other layer, mark or text.
+    void picturesAlone() {
+        switches.DrawTextures = true;
+        switches.DrawTurnPoints = switches.DrawZoomStatus = false;
+        layers = {};
+    }
     QColor at(int x, int y) const { return image.pixelColor(x, y); }
     int count(QRect box, QColor colour) const {
         int n = 0;
@@ -77,6 +86,32 @@ struct Fixture {
         return n;
     }
 };
+
+// A picture of width x height with a colour of its own at every pixel, transparent where
+// holes(x, y) says.
+RgbaImage Pattern(int width, int height, bool (*holes)(int, int) = nullptr) {
+    RgbaImage image(width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            std::uint8_t* p = image.pixel(x, y);
+            p[0] = std::uint8_t(x * 4);
+            p[1] = std::uint8_t(y * 5);
+            p[2] = std::uint8_t((x * 7) ^ (y * 13));
+            p[3] = holes && holes(x, y) ? 0 : 255;
+        }
+    return image;
+}
+
+// The picture as a BC1 file stores it.
+DdsPackedLevel Bc1Blocks(const RgbaImage& image) {
+    const auto file = writeDds({DdsFormat::Bc1, {}, 0, false, {{image}}});
+    EXPECT_TRUE(file) << file.error;
+    const auto stored = file ? readDdsStored(*file.value) : decltype(readDdsStored({})){};
+    EXPECT_TRUE(stored) << stored.error;
+    return stored ? DdsPackedLevel{stored.value->format, stored.value->masks,
+                                   stored.value->faces[0][0]}
+                  : DdsPackedLevel{};
+}
 } // namespace
 
 TEST(MapDraw, LayersLandWhereTheViewPutsThem) {
@@ -354,8 +389,9 @@ TEST(MapDraw, KeptPicturesFollowTheirRevision) {
 
 TEST(MapDraw, PackedTexturesDrawAsTheirDecodedPictures) {
     // A texture kept as its file's blocks shows the pixels its decoded picture shows, whether
-    // drawn from a kept copy, straight into the view (beyond its left edge, or larger than a
-    // copy is kept), or by the painter when some pixels are not opaque.
+    // drawn from a kept copy or straight into the view (beyond its left edge, or larger than a
+    // copy is kept); where some pixels are transparent, what lies below shows through them as
+    // the painter shows it.
     RgbaImage opaque(24, 20);
     for (int y = 0; y < 20; ++y)
         for (int x = 0; x < 24; ++x) {
@@ -365,26 +401,34 @@ TEST(MapDraw, PackedTexturesDrawAsTheirDecodedPictures) {
             p[2] = std::uint8_t((x * 7) ^ (y * 5));
             p[3] = 255;
         }
+    // Transparent pixels all over: BC1 keeps them as transparent black.
     RgbaImage holed = opaque;
-    holed.pixel(3, 3)[3] = 0;
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 24; ++x)
+            if ((x * 3 + y * 5) % 11 == 0)
+                holed.pixel(x, y)[3] = 0;
+    // Drawn smaller than it is (100 pixels at zoom 1/4).
+    const RgbaImage large =
+        Pattern(240, 200, [](int x, int y) { return (x * 3 + y * 5) % 13 == 0; });
     const struct {
         const char* what;
         float zoom;
-        double centreX;
+        double centreX, centreY;
         const RgbaImage* texture;
     } cases[] = {
-        {"kept copy", 0.25f, 2, &opaque},
-        {"beyond the left edge", 0.25f, 0.8, &opaque},
-        {"larger than a kept copy", 3, 2.5, &opaque},
-        {"not opaque", 0.25f, 2, &holed},
+        {"kept copy", 0.25f, 2, 2.5, &opaque},
+        {"beyond the left edge", 0.25f, 0.8, 2.5, &opaque},
+        {"larger than a kept copy", 3, 2.5, 2.5, &opaque},
+        {"not opaque", 0.25f, 2, 2.5, &holed},
+        {"not opaque, beyond the left edge", 0.25f, 0.8, 2.5, &holed},
+        {"not opaque, larger than a kept copy", 3, 2.5, 2.5, &holed},
+        {"smaller", 0.25f, 2, 2.5, &large},
+        {"smaller, beyond the top edge", 0.25f, 2, 0.8, &large},
+        {"smaller, beyond the left edge", 0.25f, 0.8, 2.5, &large},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const auto file = writeDds({DdsFormat::Bc1, {}, 0, false, {{*c.texture}}});
-        ASSERT_TRUE(file);
-        const auto stored = readDdsStored(*file.value);
-        ASSERT_TRUE(stored);
-        DdsPackedLevel packed{stored.value->format, stored.value->masks, stored.value->faces[0][0]};
+        const DdsPackedLevel packed = Bc1Blocks(*c.texture);
         const RgbaImage decoded = packed.decode();
         const QImage picture(decoded.rgba.data(), decoded.width, decoded.height, decoded.width * 4,
                              QImage::Format_RGBA8888);
@@ -392,11 +436,9 @@ TEST(MapDraw, PackedTexturesDrawAsTheirDecodedPictures) {
         for (bool isPacked : {false, true})
             for (bool cached : {false, true}) {
                 Fixture f;
-                f.switches.DrawTextures = true;
-                f.switches.DrawTurnPoints = f.switches.DrawZoomStatus = false; // pictures alone
-                f.layers = {};
+                f.picturesAlone();
                 f.view.Zoom = c.zoom;
-                f.view.ViewCentre = {c.centreX, 2.5};
+                f.view.ViewCentre = {c.centreX, c.centreY};
                 f.scene.PatchTexture = [&](int px, int py) -> TMapPicture {
                     if (px != 2 || py != 2)
                         return {};
@@ -418,21 +460,8 @@ TEST(MapDraw, TexturesPartlyInViewShowWhatComesIntoView) {
     // A kept copy of a texture cut by the view's edge holds what showed; as the view moves over
     // the patch (400 pixels square at zoom 1), what comes into view is drawn as a fresh draw
     // draws it, from above, below, beside and all round what was kept.
-    RgbaImage pixels(64, 48);
-    for (int y = 0; y < 48; ++y)
-        for (int x = 0; x < 64; ++x) {
-            std::uint8_t* p = pixels.pixel(x, y);
-            p[0] = std::uint8_t(x * 4);
-            p[1] = std::uint8_t(y * 5);
-            p[2] = std::uint8_t((x * 7) ^ (y * 13));
-            p[3] = 255;
-        }
-    const auto file = writeDds({DdsFormat::Bc1, {}, 0, false, {{pixels}}});
-    ASSERT_TRUE(file);
-    const auto stored = readDdsStored(*file.value);
-    ASSERT_TRUE(stored);
-    const DdsPackedLevel packed{stored.value->format, stored.value->masks,
-                                stored.value->faces[0][0]};
+    const RgbaImage pixels = Pattern(64, 48);
+    const DdsPackedLevel packed = Bc1Blocks(pixels);
     const QImage picture = QImage(pixels.rgba.data(), 64, 48, 64 * 4, QImage::Format_RGBA8888)
                                .convertToFormat(QImage::Format_RGB888);
     // Centres the view moves through, each run with a cache of its own.
@@ -450,9 +479,7 @@ TEST(MapDraw, TexturesPartlyInViewShowWhatComesIntoView) {
             Fixture kept, fresh;
             TMapDrawCache cache;
             for (Fixture* f : {&kept, &fresh}) {
-                f->switches.DrawTextures = true;
-                f->switches.DrawTurnPoints = f->switches.DrawZoomStatus = false;
-                f->layers = {};
+                f->picturesAlone();
                 f->view.Zoom = 1;
                 f->scene.PatchTexture = [&](int px, int py) -> TMapPicture {
                     if (px != 2 || py != 2)
@@ -462,12 +489,37 @@ TEST(MapDraw, TexturesPartlyInViewShowWhatComesIntoView) {
             }
             for (const auto& [x, y] : centres) {
                 kept.view.ViewCentre = fresh.view.ViewCentre = {x, y};
-                DrawMap(kept.image, kept.view, kept.scene, kept.switches, kept.layers,
-                        kept.airportDisplay, &cache);
+                kept.draw(cache);
                 fresh.draw();
                 EXPECT_EQ(kept.image, fresh.image) << x << ", " << y;
             }
         }
+}
+
+TEST(MapDraw, ManyNewTexturesAtOnceDrawAsAFreshDrawWhileTheirPicturesAreMade) {
+    // A first view of many patches takes most of them straight from their blocks and keeps
+    // pictures of some a frame; every frame shows what a drawing that keeps nothing shows.
+    const DdsPackedLevel packed =
+        Bc1Blocks(Pattern(64, 48, [](int x, int y) { return (x + 2 * y) % 9 == 0; }));
+    Fixture kept, fresh;
+    TMapDrawCache cache;
+    for (Fixture* f : {&kept, &fresh}) {
+        f->picturesAlone();
+        f->scene.PatchesX = f->scene.PatchesY = 16;
+        f->view.Zoom = 1.0f / 8; // 50 pixels a patch, drawn smaller than the texture
+        f->view.ViewCentre = {8, 8};
+        f->scene.PatchTexture = [&](int, int) -> TMapPicture { return {nullptr, 1, &packed}; };
+    }
+    std::vector<std::size_t> bytes;
+    for (int frame = 0; frame < 10; ++frame) {
+        kept.view.ViewCentre = fresh.view.ViewCentre = {8 + frame * 0.01, 8 - frame * 0.013};
+        kept.draw(cache);
+        fresh.draw();
+        EXPECT_EQ(kept.image, fresh.image) << "frame " << frame;
+        bytes.push_back(cache.Bytes());
+    }
+    EXPECT_LT(bytes[0], bytes[1]) << "pictures are made over more than one frame";
+    EXPECT_EQ(bytes[8], bytes[9]) << "until every patch in view has one";
 }
 
 // The font library keeps its configuration cache for the life of the process.

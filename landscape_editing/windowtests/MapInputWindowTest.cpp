@@ -324,6 +324,34 @@ TEST_F(MapInputWindow, MapAfterPansZoomsAndEditsIsAFreshDrawOfTheView) {
         wheel(QPoint(250, 700), delta);
     expectFreshDraw("wheel steps out and in");
 
+    // What the worker threads did between steps (full-size textures read ahead, reduced copies
+    // of textures that left the view packed) shows with the next step as a fresh draw shows it,
+    // whether the step comes after a pause or before they are done.
+    for (const bool pause : {true, false}) {
+        const std::string when = pause ? " after a pause" : " without a pause";
+        while (land().Zoom > 0.3f)
+            wheel(QPoint(400, 400), -120);
+        if (pause)
+            land().WaitForTextureWork();
+        wheel(QPoint(400, 400), 120);
+        expectFreshDraw("zooming in to full-size textures" + when);
+        drag(QPoint(200, 200), QPoint(40, 30), 8);
+        if (pause)
+            land().WaitForTextureWork();
+        wheel(QPoint(400, 400), -120);
+        expectFreshDraw("zooming out from full-size textures" + when);
+        drag(QPoint(100, 100), QPoint(60, 50), 10); // the reduced copies leave the view
+        if (pause)
+            land().WaitForTextureWork();
+        drag(QPoint(700, 600), QPoint(-60, -50), 10); // and come back
+        expectFreshDraw("panning to and fro" + when);
+        for (int n = 0; n < 4; ++n)
+            wheel(QPoint(300, 300), -120);
+        expectFreshDraw("zooming out to the whole landscape" + when);
+        for (int n = 0; n < 4; ++n)
+            wheel(QPoint(300, 300), 120);
+    }
+
     // A forest stroke, then the forest layer shown and hidden.
     window->LayerList()->setCurrentRow(3);
     QTest::mouseClick(panels().ForestButton(TForestLayer::S), Qt::LeftButton);

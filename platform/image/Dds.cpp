@@ -1,15 +1,21 @@
 #include "platform/image/Dds.h"
 
 #include "platform/image/Bc1Encode.h"
+#include "platform/image/ProcessorExtras.h"
 
 #include <squish.h>
 
 #include <algorithm>
 #include <bit>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace platform::image {
 namespace {
@@ -517,38 +523,152 @@ DdsPackedLevel DdsPackedLevel::fromRgba(RgbaImage image) {
 }
 
 namespace {
-// The four colours of a BC1 block as 0xAARRGGBB, by index, as squish decodes the whole block:
-// each 5:6:5 end colour widened by repeating its top bits, the middle colours by integer
-// division, and index 3 transparent black where the first colour is not above the second.
-[[gnu::always_inline]] inline void bc1Palette(const std::uint8_t* block, std::uint32_t* palette) {
-    const unsigned first = block[0] | block[1] << 8, second = block[2] | block[3] << 8;
-    const unsigned r0 = first >> 11 & 31, g0 = first >> 5 & 63, b0 = first & 31;
-    const unsigned r1 = second >> 11 & 31, g1 = second >> 5 & 63, b1 = second & 31;
-    const unsigned R0 = r0 << 3 | r0 >> 2, G0 = g0 << 2 | g0 >> 4, B0 = b0 << 3 | b0 >> 2;
-    const unsigned R1 = r1 << 3 | r1 >> 2, G1 = g1 << 2 | g1 >> 4, B1 = b1 << 3 | b1 >> 2;
-    const auto argb = [](unsigned r, unsigned g, unsigned b) {
-        return 0xFF000000u | r << 16 | g << 8 | b;
-    };
-    palette[0] = argb(R0, G0, B0);
-    palette[1] = argb(R1, G1, B1);
-    if (first <= second) {
-        palette[2] = argb((R0 + R1) / 2, (G0 + G1) / 2, (B0 + B1) / 2);
-        palette[3] = 0;
-    } else {
-        palette[2] = argb((2 * R0 + R1) / 3, (2 * G0 + G1) / 3, (2 * B0 + B1) / 3);
-        palette[3] = argb((R0 + 2 * R1) / 3, (G0 + 2 * G1) / 3, (B0 + 2 * B1) / 3);
+// BC1 colours as squish decodes them: each 5:6:5 end colour widened by repeating its top bits,
+// the middle colours by integer division, and index 3 transparent black where the first colour
+// is not above the second. The three channels of a colour are worked on together, in 21-bit
+// lanes of one word (red lowest), where weighted sums of the two end colours and their products
+// with the divisions' multipliers stay within their lanes.
+struct Bc1Lanes {
+    // An end colour's lanes are low[its low byte] + high[its high byte].
+    std::uint64_t low[256] = {}, high[256] = {};
+    constexpr Bc1Lanes() {
+        for (unsigned v = 0; v < 256; ++v) {
+            const unsigned b5 = v & 31, r5 = v >> 3, gLow = (v >> 5) << 2;
+            const unsigned gHigh = (v & 7) << 5 | (v & 7) >> 1;
+            low[v] = std::uint64_t(gLow) << 21 | std::uint64_t(b5 << 3 | b5 >> 2) << 42;
+            high[v] = std::uint64_t(r5 << 3 | r5 >> 2) | std::uint64_t(gHigh) << 21;
+        }
     }
+};
+constexpr Bc1Lanes kBc1Lanes;
+
+[[gnu::always_inline]] inline std::uint64_t bc1Lanes(const std::uint8_t* colour) {
+    return kBc1Lanes.low[colour[0]] + kBc1Lanes.high[colour[1]];
 }
+
+// Lanes of 8-bit values as an opaque 0xAARRGGBB.
+[[gnu::always_inline]] inline std::uint32_t bc1Argb(std::uint64_t lanes) {
+    return 0xFF000000u | std::uint32_t(lanes & 0xFF) << 16 |
+           std::uint32_t(lanes >> 21 & 0xFF) << 8 | std::uint32_t(lanes >> 42 & 0xFF);
+}
+
+// Colour index i of a block: (w0 * first + w1 * second) / 3 or / 2 in each lane, divided as
+// * multiplier >> 11 (683 for 3, 1024 for 2: exact for sums up to 765); keep clears the
+// transparent one. Entry: 4 when the first colour is not above the second, plus the index.
+struct Bc1Weight {
+    std::uint64_t w0, w1, multiplier;
+    std::uint32_t keep;
+};
+constexpr Bc1Weight kBc1Weights[8] = {
+    {3, 0, 683, ~0u},  {0, 3, 683, ~0u},  {2, 1, 683, ~0u},  {1, 2, 683, ~0u},
+    {2, 0, 1024, ~0u}, {0, 2, 1024, ~0u}, {1, 1, 1024, ~0u}, {0, 0, 0, 0u},
+};
+
+[[gnu::always_inline]] inline const Bc1Weight* bc1Weights(const std::uint8_t* block) {
+    const bool threeColours = (block[0] | block[1] << 8) <= (block[2] | block[3] << 8);
+    return &kBc1Weights[threeColours ? 4 : 0];
+}
+
+[[gnu::always_inline]] inline std::uint32_t bc1Colour(const Bc1Weight& w, std::uint64_t first,
+                                                      std::uint64_t second) {
+    return bc1Argb((w.w0 * first + w.w1 * second) * w.multiplier >> 11) & w.keep;
+}
+
+// The four colours of a block as 0xAARRGGBB, by index.
+[[gnu::always_inline]] inline void bc1Palette(const std::uint8_t* block, std::uint32_t* palette) {
+    const std::uint64_t first = bc1Lanes(block), second = bc1Lanes(block + 2);
+    const Bc1Weight* w = bc1Weights(block);
+    palette[0] = bc1Argb(first);
+    palette[1] = bc1Argb(second);
+    palette[2] = bc1Colour(w[2], first, second);
+    palette[3] = bc1Colour(w[3], first, second);
+}
+
+// The colour of pixel (x, y) of a block, worked out alone: quicker than the block's four when a
+// picture drawn much smaller takes a pixel or two of each block.
+[[gnu::always_inline]] inline std::uint32_t bc1Pixel(const std::uint8_t* block, unsigned x,
+                                                     unsigned y) {
+    return bc1Colour(bc1Weights(block)[block[4 + y] >> (2 * x) & 3], bc1Lanes(block),
+                     bc1Lanes(block + 2));
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define TARVIK_AVX2 __attribute__((target("avx2")))
+// A table of eight weights as a vector, entry i in lane i.
+TARVIK_AVX2 inline __m256i bc1Lanes8(std::uint64_t Bc1Weight::*field) {
+    alignas(32) std::int32_t v[8];
+    for (int i = 0; i < 8; ++i)
+        v[i] = std::int32_t(kBc1Weights[i].*field);
+    return _mm256_load_si256(reinterpret_cast<const __m256i*>(v));
+}
+
+// The field of an end colour at shift, mask bits wide, widened to 8 bits by repeating its top
+// bits (5-bit fields by 3, 6-bit ones by 2).
+TARVIK_AVX2 inline __m256i bc1Widened(__m256i colour, int shift, int bits) {
+    const __m256i v =
+        _mm256_and_si256(_mm256_srli_epi32(colour, shift), _mm256_set1_epi32((1 << bits) - 1));
+    return _mm256_or_si256(_mm256_slli_epi32(v, 8 - bits), _mm256_srli_epi32(v, 2 * bits - 8));
+}
+
+// (a * first + b * second) * m >> 11 in each lane.
+TARVIK_AVX2 inline __m256i bc1Mix(__m256i a, __m256i first, __m256i b, __m256i second, __m256i m) {
+    const __m256i sum =
+        _mm256_add_epi32(_mm256_mullo_epi32(a, first), _mm256_mullo_epi32(b, second));
+    return _mm256_srli_epi32(_mm256_mullo_epi32(sum, m), 11);
+}
+
+// bc1Pixel for eight pixels of one row at a time, with the processor's vector gathers: the
+// weights of each pixel's colour come from the same table, each channel is widened and weighted
+// in a 32-bit lane. Returns how many of the count pixels it set, a multiple of eight.
+TARVIK_AVX2 int bc1PixelsAvx2(const std::uint8_t* blocks, unsigned y, const int* columns, int count,
+                              std::uint32_t* out) {
+    const __m256i w0 = bc1Lanes8(&Bc1Weight::w0), w1 = bc1Lanes8(&Bc1Weight::w1);
+    const __m256i multiplier = bc1Lanes8(&Bc1Weight::multiplier);
+    const __m256i keep = _mm256_setr_epi32(-1, -1, -1, -1, -1, -1, -1, 0);
+    const __m256i three = _mm256_set1_epi32(3), four = _mm256_set1_epi32(4);
+    const __m256i low16 = _mm256_set1_epi32(0xFFFF), alpha = _mm256_set1_epi32(int(0xFF000000u));
+    const __m256i rowShift = _mm256_set1_epi32(int(8 * y));
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(columns + i));
+        const __m256i offset = _mm256_slli_epi32(_mm256_srli_epi32(x, 2), 3);
+        const __m256i ends =
+            _mm256_i32gather_epi32(reinterpret_cast<const int*>(blocks), offset, 1);
+        const __m256i indices =
+            _mm256_i32gather_epi32(reinterpret_cast<const int*>(blocks + 4), offset, 1);
+        const __m256i shift =
+            _mm256_add_epi32(rowShift, _mm256_slli_epi32(_mm256_and_si256(x, three), 1));
+        const __m256i index = _mm256_and_si256(_mm256_srlv_epi32(indices, shift), three);
+        const __m256i first = _mm256_and_si256(ends, low16);
+        const __m256i second = _mm256_srli_epi32(ends, 16);
+        const __m256i fourColours = _mm256_cmpgt_epi32(first, second);
+        const __m256i entry = _mm256_add_epi32(index, _mm256_andnot_si256(fourColours, four));
+        const __m256i a = _mm256_permutevar8x32_epi32(w0, entry);
+        const __m256i b = _mm256_permutevar8x32_epi32(w1, entry);
+        const __m256i m = _mm256_permutevar8x32_epi32(multiplier, entry);
+        const __m256i red = bc1Mix(a, bc1Widened(first, 11, 5), b, bc1Widened(second, 11, 5), m);
+        const __m256i green = bc1Mix(a, bc1Widened(first, 5, 6), b, bc1Widened(second, 5, 6), m);
+        const __m256i blue = bc1Mix(a, bc1Widened(first, 0, 5), b, bc1Widened(second, 0, 5), m);
+        const __m256i argb = _mm256_or_si256(_mm256_or_si256(alpha, _mm256_slli_epi32(red, 16)),
+                                             _mm256_or_si256(_mm256_slli_epi32(green, 8), blue));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i),
+                            _mm256_and_si256(argb, _mm256_permutevar8x32_epi32(keep, entry)));
+    }
+    return i;
+}
+#undef TARVIK_AVX2
+#endif
 
 } // namespace
 
 DdsLevelSampler::DdsLevelSampler(const DdsPackedLevel& packed) : packed_(packed) {
+    const DdsStoredLevel& level = packed.level;
+    complete_ = !packed.empty() &&
+                level.bytes.size() >= levelBytes(packed.format, level.width, level.height);
     if (isBc(packed.format)) {
+        blockRowBytes_ = levelBytes(packed.format, level.width, 1);
         const std::size_t blocks = std::size_t(std::max(0, (packed.width() + 3) / 4));
-        if (packed.format == DdsFormat::Bc1) {
-            palettes_.resize(blocks * 4);
-            paletteRow_.assign(blocks, -1);
-        } else {
+        if (packed.format != DdsFormat::Bc1) {
             texels_.resize(blocks * 64);
             decoded_.resize(blocks);
         }
@@ -561,8 +681,7 @@ void DdsLevelSampler::readRow(int row, const int* columns, int count, std::uint3
         return std::uint32_t(rgba[3]) << 24 | std::uint32_t(rgba[0]) << 16 |
                std::uint32_t(rgba[1]) << 8 | rgba[2];
     };
-    if (packed_.empty() ||
-        level.bytes.size() < levelBytes(packed_.format, level.width, level.height)) {
+    if (!complete_) {
         std::fill_n(out, count, 0u);
         return;
     }
@@ -572,25 +691,52 @@ void DdsLevelSampler::readRow(int row, const int* columns, int count, std::uint3
             std::fill(decoded_.begin(), decoded_.end(), false);
         }
         const std::size_t perBlock = std::size_t(blockBytes(packed_.format));
-        const std::uint8_t* blocks =
-            level.bytes.data() +
-            std::size_t(blockRow_) * levelBytes(packed_.format, level.width, 1);
+        const std::uint8_t* blocks = level.bytes.data() + std::size_t(blockRow_) * blockRowBytes_;
         const int within = (row % 4) * 4;
-        // A few pixels a block (a picture drawn much smaller): each is worked out alone, which
-        // is quicker than decoding the sixteen of its block.
         if (packed_.format == DdsFormat::Bc1) {
-            // Each block's four colours are worked out once for the rows of its block row and
-            // each pixel picks one by its index: a picture drawn small still takes a block's
-            // pixels from a row or two of it, and one drawn large takes most of them.
-            const std::uint8_t* indices = blocks + 4 + row % 4;
+            const unsigned y = unsigned(row) % 4;
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+            // Eight pixels at a time, each worked out alone, are quicker than picking from
+            // block colours worked out once, however many pixels each block gives.
+            if (hasWideLanes()) {
+                int done = bc1PixelsAvx2(blocks, y, columns, count, out);
+                // The last few as the last eight, some of them again.
+                if (done < count && count >= 8) {
+                    bc1PixelsAvx2(blocks, y, columns + count - 8, 8, out + count - 8);
+                    done = count;
+                }
+                for (int i = done; i < count; ++i) {
+                    const unsigned x = unsigned(columns[i]);
+                    out[i] = bc1Pixel(blocks + std::size_t(x / 4) * 8, x % 4, y);
+                }
+                return;
+            }
+#endif
+            // Columns more than two apart take a pixel or two of each block: each is worked out
+            // alone. Closer ones take most of each block: its four colours are worked out once
+            // for the rows of its block row and each pixel picks one by its index.
+            if (count > 1 && std::abs(columns[count - 1] - columns[0]) > 2 * (count - 1)) {
+                for (int i = 0; i < count; ++i) {
+                    const unsigned x = unsigned(columns[i]);
+                    out[i] = bc1Pixel(blocks + std::size_t(x / 4) * 8, x % 4, y);
+                }
+                return;
+            }
+            const std::uint8_t* indices = blocks + 4 + y;
+            if (paletteRow_.empty()) {
+                const std::size_t blocksAcross = std::size_t((level.width + 3) / 4);
+                palettes_.resize(blocksAcross * 4);
+                paletteRow_.assign(blocksAcross, -1);
+            }
             for (int i = 0; i < count; ++i) {
-                const std::size_t bx = std::size_t(columns[i] / 4);
+                const unsigned x = unsigned(columns[i]);
+                const std::size_t bx = x / 4;
                 std::uint32_t* palette = &palettes_[4 * bx];
                 if (paletteRow_[bx] != blockRow_) {
                     bc1Palette(blocks + bx * 8, palette);
                     paletteRow_[bx] = blockRow_;
                 }
-                out[i] = palette[indices[bx * 8] >> ((columns[i] % 4) << 1) & 3];
+                out[i] = palette[indices[bx * 8] >> ((x % 4) << 1) & 3];
             }
             return;
         }

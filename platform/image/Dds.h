@@ -104,6 +104,8 @@ public:
 
 private:
     const DdsPackedLevel& packed_;
+    bool complete_ = false;         // the bytes hold the whole level
+    std::size_t blockRowBytes_ = 0; // of a row of blocks
     int blockRow_ = -1;
     std::vector<std::uint8_t> texels_; // 16 RGBA pixels a block of blockRow_ (BC2, BC3)
     std::vector<bool> decoded_;

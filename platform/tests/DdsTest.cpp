@@ -1,4 +1,5 @@
 #include "platform/image/Dds.h"
+#include "platform/image/ProcessorExtras.h"
 #include "platform/image/Resize.h"
 #include "platform/tests/DdsTestSupport.h"
 
@@ -293,24 +294,29 @@ TEST(Dds, PickedPixelsOfBc1BlocksAreTheDecodedOnes) {
     }
     // Both colour modes occur, and the transparent index in the three-colour one.
     const RgbaImage decoded = packed.decode();
-    DdsLevelSampler sampler(packed);
-    for (const int step : {1, 2, 3, 5, 7}) {
-        for (int start = 0; start < step; ++start) {
-            std::vector<int> columns;
-            for (int x = start; x < decoded.width; x += step)
-                columns.push_back(x);
-            std::vector<std::uint32_t> row(columns.size());
-            for (int y = start; y < decoded.height; y += 2) {
-                sampler.readRow(y, columns.data(), int(columns.size()), row.data());
-                for (std::size_t i = 0; i < columns.size(); ++i) {
-                    const std::uint8_t* p = decoded.pixel(columns[i], y);
-                    ASSERT_EQ(row[i], std::uint32_t(p[3]) << 24 | std::uint32_t(p[0]) << 16 |
-                                          std::uint32_t(p[1]) << 8 | p[2])
-                        << columns[i] << ", " << y << " step " << step;
+    for (const bool vectors : {true, false}) {
+        SCOPED_TRACE(vectors ? "vector instructions" : "one by one");
+        allowProcessorExtras(vectors);
+        DdsLevelSampler sampler(packed);
+        for (const int step : {1, 2, 3, 5, 7}) {
+            for (int start = 0; start < step; ++start) {
+                std::vector<int> columns;
+                for (int x = start; x < decoded.width; x += step)
+                    columns.push_back(x);
+                std::vector<std::uint32_t> row(columns.size());
+                for (int y = start; y < decoded.height; y += 2) {
+                    sampler.readRow(y, columns.data(), int(columns.size()), row.data());
+                    for (std::size_t i = 0; i < columns.size(); ++i) {
+                        const std::uint8_t* p = decoded.pixel(columns[i], y);
+                        ASSERT_EQ(row[i], std::uint32_t(p[3]) << 24 | std::uint32_t(p[0]) << 16 |
+                                              std::uint32_t(p[1]) << 8 | p[2])
+                            << columns[i] << ", " << y << " step " << step;
+                    }
                 }
             }
         }
     }
+    allowProcessorExtras(true);
 }
 
 // A BC1 level is opaque unless a pixel inside it takes the transparent index: flat blocks (the

@@ -74,7 +74,9 @@ void TMapPaintBox::paintEvent(QPaintEvent* event) {
     }
     fresh_ = false;
     QPainter painter(this);
-    painter.fillRect(rect(), palette().window());
+    // Only what the image leaves bare takes the window's colour.
+    for (const QRect& bare : QRegion(rect()) - QRect(QPoint(0, 0), image_.size()))
+        painter.fillRect(bare, palette().window());
     if (!image_.isNull())
         painter.drawImage(0, 0, image_);
     if (onOverlay)
