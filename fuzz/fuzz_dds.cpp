@@ -1,6 +1,8 @@
 // libFuzzer target: any bytes through the DDS reader; what reads is written and read again, and
-// its first level, kept packed, gives the pixels the reader decoded.
+// its first level, kept packed, gives the pixels the reader decoded and reduces as they do.
 #include "platform/image/Dds.h"
+#include "platform/image/DdsResize.h"
+#include "platform/image/Resize.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -40,5 +42,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         opaque = opaque && decoded.rgba[i] == 255;
     if (packed.opaque() != opaque)
         std::abort();
+    // Reduced straight from the packed level, byte for byte as from its decoded pixels; sizes
+    // from the input so that odd ones and enlargements come too.
+    if (decoded.width <= 512 && decoded.height <= 512) {
+        const int w = 1 + data[size - 1] % 64, h = 1 + data[size / 2] % 64;
+        if (!(platform::image::resizeBilinear(packed, w, h) ==
+              platform::image::resizeBilinear(decoded, w, h)))
+            std::abort();
+    }
     return 0;
 }
