@@ -60,16 +60,10 @@ ReadOutcome readAt(int folder, const char* name, std::vector<std::uint8_t>& byte
         *statedSize = static_cast<std::uint64_t>(info.st_size);
     if (stated > limit) {
         bytes.resize(limit);
-        std::size_t used = 0;
-        while (used < limit) {
-            const ssize_t got = readRetrying(file.get(), bytes.data() + used, limit - used);
-            if (got < 0)
-                return ReadOutcome::ReadFailed;
-            if (got == 0)
-                break;
-            used += static_cast<std::size_t>(got);
-        }
-        bytes.resize(used);
+        const long got = readFullAt(file.get(), bytes.data(), limit, 0);
+        if (got < 0)
+            return ReadOutcome::ReadFailed;
+        bytes.resize(static_cast<std::size_t>(got));
         return ReadOutcome::Read;
     }
     bytes.resize(stated + 1);
@@ -94,6 +88,22 @@ ReadOutcome readAt(int folder, const char* name, std::vector<std::uint8_t>& byte
 }
 
 } // namespace
+
+long readFullAt(int fd, void* into, std::size_t count, std::uint64_t offset) {
+    std::size_t done = 0;
+    while (done < count) {
+        const ssize_t got = ::pread(fd, static_cast<std::uint8_t*>(into) + done, count - done,
+                                    static_cast<off_t>(offset + done));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return -1;
+        if (got == 0)
+            break;
+        done += static_cast<std::size_t>(got);
+    }
+    return static_cast<long>(done);
+}
 
 ReadOutcome readRegularFile(const std::string& path, std::vector<std::uint8_t>& bytes) {
     return readAt(AT_FDCWD, path.c_str(), bytes);

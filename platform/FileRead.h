@@ -9,6 +9,11 @@ namespace platform {
 
 enum class ReadOutcome { Read, NotAFile, OpenFailed, ReadFailed };
 
+// Reads count bytes of the open file fd from offset on into into, without moving its position,
+// trying again when a signal interrupts a read. Fewer only at the file's end. The number read,
+// or -1 with errno saying why.
+long readFullAt(int fd, void* into, std::size_t count, std::uint64_t offset);
+
 // Reads the regular file at path whole into bytes, reusing their storage. The open does not
 // block, so a pipe or device under a file's name cannot hang the caller. A name that is gone
 // (also a broken link) or is not a regular file gives NotAFile. On OpenFailed and ReadFailed

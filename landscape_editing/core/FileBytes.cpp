@@ -1,6 +1,7 @@
 #include "landscape_editing/core/FileBytes.h"
 
 #include "platform/AtomicFile.h"
+#include "platform/FileRead.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -75,17 +76,8 @@ std::size_t TFileReader::Read(void* out, std::size_t count) {
 }
 
 std::size_t TFileReader::ReadAt(std::uint64_t offset, void* out, std::size_t count) const {
-    std::size_t done = 0;
-    while (done < count) {
-        const ssize_t n =
-            ::pread(fd_, static_cast<char*>(out) + done, count - done, off_t(offset + done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            throw std::runtime_error("Cannot read \"" + path_ + "\": " + std::strerror(errno));
-        if (n == 0)
-            break;
-        done += std::size_t(n);
-    }
-    return done;
+    const long done = platform::readFullAt(fd_, out, count, offset);
+    if (done < 0)
+        throw std::runtime_error("Cannot read \"" + path_ + "\": " + std::strerror(errno));
+    return std::size_t(done);
 }

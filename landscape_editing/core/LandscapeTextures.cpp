@@ -4,6 +4,7 @@
 #include "landscape_editing/core/LandscapeTextureFiles.h"
 #include "landscape_editing/core/ModelFiles.h"
 #include "platform/AtomicFile.h"
+#include "platform/FileRead.h"
 #include "platform/ParallelMap.h"
 #include "platform/Paths.h"
 #include "platform/image/Dds.h"
@@ -163,16 +164,11 @@ ReadAligned(TOpenedTexture opened, std::vector<std::uint8_t>& storage, std::stri
     storage.resize(size + 64);
     std::uint8_t* into =
         storage.data() + (64 - reinterpret_cast<std::uintptr_t>(storage.data()) % 64) % 64;
-    for (std::size_t done = 0; done < size;) {
-        const ssize_t n = ::read(opened.fd, into + done, size - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            error = "Cannot read \"" + path +
-                    "\": " + (n == 0 ? "the file ended early" : std::strerror(errno)) + ".";
-            return {};
-        }
-        done += std::size_t(n);
+    const long got = platform::readFullAt(opened.fd, into, size, 0);
+    if (got != long(size)) {
+        error = "Cannot read \"" + path +
+                "\": " + (got >= 0 ? "the file ended early" : std::strerror(errno)) + ".";
+        return {};
     }
     return {into, size};
 }
